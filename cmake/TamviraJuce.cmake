@@ -1,0 +1,47 @@
+# JUCE is compiled twice in this project: inside the plug-in's own target (as JUCE's plug-in
+# wrappers require) and once as tamvira_juce for the tests, benchmarks and tools. The engine
+# library itself contains only our code and sees JUCE through tamvira_juce_headers, which carries
+# the module include path and exactly the configuration both JUCE builds use.
+
+set(TAMVIRA_JUCE_MODULES
+    juce_core juce_events juce_data_structures juce_graphics juce_gui_basics juce_gui_extra
+    juce_audio_basics juce_audio_formats juce_audio_processors juce_audio_devices juce_audio_utils
+    juce_cryptography)
+
+set(TAMVIRA_JUCE_CONFIG
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_USE_OGGVORBIS=0
+    JUCE_USE_FLAC=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_REPORT_APP_USAGE=0
+    JUCE_MODAL_LOOPS_PERMITTED=1
+    JUCE_STRICT_REFCOUNTEDPOINTER=1
+    JUCE_VST3_CAN_REPLACE_VST2=0)
+
+get_target_property(_juce_core_includes juce::juce_core INTERFACE_INCLUDE_DIRECTORIES)
+
+add_library(tamvira_juce_headers INTERFACE)
+target_include_directories(tamvira_juce_headers INTERFACE ${_juce_core_includes})
+target_compile_definitions(tamvira_juce_headers INTERFACE
+    ${TAMVIRA_JUCE_CONFIG}
+    JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
+    $<IF:$<CONFIG:Debug>,DEBUG=1 _DEBUG=1,NDEBUG=1 _NDEBUG=1>)
+foreach(_module IN LISTS TAMVIRA_JUCE_MODULES)
+    target_compile_definitions(tamvira_juce_headers INTERFACE JUCE_MODULE_AVAILABLE_${_module}=1)
+endforeach()
+target_compile_definitions(tamvira_juce_headers INTERFACE JUCE_MODULE_AVAILABLE_juce_audio_plugin_client=1)
+
+# JUCE for everything that is not the plug-in: tests, benchmarks, tools that link the engine.
+add_library(tamvira_juce STATIC)
+target_link_libraries(tamvira_juce
+    PRIVATE ${TAMVIRA_JUCE_MODULES}
+    PUBLIC tamvira_juce_headers juce::juce_recommended_config_flags juce::pkgconfig_JUCE_IMG_LINUX_DEPS
+           z Threads::Threads ${CMAKE_DL_LIBS})
+target_compile_definitions(tamvira_juce PUBLIC JUCE_STANDALONE_APPLICATION=1)
+# The module sources pull in X11, freetype, ALSA and friends through pkg-config targets.
+foreach(_module IN LISTS TAMVIRA_JUCE_MODULES)
+    if(TARGET juce::pkgconfig_${_module}_LINUX_DEPS)
+        target_link_libraries(tamvira_juce PUBLIC juce::pkgconfig_${_module}_LINUX_DEPS)
+    endif()
+endforeach()

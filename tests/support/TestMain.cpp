@@ -1,0 +1,73 @@
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdlib>
+
+namespace
+{
+juce::File makePrivateHome()
+{
+    // Settings, presets and documents of the code under test must never touch the real user's
+    // folders: every test process gets its own HOME and XDG tree under the system temp folder.
+    const char* base = std::getenv ("TMPDIR");
+    juce::File root (base != nullptr && *base != 0 ? juce::String (base) : juce::String ("/tmp"));
+    auto home = root.getChildFile ("tamvira-test-home-" + juce::String (juce::Time::getCurrentTime().toMilliseconds())
+                                   + "-" + juce::String (juce::Random::getSystemRandom().nextInt (1 << 30)));
+    home.createDirectory();
+    home.getChildFile (".config").createDirectory();
+    home.getChildFile ("Documents").createDirectory();
+    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+    unsetenv ("XDG_DOCUMENTS_DIR");
+    return home;
+}
+
+juce::File& homeSlot()
+{
+    static juce::File home;
+    return home;
+}
+} // namespace
+
+namespace tmvtest
+{
+juce::File testHome() { return homeSlot(); }
+
+bool pumpMessagesUntil (std::function<bool()> predicate, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    while (! predicate())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() >= end)
+            return predicate();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+    return true;
+}
+
+void pumpMessages (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+void drainMessageQueue()
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+}
+} // namespace tmvtest
+
+int main (int argc, char** argv)
+{
+    homeSlot() = makePrivateHome();
+    ::testing::InitGoogleTest (&argc, argv);
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+        result = RUN_ALL_TESTS();
+    }
+    homeSlot().deleteRecursively();
+    return result;
+}

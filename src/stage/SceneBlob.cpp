@@ -1,0 +1,31 @@
+#include "stage/SceneBlob.h"
+
+namespace tmv
+{
+bool isEmptySceneValue (const juce::var& value)
+{
+    return value == juce::var();
+}
+
+const juce::MemoryBlock* blobToDecode (const juce::var& value)
+{
+    if (isEmptySceneValue (value))
+        return nullptr;
+    return value.getBinaryData();
+}
+
+int boundedRecordCount (std::int32_t declaredCount, juce::MemoryInputStream& input, int recordBytes) noexcept
+{
+    if (declaredCount <= 0 || recordBytes <= 0)
+        return 0;
+
+    const auto remaining = input.getTotalLength() - input.getPosition();
+    const auto wholeRecords = remaining > 0 ? remaining / recordBytes : 0;
+    return (int) juce::jmin ((juce::int64) declaredCount, wholeRecords);
+}
+
+juce::var blobVar (const juce::MemoryOutputStream& output)
+{
+    return juce::var (juce::MemoryBlock (output.getData(), output.getDataSize()));
+}
+} // namespace tmv

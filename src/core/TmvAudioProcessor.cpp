@@ -1,15 +1,47 @@
 #include "core/TmvAudioProcessor.h"
 
-TmvAudioProcessor::TmvAudioProcessor()
-    : juce::AudioProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo())
-                                             .withOutput ("Output", juce::AudioChannelSet::stereo()))
+#include "core/ParameterTable.h"
+#include "audio/TmvAudioSignalPath.h"
+
+namespace tmv
 {
-    setLatencySamples (192);
+TmvAudioProcessor::TmvAudioProcessor()
+{
+    auto& parameters = getInstanceParameters();
+
+    for (auto* d : { &Parameters::pluginInstanceName, &Parameters::pluginInstanceColor, &Parameters::bypass,
+                     &Parameters::solo, &Parameters::mute, &Parameters::outputGain, &Parameters::preset,
+                     &Parameters::gainOffsetLR, &Parameters::delayOffsetLR, &Parameters::inputOffsetBypass,
+                     &Parameters::inputOffsetPrelisten, &Parameters::roomSimulatorSetup,
+                     &Parameters::roomSimulatorRouting, &Parameters::directSignalLevel, &Parameters::airAbsorption,
+                     &Parameters::earlyReflectionsLevel, &Parameters::removeTransients, &Parameters::soundSourceSetup })
+        parameters.addParameter (*d);
+
+    joinEnsemble();
+
+    getSignalPath().setSignalPath (std::make_unique<TmvAudioSignalPath> (parameters));
+
+    setLatencySamples (latencySamples);
+    updateHostDisplay();
 }
 
-TmvAudioProcessor::~TmvAudioProcessor() = default;
+TmvAudioProcessor::~TmvAudioProcessor()
+{
+    // A re-preparation still running may reach the parameters and the global processor: wait for
+    // it before anything it refers to goes away.
+    getSignalPath().shutdown();
+}
+} // namespace tmv
+
+namespace
+{
+// Serialises parameter definition and the whole construction of a processor.
+juce::CriticalSection factoryLock;
+} // namespace
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new TmvAudioProcessor();
+    const juce::ScopedLock sl (factoryLock);
+    tmv::defineParameters();
+    return new tmv::TmvAudioProcessor();
 }

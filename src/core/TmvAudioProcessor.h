@@ -1,28 +1,21 @@
 #pragma once
 
+#include "core/ServerBasedAudioProcessor.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
-/** Placeholder processor: passes audio through. */
-class TmvAudioProcessor : public juce::AudioProcessor
+namespace tmv
+{
+/** The plug-in processor of one instance: registers the 18 per-instance parameters, joins the
+    ensemble and reports a latency of 192 samples. Constructed only by createPluginFilter. */
+class TmvAudioProcessor : public ServerBasedAudioProcessor
 {
 public:
     TmvAudioProcessor();
     ~TmvAudioProcessor() override;
-
-    const juce::String getName() const override { return "Tamvira 2"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    bool hasEditor() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    double getTailLengthSeconds() const override { return 0.0; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 };
+} // namespace tmv
+
+/** The plug-in factory: defines the parameters on its first call and constructs a processor,
+    both under the factory lock, so no two processors are ever constructed at the same time. */
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "core/HostParameterHandler.h"
+#include "core/ParameterSet.h"
+#include "audio/AudioSignalPath.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+
+namespace tmv
+{
+/** The host-facing layer of one plug-in instance: owns the instance's parameters, its
+    signal-path holder and its wanted playback configuration, answers the framework's questions
+    and drives the signal path. The host sees no parameter of ours (no AudioProcessorParameter
+    is published); the former channel and index-based answers are plain methods below.
+
+    Threading: processBlock and processBlockBypassed on the host's audio thread under the
+    callback lock; everything else on the message thread or the host's thread of choice. */
+class AudioProcessorAdapter : public juce::AudioProcessor
+{
+public:
+    AudioProcessorAdapter();
+    ~AudioProcessorAdapter() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int estimatedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+
+    /** A host bypass: the input delayed by the reported latency (mono input on both channels). */
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    void numChannelsChanged() override;
+
+    double getTailLengthSeconds() const override { return tailLengthSeconds; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+
+    int getNumPrograms() override { return 0; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    /** Magic, then the instance set. */
+    void getStateInformation (juce::MemoryBlock& destData) override;
+
+    /** Applies the instance part of a chunk whose magic matches and whose instance part is
+        undamaged; anything else changes nothing. Never throws. */
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    // The framework's former channel and index-based parameter answers.
+    juce::String getInputChannelNameText (int index) const;   // "Channel " + (index + 1)
+    juce::String getOutputChannelNameText (int index) const;
+    bool isInputChannelStereoPairAnswer (int index) const;     // exactly 2 input channels
+    bool isOutputChannelStereoPairAnswer (int index) const;    // exactly 2 output channels
+    bool silenceInProducesSilenceOutAnswer() const noexcept { return false; }
+    int getNumHostParameters() const;
+    juce::String getHostParameterName (int index) const;
+    float getHostParameterValue (int index) const;
+    juce::String getHostParameterText (int index) const;
+    float getHostParameterDefaultValue (int index) const;
+    juce::String getHostParameterLabel (int index) const;
+    void setHostParameter (int index, float normalisedValue);
+
+    ParameterSet& getInstanceParameters() noexcept { return instanceParameters; }
+    AudioSignalPath& getSignalPath() noexcept { return signalPath; }
+
+    /** The configuration the host asked for so far; the block size only ever grows. */
+    const PlaybackConfiguration& getWantedConfiguration() const noexcept { return signalPath.getWantedConfiguration(); }
+
+    static constexpr std::int32_t stateMagic = 0x38592067;
+    static constexpr int latencySamples = 192;
+
+protected:
+    /** Writes magic and instance part. */
+    void writeInstanceState (juce::OutputStream& output) const;
+
+    ParameterSet* stateSet = nullptr; // the set the state chunk reads and writes
+
+private:
+    const double tailLengthSeconds = 0.0;
+    ParameterSet instanceParameters;
+    AudioSignalPath signalPath { *this };
+    HostParameterHandler hostParameters { instanceParameters };
+
+    // Host bypass: one ring of latencySamples per output channel, allocated here, never on
+    // the audio thread.
+    juce::AudioBuffer<float> bypassDelay { 2, latencySamples };
+    int bypassPosition = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioProcessorAdapter)
+};
+} // namespace tmv

@@ -1,0 +1,68 @@
+#include "core/ServerBasedAudioProcessor.h"
+
+#include "core/PluginInstanceDatabase.h"
+
+namespace tmv
+{
+ServerBasedAudioProcessor::ServerBasedAudioProcessor() = default;
+
+ServerBasedAudioProcessor::~ServerBasedAudioProcessor()
+{
+    if (globalProcessor != nullptr)
+    {
+        leavePluginInstanceDatabase();
+        globalProcessor = nullptr;
+    }
+}
+
+void ServerBasedAudioProcessor::joinEnsemble()
+{
+    if (globalProcessor != nullptr)
+        return;
+
+    if (auto* db = joinPluginInstanceDatabase())
+        globalProcessor = db->getGlobalProcessor();
+}
+
+void ServerBasedAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    juce::MemoryOutputStream output (destData, false);
+    writeInstanceState (output);
+
+    if (globalProcessor != nullptr)
+        globalProcessor->writeState (output);
+}
+
+void ServerBasedAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes < 4)
+        return;
+
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+
+    if ((std::int32_t) juce::ByteOrder::littleEndianInt (bytes) != stateMagic)
+        return;
+
+    const auto* instanceBytes = bytes + 4;
+    const auto instanceSize = (std::size_t) sizeInBytes - 4;
+    const auto instancePart = ParameterSetSerializer::parse (instanceBytes, instanceSize);
+
+    if (! instancePart.complete)
+        return;
+
+    // The global part runs to the end of the chunk.
+    const auto* globalBytes = instanceBytes + instancePart.bytesUsed;
+    const auto globalSize = instanceSize - instancePart.bytesUsed;
+
+    if (globalProcessor != nullptr && ! ParameterSetSerializer::parse (globalBytes, globalSize).complete)
+        return;
+
+    {
+        const juce::ScopedWriteLock sl (stateSet->getLock());
+        stateSet->getSerializer().apply (instancePart, ParameterReadMode::state);
+    }
+
+    if (globalProcessor != nullptr)
+        globalProcessor->readState (globalBytes, globalSize);
+}
+} // namespace tmv

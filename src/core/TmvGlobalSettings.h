@@ -1,0 +1,61 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_events/juce_events.h>
+
+#include <memory>
+
+namespace tmv
+{
+/** The user's settings of the whole program: the settings file "Tamvira2.settings" (XML) in the
+    folder "wendmark-audio" of the user's application data, with "PluginVersion" and
+    "ER-Morphing", and the maker's folders in the user's documents. Owned by the global
+    processor; message thread. Changes are saved 3000 ms after they were made, or at the latest
+    when the object is destroyed. */
+class TmvGlobalSettings : public juce::ChangeBroadcaster
+{
+public:
+    TmvGlobalSettings();
+    ~TmvGlobalSettings() override;
+
+    /** Opens (and loads) the settings file; writes the defaults when it is not this version's. */
+    void openSettingsFile();
+
+    /** Creates the maker's documents folder and saves this version's defaults at once. */
+    void writeDefaults();
+
+    bool getErMorphing() const noexcept { return erMorphing; }
+
+    /** Stores the preference and schedules a save; the same value changes nothing. Message thread. */
+    void setErMorphing (bool shouldMorph);
+
+    /** "wendmark-audio" in the user's documents (not created here). */
+    juce::File getMakerDocumentsFolder() const;
+
+    /** "Presets" in the maker's documents folder (not created here). */
+    juce::File getPresetsFolder() const;
+
+    /** The settings file object; null only before openSettingsFile. */
+    juce::PropertiesFile* getPropertiesFile() const noexcept { return file.get(); }
+
+    /** The options the settings file is kept with. */
+    static juce::PropertiesFile::Options getFileOptions();
+
+    /** The settings file: $XDG_CONFIG_HOME (or ~/.config)/wendmark-audio/Tamvira2.settings. */
+    static juce::File getSettingsFileLocation();
+
+    /** The user's documents: $XDG_DOCUMENTS_DIR, or ~/Documents. */
+    static juce::File getUserDocumentsFolder();
+
+    static constexpr const char* versionKey = "PluginVersion";
+    static constexpr const char* erMorphingKey = "ER-Morphing";
+    static constexpr const char* currentVersion = "2.0.0";
+    static constexpr int saveDelayMs = 3000;
+
+private:
+    std::unique_ptr<juce::PropertiesFile> file;
+    bool erMorphing = false;
+
+    JUCE_DECLARE_NON_COPYABLE (TmvGlobalSettings)
+};
+} // namespace tmv

@@ -1,0 +1,285 @@
+#include "CoreTestHelpers.h"
+
+#include "core/ParameterTable.h"
+#include "core/PluginInstanceDatabase.h"
+
+#include <gtest/gtest.h>
+
+using namespace tmv;
+
+namespace
+{
+juce::AudioBuffer<float> rampBuffer (int channels, int samples, float offset)
+{
+    juce::AudioBuffer<float> b (channels, samples);
+    for (int ch = 0; ch < channels; ++ch)
+        for (int i = 0; i < samples; ++i)
+            b.setSample (ch, i, offset + (float) (ch * 10000 + i));
+    return b;
+}
+
+bool sameContent (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+        return false;
+    for (int ch = 0; ch < a.getNumChannels(); ++ch)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            if (a.getSample (ch, i) != b.getSample (ch, i))
+                return false;
+    return true;
+}
+
+void setLayout (AudioProcessorAdapter& p, const juce::AudioChannelSet& input)
+{
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (input);
+    layout.outputBuses.add (juce::AudioChannelSet::stereo());
+    ASSERT_TRUE (p.setBusesLayout (layout));
+}
+} // namespace
+
+TEST (TmvAudioProcessor, AnswersTheFrameworksQuestions)
+{
+    auto p = tmvtest::makeProcessor();
+    ASSERT_NE (p, nullptr);
+
+    EXPECT_EQ (p->getName(), "Tamvira 2");
+    EXPECT_EQ (p->getLatencySamples(), 192);
+    EXPECT_EQ (p->getTailLengthSeconds(), 0.0);
+    EXPECT_FALSE (p->acceptsMidi());
+    EXPECT_FALSE (p->producesMidi());
+    EXPECT_TRUE (p->hasEditor());
+    EXPECT_EQ (p->getNumPrograms(), 0);
+    EXPECT_EQ (p->getCurrentProgram(), 0);
+    EXPECT_TRUE (p->getProgramName (0).isEmpty());
+    EXPECT_TRUE (p->getParameters().isEmpty());
+    EXPECT_FALSE (p->silenceInProducesSilenceOutAnswer());
+
+    EXPECT_EQ (p->getInputChannelNameText (0), "Channel 1");
+    EXPECT_EQ (p->getOutputChannelNameText (11), "Channel 12");
+    EXPECT_TRUE (p->isInputChannelStereoPairAnswer (7));
+    EXPECT_TRUE (p->isOutputChannelStereoPairAnswer (0));
+
+    EXPECT_EQ (p->getNumHostParameters(), 0);
+    for (int index : { -1, 0, 5, 1000 })
+    {
+        EXPECT_TRUE (p->getHostParameterName (index).isEmpty());
+        EXPECT_TRUE (p->getHostParameterLabel (index).isEmpty());
+        EXPECT_TRUE (p->getHostParameterText (index).isEmpty());
+        EXPECT_EQ (p->getHostParameterValue (index), 0.0f);
+        EXPECT_EQ (p->getHostParameterDefaultValue (index), 0.0f);
+        p->setHostParameter (index, 0.5f);
+    }
+
+    setLayout (*p, juce::AudioChannelSet::mono());
+    EXPECT_FALSE (p->isInputChannelStereoPairAnswer (0));
+    EXPECT_TRUE (p->isOutputChannelStereoPairAnswer (0));
+}
+
+TEST (TmvAudioProcessor, AcceptsStereoOrMonoInAndOnlyStereoOut)
+{
+    auto p = tmvtest::makeProcessor();
+    struct Row { juce::AudioChannelSet in, out; bool ok; };
+    const Row rows[] = {
+        { juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo(), true },
+        { juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo(), true },
+        { juce::AudioChannelSet::stereo(), juce::AudioChannelSet::mono(), false },
+        { juce::AudioChannelSet::create5point1(), juce::AudioChannelSet::stereo(), false },
+        { juce::AudioChannelSet::disabled(), juce::AudioChannelSet::stereo(), false },
+    };
+    for (auto& row : rows)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (row.in);
+        layout.outputBuses.add (row.out);
+        EXPECT_EQ (p->checkBusesLayoutSupported (layout), row.ok) << row.in.getDescription() << " -> " << row.out.getDescription();
+    }
+}
+
+TEST (TmvAudioProcessor, InstanceSetHoldsNineteenDefaultsAndTheGlobalSetNine)
+{
+    auto p = tmvtest::makeProcessor();
+    auto& set = p->getInstanceParameters();
+    EXPECT_EQ (set.size(), 19);
+    for (int i = 0; i < 19; ++i)
+    {
+        const auto& d = parameterDescriptorAt (i);
+        SCOPED_TRACE (d.name);
+        ASSERT_TRUE (set.contains (d.id));
+        EXPECT_TRUE (set.findValue (d.id).equalsWithSameType (d.getDefaultValue()));
+    }
+
+    ASSERT_NE (p->getGlobalProcessor(), nullptr);
+    auto& global = p->getGlobalProcessor()->getGlobalParameters();
+    EXPECT_EQ (global.size(), 9);
+    for (int i = 19; i < numParameterDescriptors; ++i)
+        EXPECT_TRUE (global.contains (parameterDescriptorAt (i).id)) << parameterDescriptorAt (i).name;
+}
+
+TEST (TmvAudioProcessor, BlockOfPreparedSizeIsProcessedOneLongerPassesAndStartsOneRebuild)
+{
+    auto p = tmvtest::makeProcessor();
+    p->prepareToPlay (48000.0, 256);
+    auto& path = p->getSignalPath();
+    ASSERT_EQ (path.getNumRebuilds(), 1);
+    EXPECT_EQ (path.getConfiguration().getBlockSize(), 256);
+    EXPECT_EQ (path.getConfiguration().getSampleRate(), 48000);
+    EXPECT_EQ (path.getConfiguration().getNumInputs(), 2);
+    EXPECT_EQ (path.getConfiguration().getNumOutputs(), 2);
+
+    juce::MidiBuffer midi;
+    auto exact = rampBuffer (2, 256, 0.5f);
+    const auto exactCopy = exact;
+    p->processBlock (exact, midi);
+    EXPECT_TRUE (sameContent (exact, exactCopy));
+    ASSERT_TRUE (path.waitUntilIdle (5000));
+    EXPECT_EQ (path.getNumRebuilds(), 1);
+
+    auto longer = rampBuffer (2, 257, 1.5f);
+    const auto longerCopy = longer;
+    p->processBlock (longer, midi);
+    EXPECT_TRUE (sameContent (longer, longerCopy));
+    EXPECT_EQ (p->getWantedConfiguration().getBlockSize(), 257);
+
+    // A second long block before the thread ran asks again for the same re-preparation.
+    p->processBlock (longer, midi);
+    ASSERT_TRUE (path.waitUntilIdle (5000));
+    EXPECT_EQ (path.getNumRebuilds(), 2);
+    EXPECT_EQ (path.getConfiguration().getBlockSize(), 257);
+}
+
+TEST (TmvAudioProcessor, InitialisationThreadPreparesForTheLongerBlock)
+{
+    auto p = tmvtest::makeProcessor();
+    p->prepareToPlay (44100.0, 64);
+    juce::MidiBuffer midi;
+    auto longer = rampBuffer (2, 100, 0.0f);
+    p->processBlock (longer, midi);
+    const auto end = juce::Time::getMillisecondCounter() + 5000;
+    while (p->getSignalPath().getConfiguration().getBlockSize() != 100 && juce::Time::getMillisecondCounter() < end)
+        juce::Thread::yield();
+    EXPECT_EQ (p->getSignalPath().getConfiguration().getBlockSize(), 100);
+    EXPECT_EQ (p->getSignalPath().getNumRebuilds(), 2);
+}
+
+TEST (TmvAudioProcessor, SmallerEstimateKeepsTheBlockSizeAndDoesNotRebuild)
+{
+    auto p = tmvtest::makeProcessor();
+    p->prepareToPlay (48000.0, 512);
+    p->prepareToPlay (48000.0, 128);
+    EXPECT_EQ (p->getWantedConfiguration().getBlockSize(), 512);
+    EXPECT_EQ (p->getSignalPath().getNumRebuilds(), 1);
+
+    // A new rate re-prepares, still for the larger block.
+    p->prepareToPlay (96000.0, 128);
+    EXPECT_EQ (p->getSignalPath().getNumRebuilds(), 2);
+    EXPECT_EQ (p->getSignalPath().getConfiguration().getBlockSize(), 512);
+    EXPECT_EQ (p->getSignalPath().getConfiguration().getSampleRate(), 96000);
+}
+
+TEST (TmvAudioProcessor, IncompletePreparationLeavesThePathAlone)
+{
+    const std::pair<double, int> rows[] = { { 0.0, 256 }, { 48000.0, 0 }, { 0.5, 64 } };
+    for (auto [rate, block] : rows)
+    {
+        auto p = tmvtest::makeProcessor();
+        p->prepareToPlay (rate, block);
+        EXPECT_EQ (p->getSignalPath().getNumRebuilds(), 0) << rate << " Hz, " << block;
+    }
+}
+
+TEST (TmvAudioProcessor, MonoInputRebuildsAsynchronouslyAndIsDuplicated)
+{
+    auto p = tmvtest::makeProcessor();
+    p->prepareToPlay (48000.0, 64);
+    setLayout (*p, juce::AudioChannelSet::mono());
+
+    EXPECT_EQ (p->getWantedConfiguration().getNumInputs(), 1);
+    ASSERT_TRUE (p->getSignalPath().waitUntilIdle (5000));
+    EXPECT_EQ (p->getSignalPath().getNumRebuilds(), 2);
+    EXPECT_EQ (p->getSignalPath().getConfiguration().getNumInputs(), 1);
+
+    juce::MidiBuffer midi;
+    auto buffer = rampBuffer (2, 64, 0.0f);
+    p->processBlock (buffer, midi);
+    for (int i = 0; i < 64; ++i)
+        ASSERT_EQ (buffer.getSample (1, i), buffer.getSample (0, i)) << i;
+}
+
+TEST (TmvAudioProcessor, HostBypassDelaysByTheReportedLatency)
+{
+    for (const bool mono : { false, true })
+    {
+        SCOPED_TRACE (mono ? "mono in" : "stereo in");
+        auto p = tmvtest::makeProcessor();
+        if (mono)
+            setLayout (*p, juce::AudioChannelSet::mono());
+        p->prepareToPlay (48000.0, 100);
+
+        // Blocks of uneven length, so the ring wraps inside blocks.
+        juce::MidiBuffer midi;
+        const int lengths[] = { 100, 37, 1, 150, 64 };
+        int t = 0;
+        for (auto n : lengths)
+        {
+            juce::AudioBuffer<float> b (2, n);
+            for (int i = 0; i < n; ++i)
+            {
+                b.setSample (0, i, (float) (t + i + 1));
+                b.setSample (1, i, mono ? 12345.0f : (float) -(t + i + 1));
+            }
+            p->processBlockBypassed (b, midi);
+            for (int i = 0; i < n; ++i)
+            {
+                const int source = t + i - 192;
+                const float expectedLeft = source < 0 ? 0.0f : (float) (source + 1);
+                const float expectedRight = source < 0 ? 0.0f : (mono ? expectedLeft : -expectedLeft);
+                ASSERT_EQ (b.getSample (0, i), expectedLeft) << "t=" << t + i;
+                ASSERT_EQ (b.getSample (1, i), expectedRight) << "t=" << t + i;
+            }
+            t += n;
+        }
+    }
+}
+
+TEST (TmvAudioProcessor, CreatesAnEditor)
+{
+    auto p = tmvtest::makeProcessor();
+    std::unique_ptr<juce::AudioProcessorEditor> editor (p->createEditor());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getAudioProcessor(), p.get());
+    EXPECT_GT (editor->getWidth(), 0);
+    p->editorBeingDeleted (editor.get());
+}
+
+TEST (TmvAudioProcessor, GlobalProcessorLivesFromTheFirstToTheLastInstanceInEitherOrder)
+{
+    for (const bool firstDiesFirst : { true, false })
+    {
+        SCOPED_TRACE (firstDiesFirst ? "first destroyed first" : "second destroyed first");
+        ASSERT_EQ (getPluginInstanceDatabase(), nullptr);
+
+        auto first = tmvtest::makeProcessor();
+        auto* db = getPluginInstanceDatabase();
+        ASSERT_NE (db, nullptr);
+        auto* global = db->getGlobalProcessor();
+        EXPECT_EQ (first->getGlobalProcessor(), global);
+        EXPECT_EQ (db->getReferenceCount(), 1);
+
+        auto second = tmvtest::makeProcessor();
+        EXPECT_EQ (getPluginInstanceDatabase(), db);
+        EXPECT_EQ (second->getGlobalProcessor(), global);
+        EXPECT_EQ (db->getReferenceCount(), 2);
+
+        // A global listener outlives the global set safely.
+        tmvtest::CountingListener globalListener;
+        global->getGlobalParameters().getListeners().addListener (&globalListener);
+
+        (firstDiesFirst ? first : second).reset();
+        EXPECT_EQ (getPluginInstanceDatabase(), db);
+        EXPECT_EQ (db->getReferenceCount(), 1);
+
+        (firstDiesFirst ? second : first).reset();
+        EXPECT_EQ (getPluginInstanceDatabase(), nullptr);
+    }
+}

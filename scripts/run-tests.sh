@@ -56,10 +56,10 @@ if [ -f "$top/fuzz/CMakeLists.txt" ]; then
     CC=clang CXX=clang++ cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DTAMVIRA_BUILD_FUZZ=ON -DTAMVIRA_BUILD_PLUGIN=OFF -DTAMVIRA_BUILD_TESTS=OFF -DTAMVIRA_BUILD_BENCH=OFF
     cmake --build "$dir" -j "$jobs"
-    for fuzzer in "$dir"/fuzz/fuzz_*; do
+    for fuzzer in "$dir"/fuzz/tamvira_fuzz_*; do
         [ -x "$fuzzer" ] || continue
         name=$(basename "$fuzzer")
-        corpus="$top/fuzz/corpus/${name#fuzz_}"
+        corpus="$top/fuzz/corpus/${name#tamvira_fuzz_}"
         work=$(mktemp -d)
         [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/
         echo "=== $name (60 s) ==="

@@ -1,0 +1,25 @@
+#pragma once
+
+// The one list of the public entries of the primitives: name, result, parameters, arguments, and
+// for each processor class 0..6 the class whose implementation its dispatch slot holds.
+// Declarations (public and per class), the dispatch tables and the tests' all-classes loop are
+// generated from it. A new entry is a line here, a kernel and a test row.
+#define TMV_VECTOR_ENTRIES(X)                                                                                       \
+    X (vectorAlloc, void*, (std::int32_t bytes), (bytes), 0, 0, 2, 2, 0, 5, 5)                                      \
+    X (vectorFree, void, (void* block), (block), 0, 0, 2, 2, 0, 5, 5)                                               \
+    X (vectorZero, VectorStatus, (float* dst, std::int32_t len), (dst, len), 0, 1, 2, 3, 4, 5, 6)                   \
+    X (vectorSet, VectorStatus, (float value, float* dst, std::int32_t len), (value, dst, len), 0, 1, 2, 2, 4, 5, 6) \
+    X (vectorCopy, VectorStatus, (const float* src, float* dst, std::int32_t len), (src, dst, len),                 \
+       0, 1, 2, 2, 4, 5, 6)                                                                                          \
+    X (vectorAdd, VectorStatus, (const float* src1, const float* src2, float* dst, std::int32_t len),               \
+       (src1, src2, dst, len), 0, 1, 2, 2, 1, 5, 6)                                                                  \
+    X (vectorSubtract, VectorStatus, (const float* src1, const float* src2, float* dst, std::int32_t len),          \
+       (src1, src2, dst, len), 0, 1, 2, 2, 1, 5, 6)                                                                  \
+    X (vectorMultiply, VectorStatus, (const float* src1, const float* src2, float* dst, std::int32_t len),          \
+       (src1, src2, dst, len), 0, 1, 2, 2, 1, 5, 6)                                                                  \
+    X (vectorMultiplyConstant, VectorStatus, (const float* src, float constant, float* dst, std::int32_t len),      \
+       (src, constant, dst, len), 0, 1, 2, 2, 4, 5, 6)                                                               \
+    X (vectorAddProductConstant, VectorStatus, (const float* src, float constant, float* srcDst, std::int32_t len), \
+       (src, constant, srcDst, len), 0, 0, 2, 2, 0, 5, 6)                                                            \
+    X (vectorSquare, VectorStatus, (const float* src, float* dst, std::int32_t len), (src, dst, len),               \
+       0, 1, 2, 2, 4, 5, 6)

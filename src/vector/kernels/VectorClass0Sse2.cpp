@@ -1,0 +1,60 @@
+// Processor class 0 (SSE2): the baseline every processor runs, and every entry before selection.
+#include "vector/kernels/ClassUnitPrologue.h"
+
+namespace tmv::vector::class0
+{
+namespace
+{
+#include "vector/kernels/Ops128.inl"
+#include "vector/kernels/Bytes.inl"
+#include "vector/kernels/FillCopySse2.inl"
+#include "vector/kernels/ElementWalk.inl"
+#include "vector/kernels/Entries.inl"
+} // namespace
+
+void* vectorAlloc (std::int32_t bytes) noexcept { return allocEntry (bytes); }
+void vectorFree (void* block) noexcept { alignedFree (block); }
+
+void vectorZeroKernel (void* dst, std::int64_t bytes) noexcept { zeroKernelSse2<Ops128> (static_cast<Byte*> (dst), bytes); }
+void vectorSetKernel (std::uint32_t pattern, float* dst, std::int64_t count) noexcept { setKernelSse2<Ops128> (pattern, dst, count); }
+void* vectorCopyKernel (const void* src, void* dst, std::int64_t bytes) noexcept
+{
+    copyKernelSse2<Ops128> (static_cast<const Byte*> (src), static_cast<Byte*> (dst), bytes);
+    return dst;
+}
+
+VectorStatus vectorZero (float* dst, std::int32_t len) noexcept
+{
+    return fillEntry (dst, len, [=] { vectorZeroKernel (dst, bytesOf (len)); });
+}
+
+VectorStatus vectorSet (float value, float* dst, std::int32_t len) noexcept
+{
+    return fillEntry (dst, len, [=] { vectorSetKernel (bitsOf (value), dst, len); });
+}
+
+VectorStatus vectorCopy (const float* src, float* dst, std::int32_t len) noexcept
+{
+    return copyEntry (src, dst, len, [=] { vectorCopyKernel (src, dst, bytesOf (len)); });
+}
+
+VectorStatus vectorAdd (const float* a, const float* b, float* d, std::int32_t n) noexcept { return binaryEntry<Ops128, AddOp, WalkSse2> (a, b, d, n); }
+VectorStatus vectorSubtract (const float* a, const float* b, float* d, std::int32_t n) noexcept { return binaryEntry<Ops128, SubtractOp, WalkSse2> (a, b, d, n); }
+VectorStatus vectorMultiply (const float* a, const float* b, float* d, std::int32_t n) noexcept { return binaryEntry<Ops128, MultiplyOp, WalkSse2> (a, b, d, n); }
+
+VectorStatus vectorMultiplyConstant (const float* src, float c, float* dst, std::int32_t len) noexcept
+{
+    return scaleEntry (src, c, dst, len, [=] { return vectorCopy (src, dst, len); }, [=] { return vectorZero (dst, len); },
+                       [=] { scaleWalk<Ops128, WalkSse2> (src, c, dst, len); });
+}
+
+VectorStatus vectorAddProductConstant (const float* src, float c, float* srcDst, std::int32_t len) noexcept
+{
+    return accumulateEntry<Ops128, WalkSse2> (src, c, srcDst, len);
+}
+
+VectorStatus vectorSquare (const float* src, float* dst, std::int32_t len) noexcept
+{
+    return squareEntry (src, dst, len, [=] { squareSourceAligned<Ops128, WalkSquareSourceAligned<16, 16>> (src, dst, len); });
+}
+} // namespace tmv::vector::class0

@@ -1,0 +1,71 @@
+// Processor class 1 (SSE3). Its add, subtract and multiply also serve class 4; its accumulation
+// is class 0's.
+#include "vector/kernels/ClassUnitPrologue.h"
+
+namespace tmv::vector::class1
+{
+namespace
+{
+#include "vector/kernels/Ops128.inl"
+#include "vector/kernels/Ops128Sse3.inl"
+#include "vector/kernels/Bytes.inl"
+#include "vector/kernels/CacheLookup.inl"
+#include "vector/kernels/FillCopySse3.inl"
+#include "vector/kernels/ElementWalk.inl"
+#include "vector/kernels/Entries.inl"
+
+// More than 10,922 blocks of 8 (87,383 elements after the head) stream the sum.
+using WalkAdd = WalkSse3Kernel<StreamRule::targetAligned, 10922>;
+using WalkPlain = WalkSse3Kernel<StreamRule::never, 0>;
+// More than 16,384 blocks of 8 with an aligned source stream the product.
+using WalkScale = WalkSse3Kernel<StreamRule::targetAndSourceAligned, 16384>;
+} // namespace
+
+void vectorZeroKernel (void* dst, std::int64_t bytes) noexcept { zeroKernelSse3<Ops128> (static_cast<Byte*> (dst), bytes); }
+void vectorSetKernel (std::uint32_t pattern, float* dst, std::int64_t count) noexcept { setKernelSse3<Ops128> (pattern, dst, count); }
+void* vectorCopyKernel (const void* src, void* dst, std::int64_t bytes) noexcept
+{
+    copyKernelSse3<Ops128> (static_cast<const Byte*> (src), static_cast<Byte*> (dst), bytes);
+    return dst;
+}
+
+VectorStatus vectorZero (float* dst, std::int32_t len) noexcept
+{
+    return fillEntry (dst, len, [=] { vectorZeroKernel (dst, bytesOf (len)); });
+}
+
+VectorStatus vectorSet (float value, float* dst, std::int32_t len) noexcept
+{
+    return fillEntry (dst, len, [=] { vectorSetKernel (bitsOf (value), dst, len); });
+}
+
+VectorStatus vectorCopy (const float* src, float* dst, std::int32_t len) noexcept
+{
+    return copyEntry (src, dst, len, [=] { vectorCopyKernel (src, dst, bytesOf (len)); });
+}
+
+VectorStatus vectorAdd (const float* a, const float* b, float* d, std::int32_t n) noexcept { return binaryEntry<Ops128Lddqu, AddOp, WalkAdd> (a, b, d, n); }
+VectorStatus vectorSubtract (const float* a, const float* b, float* d, std::int32_t n) noexcept { return binaryEntry<Ops128Lddqu, SubtractOp, WalkPlain> (a, b, d, n); }
+VectorStatus vectorMultiply (const float* a, const float* b, float* d, std::int32_t n) noexcept { return binaryEntry<Ops128Lddqu, MultiplyOp, WalkPlain> (a, b, d, n); }
+
+void vectorMultiplyConstantKernel (const float* src, float c, float* dst, std::int32_t len) noexcept
+{
+    scaleWalk<Ops128Lddqu, WalkScale> (src, c, dst, len);
+}
+
+void vectorScaleInPlaceKernel (float factor, float* data, std::int32_t count) noexcept
+{
+    scaleWalk<Ops128Lddqu, WalkPlain> (data, factor, data, count);
+}
+
+VectorStatus vectorMultiplyConstant (const float* src, float c, float* dst, std::int32_t len) noexcept
+{
+    return scaleEntry (src, c, dst, len, [=] { return vectorCopy (src, dst, len); }, [=] { return vectorZero (dst, len); },
+                       [=] { vectorMultiplyConstantKernel (src, c, dst, len); });
+}
+
+VectorStatus vectorSquare (const float* src, float* dst, std::int32_t len) noexcept
+{
+    return squareEntry (src, dst, len, [=] { squareKernelSse<Ops128Lddqu, 8, false> (src, dst, len); });
+}
+} // namespace tmv::vector::class1

@@ -1,0 +1,70 @@
+// Processor class 2 (SSSE3). Every entry but the zero fill also serves class 3.
+#include "vector/kernels/ClassUnitPrologue.h"
+
+namespace tmv::vector::class2
+{
+namespace
+{
+#include "vector/kernels/Ops128.inl"
+#include "vector/kernels/Bytes.inl"
+#include "vector/kernels/CacheLookup.inl"
+#include "vector/kernels/FillCopySse3.inl"
+#include "vector/kernels/ElementWalk.inl"
+#include "vector/kernels/Entries.inl"
+
+using WalkAdd = WalkSse3Kernel<StreamRule::targetAligned, 10922>;
+using WalkPlain = WalkSse3Kernel<StreamRule::never, 0>;
+using WalkScale = WalkSse3Kernel<StreamRule::targetAndSourceAligned, 16384>;
+} // namespace
+
+void* vectorAlloc (std::int32_t bytes) noexcept { return allocEntry (bytes); }
+void vectorFree (void* block) noexcept { alignedFree (block); }
+
+void vectorZeroKernel (void* dst, std::int64_t bytes) noexcept { zeroKernelSse3<Ops128> (static_cast<Byte*> (dst), bytes); }
+void vectorSetKernel (std::uint32_t pattern, float* dst, std::int64_t count) noexcept { setKernelSse3<Ops128> (pattern, dst, count); }
+void* vectorCopyKernel (const void* src, void* dst, std::int64_t bytes) noexcept
+{
+    copyKernelSsse3<Ops128> (static_cast<const Byte*> (src), static_cast<Byte*> (dst), bytes);
+    return dst;
+}
+
+VectorStatus vectorZero (float* dst, std::int32_t len) noexcept
+{
+    return fillEntry (dst, len, [=] { vectorZeroKernel (dst, bytesOf (len)); });
+}
+
+VectorStatus vectorSet (float value, float* dst, std::int32_t len) noexcept
+{
+    return fillEntry (dst, len, [=] { vectorSetKernel (bitsOf (value), dst, len); });
+}
+
+VectorStatus vectorCopy (const float* src, float* dst, std::int32_t len) noexcept
+{
+    return copyEntry (src, dst, len, [=] { vectorCopyKernel (src, dst, bytesOf (len)); });
+}
+
+VectorStatus vectorAdd (const float* a, const float* b, float* d, std::int32_t n) noexcept { return binaryEntry<Ops128, AddOp, WalkAdd> (a, b, d, n); }
+VectorStatus vectorSubtract (const float* a, const float* b, float* d, std::int32_t n) noexcept { return binaryEntry<Ops128, SubtractOp, WalkPlain> (a, b, d, n); }
+VectorStatus vectorMultiply (const float* a, const float* b, float* d, std::int32_t n) noexcept { return binaryEntry<Ops128, MultiplyOp, WalkPlain> (a, b, d, n); }
+
+void vectorMultiplyConstantKernel (const float* src, float c, float* dst, std::int32_t len) noexcept
+{
+    scaleWalk<Ops128, WalkScale> (src, c, dst, len);
+}
+
+VectorStatus vectorMultiplyConstant (const float* src, float c, float* dst, std::int32_t len) noexcept
+{
+    return scaleEntry (src, c, dst, len, [=] { return vectorCopy (src, dst, len); }, [=] { return vectorZero (dst, len); },
+                       [=] { vectorMultiplyConstantKernel (src, c, dst, len); });
+}
+
+VectorStatus vectorAddProductConstant (const float* src, float c, float* srcDst, std::int32_t len) noexcept
+{
+    return accumulateEntry<Ops128, WalkSse2> (src, c, srcDst, len);
+}
+
+VectorStatus vectorSquare (const float* src, float* dst, std::int32_t len) noexcept
+{
+    return squareEntry (src, dst, len, [=] { squareKernelSse<Ops128, 32, true> (src, dst, len); });
+}
+} // namespace tmv::vector::class2

@@ -1,0 +1,22 @@
+// Processor class 3 (SSSE3 with MOVBE): its own zero fill; every other entry is class 2's.
+#include "vector/kernels/ClassUnitPrologue.h"
+
+namespace tmv::vector::class3
+{
+namespace
+{
+#include "vector/kernels/Ops128.inl"
+#include "vector/kernels/Bytes.inl"
+#include "vector/kernels/CacheLookup.inl"
+#include "vector/kernels/FillCopySse3.inl"
+#include "vector/kernels/Entries.inl"
+} // namespace
+
+void vectorZeroKernel (void* dst, std::int64_t bytes) noexcept { zeroKernelSse3<Ops128> (static_cast<Byte*> (dst), bytes); }
+void vectorSetKernel (std::uint32_t pattern, float* dst, std::int64_t count) noexcept { setKernelSse3<Ops128> (pattern, dst, count); }
+
+VectorStatus vectorZero (float* dst, std::int32_t len) noexcept
+{
+    return fillEntry (dst, len, [=] { vectorZeroKernel (dst, bytesOf (len)); });
+}
+} // namespace tmv::vector::class3

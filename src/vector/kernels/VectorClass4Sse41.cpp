@@ -1,0 +1,58 @@
+// Processor class 4 (SSE4.1). Its add, subtract and multiply are class 1's, its accumulation
+// class 0's.
+#include "vector/kernels/ClassUnitPrologue.h"
+
+namespace tmv::vector::class4
+{
+namespace
+{
+#include "vector/kernels/Ops128.inl"
+#include "vector/kernels/Ops128Sse3.inl"
+#include "vector/kernels/Bytes.inl"
+#include "vector/kernels/CacheLookup.inl"
+#include "vector/kernels/FillCopySse3.inl"
+#include "vector/kernels/ElementWalk.inl"
+#include "vector/kernels/Entries.inl"
+
+using WalkScale = WalkSse3Kernel<StreamRule::targetAndSourceAligned, 16384>;
+} // namespace
+
+void vectorZeroKernel (void* dst, std::int64_t bytes) noexcept { zeroKernelSse3<Ops128> (static_cast<Byte*> (dst), bytes); }
+void vectorSetKernel (std::uint32_t pattern, float* dst, std::int64_t count) noexcept { setKernelSse3<Ops128> (pattern, dst, count); }
+void* vectorCopyKernel (const void* src, void* dst, std::int64_t bytes) noexcept
+{
+    copyKernelSse41<Ops128> (static_cast<const Byte*> (src), static_cast<Byte*> (dst), bytes);
+    return dst;
+}
+
+VectorStatus vectorZero (float* dst, std::int32_t len) noexcept
+{
+    return fillEntry (dst, len, [=] { vectorZeroKernel (dst, bytesOf (len)); });
+}
+
+VectorStatus vectorSet (float value, float* dst, std::int32_t len) noexcept
+{
+    return fillEntry (dst, len, [=] { vectorSetKernel (bitsOf (value), dst, len); });
+}
+
+VectorStatus vectorCopy (const float* src, float* dst, std::int32_t len) noexcept
+{
+    return copyEntry (src, dst, len, [=] { vectorCopyKernel (src, dst, bytesOf (len)); });
+}
+
+void vectorMultiplyConstantKernel (const float* src, float c, float* dst, std::int32_t len) noexcept
+{
+    scaleWalk<Ops128Lddqu, WalkScale> (src, c, dst, len);
+}
+
+VectorStatus vectorMultiplyConstant (const float* src, float c, float* dst, std::int32_t len) noexcept
+{
+    return scaleEntry (src, c, dst, len, [=] { return vectorCopy (src, dst, len); }, [=] { return vectorZero (dst, len); },
+                       [=] { vectorMultiplyConstantKernel (src, c, dst, len); });
+}
+
+VectorStatus vectorSquare (const float* src, float* dst, std::int32_t len) noexcept
+{
+    return squareEntry (src, dst, len, [=] { squareKernelSse<Ops128Lddqu, 8, false> (src, dst, len); });
+}
+} // namespace tmv::vector::class4

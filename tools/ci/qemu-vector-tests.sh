@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# Runs the vector-library tests under qemu-user as older processors, each running only the
+# processor classes that the emulated processor's own cpuid allows, and checks statically that
+# no instruction of a higher class sits in the code of a lower one.
+#
+#   tools/ci/qemu-vector-tests.sh [build-dir]        (default: build/vector)
+#   TMV_QEMU_FILTER overrides the gtest filter (default: the primitives' suites without their
+#   Large/Huge cases, about half a minute; the FFT suites can be added the same way).
+#
+# qemu-user's TCG decodes AVX, FMA and the SSE extensions whatever the -cpu model advertises, so
+# an instruction that leaked into a lower class would not fault under emulation: the static
+# check of the linked binary below is what proves their absence; the emulated runs prove that
+# detection gates the classes on each model and that every class it allows computes correctly.
+set -euo pipefail
+
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+build="${1:-$root/build/vector}"
+binary="$build/tests/tamvira_vector_tests"
+filter="${TMV_QEMU_FILTER:-ProcessorFeatures.*:Dispatch.*:AlignedAllocation.*:FillCopy.*:Arithmetic.*:Scaling.*:-*Large*:*Huge*}"
+
+if [[ ! -x "$binary" ]]; then
+    echo "missing $binary: build the target tamvira_vector_tests first" >&2
+    exit 2
+fi
+command -v qemu-x86_64 >/dev/null || { echo "qemu-x86_64 (Debian's qemu-user) is not installed" >&2; exit 2; }
+
+echo "== static check: instruction sets per processor class in $binary"
+objdump -d -C --no-show-raw-insn "$binary" | python3 -c '
+import re, sys
+
+# Mnemonics that first appear at each level; a class may use only the levels at or below its own.
+sse3 = r"(lddqu|haddp[sd]|hsubp[sd]|addsubp[sd]|movddup|movs[hl]dup|fisttp|monitor|mwait)"
+ssse3 = r"(pshufb|palignr|phadd[swd]+|phsub[swd]+|pabs[bwd]|pmaddubsw|pmulhrsw|psign[bwd])"
+sse41 = r"(blendv?p[sd]|pblend(vb|w)|ptest|round[ps][sd]|insertps|extractps|pinsr[bdq]|pextr[bdq]|pmov[sz]x|dpp[sd]|mpsadbw|packusdw|pcmpeqq|pmuldq|pmulld|pm(ax|in)(s[bd]|u[wd])|phminposuw|movntdqa)"
+avx = r"(v[a-z0-9]+)"
+fma = r"(vf(n?m(add|sub)(sub|add)?[0-9]+[ps][sd]))"
+avx2_int = r"(vpbroadcast|vpermd|vpermq|vperm2i128|vinserti128|vextracti128|vp?gather|vpmaskmov|vps[lr][la]v|vpblendd)"
+bmi = r"(andn|bextr|blsi|blsmsk|blsr|tzcnt|bzhi|mulx|pdep|pext|rorx|sarx|shlx|shrx)"
+movbe = r"(movbe)"
+
+def forbidden(cls):
+    rules = []
+    if cls < 1: rules.append(sse3)
+    if cls < 2: rules.append(ssse3)
+    if cls < 4: rules.append(sse41)
+    if cls < 5: rules.append(avx)
+    if cls < 6: rules += [fma, avx2_int, bmi]
+    if cls != 3: rules.append(movbe)
+    return re.compile(r"^\s*[0-9a-f]+:\s+(" + "|".join(rules) + r")\b")
+
+ymm_integer = re.compile(r"^\s*[0-9a-f]+:\s+vp[a-z0-9]+\s.*%ymm")
+allowed_avx1_vp = re.compile(r"vperm2f128|vpermilp[sd]")
+fused = re.compile(r"^\s*[0-9a-f]+:\s+" + fma)
+rules = {c: forbidden(c) for c in range(7)}
+header = re.compile(r"^[0-9a-f]+ <(.*)>:$")
+streaming = re.compile(r"^\s*[0-9a-f]+:\s+v?movnt")
+fence = re.compile(r"^\s*[0-9a-f]+:\s+sfence")
+streamed, fenced = set(), set()
+current, cls, bad, functions = None, None, [], [0] * 7
+for line in sys.stdin:
+    m = header.match(line)
+    if m:
+        current = m.group(1)
+        k = re.match(r"tmv::vector::class([0-6])::", current)
+        cls = int(k.group(1)) if k else None
+        if cls is not None: functions[cls] += 1
+        continue
+    if cls is None: continue
+    if rules[cls].match(line) or (cls == 5 and ymm_integer.match(line) and not allowed_avx1_vp.search(line)):
+        bad.append("class %d: %s: %s" % (cls, current, line.strip()))
+    if streaming.match(line): streamed.add(current)
+    if fence.match(line): fenced.add(current)
+    if cls == 6 and fused.match(line) and "AddProductConstant" not in current and "Accumulate" not in current:
+        bad.append("class 6 fuses outside the accumulation: %s: %s" % (current, line.strip()))
+for f in sorted(streamed - fenced):
+    bad.append("non-temporal stores without a store fence: %s" % f)
+print("   functions per class:", functions, "; functions with non-temporal stores, all fenced:", len(streamed))
+if min(functions) == 0:
+    print("   a class has no code in the binary"); sys.exit(1)
+for b in bad[:40]: print("   " + b)
+sys.exit(1 if bad else 0)
+'
+echo "   ok"
+
+echo "== class units define no code the linker could share between classes (no weak symbols)"
+weak=0
+for object in "$build"/src/CMakeFiles/tamvira_engine.dir/vector/kernels/VectorClass*.o; do
+    if nm -C "$object" | grep -E ' [WVu] ' | grep -v -E ' U | DW\.ref\.'; then
+        echo "   weak symbols in $object" >&2
+        weak=1
+    fi
+done
+[[ $weak == 0 ]] || exit 1
+echo "   ok"
+
+# model, and the classes its detection must refuse (the test loop reports them as skipped)
+models=(
+    "qemu64,-pni|1 2 3 4 5 6"
+    "Opteron_G3|2 3 4 5 6"
+    "Conroe|3 4 5 6"
+    "Conroe,+movbe|4 5 6"
+    "Penryn|3 5 6"
+    "Nehalem|3 5 6"
+    "SandyBridge|3 6"
+    "Haswell|"
+)
+
+logs="$(mktemp -d)"
+trap 'rm -rf "$logs"' EXIT
+pids=()
+for i in "${!models[@]}"; do
+    model="${models[$i]%%|*}"
+    qemu-x86_64 -cpu "$model" "$binary" --gtest_filter="$filter" >"$logs/$i.log" 2>&1 &
+    pids+=($!)
+done
+
+status=0
+for i in "${!models[@]}"; do
+    model="${models[$i]%%|*}"
+    expected="${models[$i]#*|}"
+    if wait "${pids[$i]}"; then result=passed; else result=FAILED; status=1; fi
+    skipped="$(grep -m1 -o 'not supported here:.*' "$logs/$i.log" | sed 's/not supported here: *//' || true)"
+    if [[ "$skipped" != "$expected" ]]; then
+        echo "== $model: classes refused '$skipped', expected '$expected'"
+        status=1
+    fi
+    echo "== $model: tests $result; classes refused by its detection: ${skipped:-none}"
+    if [[ $result == FAILED ]]; then
+        grep -E '^\[  FAILED|Failure|error|signal' "$logs/$i.log" | head -20
+    fi
+done
+exit $status

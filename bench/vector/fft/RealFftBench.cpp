@@ -1,0 +1,116 @@
+#include "vector/fft/RealFftClassRoutines.h"
+
+#include <benchmark/benchmark.h>
+#include <fftw3.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+// Forward and inverse real FFT of classes 0 and 1 beside FFTW's single-precision r2c / c2r with
+// FFTW_MEASURE plans, on the same data, out of place, plan flag 2 (the signal path's flag).
+
+namespace
+{
+using namespace tmv::vector;
+
+using TransformFn = VectorStatus (*) (const float*, float*, const RealFftSpec*, std::uint8_t*) noexcept;
+
+struct ClassEntries
+{
+    VectorStatus (*getSize) (std::int32_t, std::int32_t, std::int32_t, std::int32_t*, std::int32_t*, std::int32_t*) noexcept;
+    VectorStatus (*init) (RealFftSpec**, std::int32_t, std::int32_t, std::int32_t, std::uint8_t*, std::uint8_t*) noexcept;
+    TransformFn forward;
+    TransformFn inverse;
+};
+
+const ClassEntries classEntries[2] = {
+    { class0::realFftGetSize, class0::realFftInit, class0::realFftForward, class0::realFftInverse },
+    { class1::realFftGetSize, class1::realFftInit, class1::realFftForward, class1::realFftInverse },
+};
+
+std::vector<float> noise (std::size_t count)
+{
+    std::mt19937 generator (1234);
+    std::uniform_real_distribution<float> distribution (-1.0f, 1.0f);
+    std::vector<float> values (count);
+    for (auto& v : values)
+        v = distribution (generator);
+    return values;
+}
+
+template <int cls, bool inverse>
+void ourRealFft (benchmark::State& state)
+{
+    const int order = static_cast<int> (state.range (0));
+    const auto& entries = classEntries[cls];
+    std::int32_t specBytes, initBytes, workBytes;
+    entries.getSize (order, 2, 0, &specBytes, &initBytes, &workBytes);
+    std::vector<std::uint8_t> specMemory (static_cast<std::size_t> (specBytes));
+    std::vector<std::uint8_t> initMemory (static_cast<std::size_t> (initBytes + 1));
+    std::vector<std::uint8_t> work (static_cast<std::size_t> (workBytes + 1));
+    RealFftSpec* spec = nullptr;
+    entries.init (&spec, order, 2, 0, specMemory.data(), initMemory.data());
+    const std::size_t n = std::size_t { 1 } << order;
+    auto* src = static_cast<float*> (fftwf_malloc (4 * n));
+    auto* dst = static_cast<float*> (fftwf_malloc (4 * n));
+    const auto input = noise (n);
+    std::copy (input.begin(), input.end(), src);
+    const auto transform = inverse ? entries.inverse : entries.forward;
+    if (transform (src, dst, spec, work.data()) != ok)
+    {
+        state.SkipWithError ("order not served by the in-cache route");
+        fftwf_free (src);
+        fftwf_free (dst);
+        return;
+    }
+    for (auto _ : state)
+    {
+        transform (src, dst, spec, work.data());
+        benchmark::DoNotOptimize (dst);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed (state.iterations() * static_cast<std::int64_t> (n));
+    fftwf_free (src);
+    fftwf_free (dst);
+}
+
+template <bool inverse>
+void fftwRealFft (benchmark::State& state)
+{
+    const int order = static_cast<int> (state.range (0));
+    const int n = 1 << order;
+    auto* real = static_cast<float*> (fftwf_malloc (sizeof (float) * static_cast<std::size_t> (n)));
+    auto* spectrum = static_cast<fftwf_complex*> (fftwf_malloc (sizeof (fftwf_complex) * static_cast<std::size_t> (n / 2 + 1)));
+    fftwf_plan plan = inverse ? fftwf_plan_dft_c2r_1d (n, spectrum, real, FFTW_MEASURE)
+                              : fftwf_plan_dft_r2c_1d (n, real, spectrum, FFTW_MEASURE);
+    const auto input = noise (static_cast<std::size_t> (n + 2));
+    if (inverse)
+        std::copy (input.begin(), input.end(), reinterpret_cast<float*> (spectrum));
+    else
+        std::copy (input.begin(), input.begin() + n, real);
+    for (auto _ : state)
+    {
+        fftwf_execute (plan);
+        benchmark::DoNotOptimize (real);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed (state.iterations() * n);
+    fftwf_destroy_plan (plan);
+    fftwf_free (real);
+    fftwf_free (spectrum);
+}
+
+void orders (benchmark::internal::Benchmark* b)
+{
+    for (int order : { 7, 8, 10, 11, 12 })
+        b->Arg (order);
+}
+} // namespace
+
+BENCHMARK (ourRealFft<0, false>)->Name ("RealFftForward/class0")->Apply (orders);
+BENCHMARK (ourRealFft<1, false>)->Name ("RealFftForward/class1")->Apply (orders);
+BENCHMARK (fftwRealFft<false>)->Name ("RealFftForward/fftwf")->Apply (orders);
+BENCHMARK (ourRealFft<0, true>)->Name ("RealFftInverse/class0")->Apply (orders);
+BENCHMARK (ourRealFft<1, true>)->Name ("RealFftInverse/class1")->Apply (orders);
+BENCHMARK (fftwRealFft<true>)->Name ("RealFftInverse/fftwf")->Apply (orders);

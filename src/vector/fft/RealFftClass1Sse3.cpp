@@ -1,0 +1,36 @@
+// Real FFT of processor class 1: plan initialisation, small-order kernels, complex core,
+// split step and transforms, compiled with exactly this class's instruction set.
+
+#include "vector/ClassImplementations.h"
+#include "vector/ProcessorClass.h"
+#include "vector/fft/RealFftClassRoutines.h"
+#include "vector/fft/RealFftLimits.h"
+#include "vector/fft/RealFftQuarterSine.h"
+#include "vector/fft/RealFftSizes.h"
+
+#include <pmmintrin.h>
+#include <math.h>
+#include <stdint.h>
+
+namespace tmv::vector::class1
+{
+using fft::fftColumnBatchTable;
+using fft::fftSplitTable;
+using fft::up64;
+
+namespace
+{
+constexpr int fftClass = 1;
+} // namespace
+
+#include "RealFftPlanCommon.inl"
+#include "RealFftBitReverseGroups.inl"
+#include "RealFftTablesSse3.inl"
+#include "RealFftInitSequence.inl"
+#include "RealFftSmallScalar.inl"
+#include "ComplexFftSmallSse3.inl"
+#include "ComplexFftSse3.inl"
+#include "RealFftSplitSse3.inl"
+#include "RealFftInCacheSse3.inl"
+#include "RealFftTransforms.inl"
+} // namespace tmv::vector::class1

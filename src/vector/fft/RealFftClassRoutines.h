@@ -1,0 +1,160 @@
+#pragma once
+
+// Routines of the real FFT of processor classes 0 and 1, one set per class namespace. The entries
+// are reached through RealFftDispatch; the inner routines are declared for the kernel tables and
+// for the tests, which drive each of them directly. Positions are byte pointers into plan or init
+// memory; every builder returns the first 64-byte boundary behind what it wrote.
+
+#include "vector/VectorStatus.h"
+#include "vector/fft/RealFftSpec.h"
+
+#include <cstdint>
+
+#define TMV_REAL_FFT_CLASS_ENTRIES                                                                          \
+    VectorStatus realFftGetSize (std::int32_t order, std::int32_t flag, std::int32_t hint,                  \
+                                 std::int32_t* specBytes, std::int32_t* initBufBytes,                       \
+                                 std::int32_t* workBufBytes) noexcept;                                      \
+    VectorStatus realFftInit (RealFftSpec** spec, std::int32_t order, std::int32_t flag, std::int32_t hint, \
+                              std::uint8_t* specMem, std::uint8_t* initBuf) noexcept;                        \
+    VectorStatus realFftForward (const float* src, float* dst, const RealFftSpec* spec,                     \
+                                 std::uint8_t* workBuf) noexcept;                                           \
+    VectorStatus realFftInverse (const float* src, float* dst, const RealFftSpec* spec,                     \
+                                 std::uint8_t* workBuf) noexcept;                                           \
+    VectorStatus realFftInverseFromSymmetric (const float* src, float* dst, const RealFftSpec* spec,        \
+                                              std::uint8_t* workBuf) noexcept;                              \
+    VectorStatus realFftClearSpec (void* header, std::int32_t length) noexcept;                             \
+    std::uint8_t* realFftBuildSineTable (int order, std::uint8_t* buffer) noexcept;                         \
+    std::uint8_t* realFftBuildForwardSplitTable (int order, const float* values, int sineOrder,             \
+                                                 std::uint8_t* position) noexcept;                          \
+    std::uint8_t* realFftBuildInverseSplitTable (int order, const float* values, int sineOrder,             \
+                                                 std::uint8_t* position) noexcept;                          \
+    std::uint8_t* realFftBuildTwiddleTable (int complexOrder, const float* values, int sineOrder,           \
+                                            std::uint8_t* position) noexcept;                               \
+    void realFftForwardPostprocess (float* data, int complexPoints, int reserved, const float* table) noexcept; \
+    void realFftInversePreprocess (const float* src, float* dst, int complexPoints, int reserved,           \
+                                   const float* table) noexcept;                                            \
+    VectorStatus realFftScale (float factor, float* data, std::int32_t count) noexcept;
+
+#define TMV_REAL_FFT_KERNEL_PAIR(name) \
+    void name (const float* src, float* dst) noexcept;
+
+#define TMV_REAL_FFT_SCALED_KERNEL(name) \
+    void name (const float* src, float* dst, float scale) noexcept;
+
+namespace tmv::vector::class0
+{
+TMV_REAL_FFT_CLASS_ENTRIES
+
+std::uint8_t* realFftBuildBitReversePairs (int complexOrder, std::uint8_t* position) noexcept;
+std::uint8_t* realFftBuildLargeOrderTables (RealFftSpec* spec, int complexOrder, const float* values, int sineOrder,
+                                            std::uint8_t* position, std::uint8_t* scratch) noexcept;
+void complexFftBitReverseInPlace (float* data, int complexPoints, const std::int32_t* pairTable) noexcept;
+void complexFftBitReverseCopy (const float* src, float* dst, int complexPoints, const std::int32_t* pairTable) noexcept;
+void complexFftForwardPasses (float* data, int complexPoints, const float* twiddles) noexcept;
+void complexFftInversePasses (float* data, int complexPoints, const float* twiddles) noexcept;
+
+TMV_REAL_FFT_KERNEL_PAIR (realFftSmall0)
+TMV_REAL_FFT_KERNEL_PAIR (realFftSmall1)
+TMV_REAL_FFT_KERNEL_PAIR (complexFftSmall0)
+TMV_REAL_FFT_KERNEL_PAIR (complexFftSmall1)
+TMV_REAL_FFT_SCALED_KERNEL (realFftSmallScaled0)
+TMV_REAL_FFT_SCALED_KERNEL (realFftSmallScaled1)
+TMV_REAL_FFT_SCALED_KERNEL (complexFftSmallScaled0)
+TMV_REAL_FFT_SCALED_KERNEL (complexFftSmallScaled1)
+TMV_REAL_FFT_KERNEL_PAIR (realFftSmallForward2)
+TMV_REAL_FFT_KERNEL_PAIR (realFftSmallInverse2)
+TMV_REAL_FFT_SCALED_KERNEL (realFftSmallForwardScaled2)
+TMV_REAL_FFT_SCALED_KERNEL (realFftSmallInverseScaled2)
+} // namespace tmv::vector::class0
+
+#define TMV_REAL_FFT_REAL_KERNELS_3_TO_5                                                                          \
+    TMV_REAL_FFT_KERNEL_PAIR (realFftSmallForward3) TMV_REAL_FFT_KERNEL_PAIR (realFftSmallForward4)              \
+    TMV_REAL_FFT_KERNEL_PAIR (realFftSmallForward5) TMV_REAL_FFT_KERNEL_PAIR (realFftSmallInverse3)              \
+    TMV_REAL_FFT_KERNEL_PAIR (realFftSmallInverse4) TMV_REAL_FFT_KERNEL_PAIR (realFftSmallInverse5)              \
+    TMV_REAL_FFT_SCALED_KERNEL (realFftSmallForwardScaled3) TMV_REAL_FFT_SCALED_KERNEL (realFftSmallForwardScaled4) \
+    TMV_REAL_FFT_SCALED_KERNEL (realFftSmallForwardScaled5) TMV_REAL_FFT_SCALED_KERNEL (realFftSmallInverseScaled3) \
+    TMV_REAL_FFT_SCALED_KERNEL (realFftSmallInverseScaled4) TMV_REAL_FFT_SCALED_KERNEL (realFftSmallInverseScaled5)
+
+#define TMV_REAL_FFT_COMPLEX_KERNELS_2_TO_5                                                                             \
+    TMV_REAL_FFT_KERNEL_PAIR (complexFftSmallForward2) TMV_REAL_FFT_KERNEL_PAIR (complexFftSmallForward3)              \
+    TMV_REAL_FFT_KERNEL_PAIR (complexFftSmallForward4) TMV_REAL_FFT_KERNEL_PAIR (complexFftSmallForward5)              \
+    TMV_REAL_FFT_KERNEL_PAIR (complexFftSmallInverse2) TMV_REAL_FFT_KERNEL_PAIR (complexFftSmallInverse3)              \
+    TMV_REAL_FFT_KERNEL_PAIR (complexFftSmallInverse4) TMV_REAL_FFT_KERNEL_PAIR (complexFftSmallInverse5)              \
+    TMV_REAL_FFT_SCALED_KERNEL (complexFftSmallForwardScaled2) TMV_REAL_FFT_SCALED_KERNEL (complexFftSmallForwardScaled3) \
+    TMV_REAL_FFT_SCALED_KERNEL (complexFftSmallForwardScaled4) TMV_REAL_FFT_SCALED_KERNEL (complexFftSmallForwardScaled5) \
+    TMV_REAL_FFT_SCALED_KERNEL (complexFftSmallInverseScaled2) TMV_REAL_FFT_SCALED_KERNEL (complexFftSmallInverseScaled3) \
+    TMV_REAL_FFT_SCALED_KERNEL (complexFftSmallInverseScaled4) TMV_REAL_FFT_SCALED_KERNEL (complexFftSmallInverseScaled5)
+
+namespace tmv::vector::class0
+{
+TMV_REAL_FFT_REAL_KERNELS_3_TO_5
+TMV_REAL_FFT_COMPLEX_KERNELS_2_TO_5
+} // namespace tmv::vector::class0
+
+namespace tmv::vector::class1
+{
+TMV_REAL_FFT_CLASS_ENTRIES
+TMV_REAL_FFT_REAL_KERNELS_3_TO_5
+TMV_REAL_FFT_COMPLEX_KERNELS_2_TO_5
+
+// 64-point complex kernels standing in the order-6 slots of classes 5 and 6.
+TMV_REAL_FFT_KERNEL_PAIR (complexFftSmallForward6)
+TMV_REAL_FFT_KERNEL_PAIR (complexFftSmallInverse6)
+TMV_REAL_FFT_SCALED_KERNEL (complexFftSmallForwardScaled6)
+TMV_REAL_FFT_SCALED_KERNEL (complexFftSmallInverseScaled6)
+
+std::uint8_t* realFftBuildBitReverseIndex (int complexOrder, std::uint8_t* position) noexcept;
+std::uint8_t* realFftBuildTwoLevelBitReverse (int complexOrder, int groupBits, std::uint8_t* position) noexcept;
+std::uint8_t* realFftBuildLargeOrderTables (RealFftSpec* spec, int complexOrder, const float* values, int sineOrder,
+                                            std::uint8_t* position) noexcept;
+void complexFftBitReverseInPlace (float* data, int complexPoints, const std::int32_t* indexTable) noexcept;
+void complexFftBitReverseCopy (const float* src, float* dst, int complexPoints, const std::int32_t* indexTable) noexcept;
+void complexFftBitReverseBlock (float* block, int count, const std::int32_t* pairTable) noexcept;
+void complexFftForward (const float* src, float* dst, std::uint64_t complexPoints, const float* twiddleTable,
+                        const std::int32_t* indexTable, float* work) noexcept;
+void complexFftInverse (const float* src, float* dst, std::uint64_t complexPoints, const float* twiddleTable,
+                        const std::int32_t* indexTable, float* work) noexcept;
+void complexFftForwardPasses (float* data, std::uint64_t complexPoints, const float* twiddleTable, float* work,
+                              int layout) noexcept;
+void complexFftInversePasses (float* data, std::uint64_t complexPoints, const float* twiddleTable, float* work,
+                              int layout) noexcept;
+} // namespace tmv::vector::class1
+
+namespace tmv::vector::fft
+{
+using FftUnscaledKernel = void (*) (const float*, float*) noexcept;
+using FftScaledKernel = void (*) (const float*, float*, float) noexcept;
+
+/** One slot of the small-order kernel tables: the member its position calls for is set. */
+struct FftKernelEntry
+{
+    FftUnscaledKernel unscaled;
+    FftScaledKernel scaled;
+};
+
+/** Three sets of 172 slots: inverse-from-symmetric, forward, inverse; rows by class. */
+extern const FftKernelEntry smallOrderKernelTable[516];
+
+/** Per class a forward row and an inverse row, laid out as the rows above. */
+extern const FftKernelEntry crossCorrelationKernelTable[344];
+
+constexpr int smallKernelSetInverseFromSymmetric = 0;
+constexpr int smallKernelSetForward = 172;
+constexpr int smallKernelSetInverse = 344;
+
+/** First slot of a class's row within one set. */
+static constexpr int smallKernelRow (int cls) noexcept { return cls <= 4 ? 24 * cls : (cls == 5 ? 120 : 146); }
+
+/** Offset of the complex scaled slots within a row. */
+static constexpr int smallKernelComplexScaledBase (int cls) noexcept { return cls <= 4 ? 18 : 19; }
+
+static inline FftUnscaledKernel unscaledKernelAt (const FftKernelEntry* table, int index) noexcept
+{
+    return table[index].unscaled;
+}
+
+static inline FftScaledKernel scaledKernelAt (const FftKernelEntry* table, int index) noexcept
+{
+    return table[index].scaled;
+}
+} // namespace tmv::vector::fft

@@ -1,0 +1,314 @@
+#include "FftTestSupport.h"
+
+#include "vector/fft/RealFftQuarterSine.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace
+{
+using namespace tmvtest::fft;
+
+unsigned reversed (unsigned x, int bits)
+{
+    unsigned r = 0;
+    for (int i = 0; i < bits; ++i)
+        r |= ((x >> i) & 1u) << (bits - 1 - i);
+    return r;
+}
+
+std::vector<float> pointIndices (std::size_t points)
+{
+    std::vector<float> z (2 * points);
+    for (std::size_t i = 0; i < points; ++i)
+    {
+        z[2 * i] = static_cast<float> (i);
+        z[2 * i + 1] = -static_cast<float> (i) - 0.5f;
+    }
+    return z;
+}
+
+bool isBitReversed (const float* data, int m)
+{
+    for (unsigned x = 0; x < (1u << m); ++x)
+    {
+        const auto from = static_cast<float> (reversed (x, m));
+        if (data[2 * x] != from || data[2 * x + 1] != -from - 0.5f)
+            return false;
+    }
+    return true;
+}
+
+struct PermutationRow
+{
+    const char* name;
+    int cls;
+    int m;
+    std::size_t offset;
+};
+
+TEST (ComplexFftBitReverse, InPlaceAndCopyPutPointRevAtX)
+{
+    std::vector<PermutationRow> rows;
+    for (int cls = 0; cls < 2; ++cls)
+        for (int m = cls == 0 ? 2 : 3; m <= 17; ++m)
+            for (std::size_t offset : { 0, 4, 8 })
+                rows.push_back ({ cls == 0 ? "class0" : "class1", cls, m, offset });
+    for (const auto& row : rows)
+    {
+        const std::size_t points = std::size_t { 1 } << row.m;
+        std::vector<std::uint8_t> table (4 * (points / 4 + 1) + 64);
+        auto* tableStart = table.data() + (64 - reinterpret_cast<std::uintptr_t> (table.data()) % 64) % 64;
+        if (row.cls == 0)
+            class0::realFftBuildBitReversePairs (row.m, tableStart);
+        else
+            class1::realFftBuildBitReverseIndex (row.m, tableStart);
+        const auto* entries = reinterpret_cast<const std::int32_t*> (tableStart);
+
+        const auto natural = pointIndices (points);
+        GuardedBuffer data (8 * points, row.offset);
+        std::copy (natural.begin(), natural.end(), data.floats());
+        if (row.cls == 0)
+            class0::complexFftBitReverseInPlace (data.floats(), static_cast<int> (points), entries);
+        else
+            class1::complexFftBitReverseInPlace (data.floats(), static_cast<int> (points), entries);
+        EXPECT_TRUE (isBitReversed (data.floats(), row.m)) << row.name << " in place m " << row.m << " offset " << row.offset;
+
+        GuardedBuffer src (8 * points, row.offset);
+        GuardedBuffer dst (8 * points, (row.offset + 8) % 16);
+        std::copy (natural.begin(), natural.end(), src.floats());
+        if (row.cls == 0)
+            class0::complexFftBitReverseCopy (src.floats(), dst.floats(), static_cast<int> (points), entries);
+        else
+            class1::complexFftBitReverseCopy (src.floats(), dst.floats(), static_cast<int> (points), entries);
+        EXPECT_TRUE (isBitReversed (dst.floats(), row.m)) << row.name << " copy m " << row.m << " offset " << row.offset;
+        EXPECT_TRUE (std::equal (natural.begin(), natural.end(), src.floats())) << row.name << " copy changed its source, m " << row.m;
+        EXPECT_TRUE (data.intact() && src.intact() && dst.intact()) << row.name << " m " << row.m;
+    }
+}
+
+TEST (ComplexFftBitReverse, BlockPermutationWithTheSwapTable)
+{
+    for (int bits : { 2, 6, 10, 12 })
+        for (std::size_t offset : { 0, 4, 8 })
+        {
+            const std::size_t points = std::size_t { 1 } << bits;
+            std::vector<std::uint8_t> table (4 * (points / 4 + 1) + 64);
+            class0::realFftBuildBitReversePairs (bits, table.data());
+            GuardedBuffer block (8 * points, offset);
+            const auto natural = pointIndices (points);
+            std::copy (natural.begin(), natural.end(), block.floats());
+            class1::complexFftBitReverseBlock (block.floats(), static_cast<int> (points),
+                                               reinterpret_cast<const std::int32_t*> (table.data()));
+            EXPECT_TRUE (isBitReversed (block.floats(), bits)) << "bits " << bits << " offset " << offset;
+            EXPECT_TRUE (block.intact());
+        }
+    float three[6] = { 1, 2, 3, 4, 5, 6 };
+    class1::complexFftBitReverseBlock (three, 3, nullptr);
+    EXPECT_EQ (three[2], 3.0f) << "counts below 4 leave the block alone";
+}
+
+/** A class-0 or class-1 twiddle table built from the quarter-sine table or a computed source. */
+struct TwiddleTable
+{
+    std::vector<std::uint8_t> storage;
+    const float* table = nullptr;
+
+    TwiddleTable (int cls, int m)
+    {
+        const int order = m + 1;
+        std::vector<std::uint8_t> source (static_cast<std::size_t> ((1 << order) + 128));
+        auto* sourceStart = source.data() + (64 - reinterpret_cast<std::uintptr_t> (source.data()) % 64) % 64;
+        const float* values = tmv::vector::fft::quarterSineTable;
+        int sineOrder = 10;
+        if (order > 10)
+        {
+            class0::realFftBuildSineTable (order, sourceStart);
+            values = reinterpret_cast<const float*> (sourceStart);
+            sineOrder = order;
+        }
+        storage.resize (static_cast<std::size_t> (8 * (1 << m) + 128));
+        auto* start = storage.data() + (64 - reinterpret_cast<std::uintptr_t> (storage.data()) % 64) % 64;
+        if (cls == 0)
+            class0::realFftBuildTwiddleTable (m, values, sineOrder, start);
+        else
+            class1::realFftBuildTwiddleTable (m, values, sineOrder, start);
+        table = reinterpret_cast<const float*> (start);
+    }
+};
+TEST (ComplexFftCore, Class0PassesMatchTheDft)
+{
+    for (int m = 2; m <= 12; ++m)
+    {
+        const std::size_t points = std::size_t { 1 } << m;
+        TwiddleTable twiddles (0, m);
+        std::vector<std::uint8_t> pairs (4 * (points / 4 + 1) + 64);
+        class0::realFftBuildBitReversePairs (m, pairs.data());
+        const auto input = seededNoise (2 * points, 500u + static_cast<std::uint32_t> (m));
+        for (int sign : { -1, 1 })
+        {
+            GuardedBuffer data (8 * points, 4);
+            class0::complexFftBitReverseCopy (input.data(), data.floats(), static_cast<int> (points),
+                                              reinterpret_cast<const std::int32_t*> (pairs.data()));
+            if (sign < 0)
+                class0::complexFftForwardPasses (data.floats(), static_cast<int> (points), twiddles.table);
+            else
+                class0::complexFftInversePasses (data.floats(), static_cast<int> (points), twiddles.table);
+            const auto expected = referenceComplexDft (input, sign);
+            EXPECT_LE (relativeRmsError (data.floats(), expected, 2 * points), 1e-6) << "m " << m << " sign " << sign;
+            EXPECT_TRUE (data.intact());
+        }
+    }
+}
+
+struct WholeRow
+{
+    int m;
+    std::size_t srcOffset;
+    std::size_t dstOffset;
+    bool inPlace;
+};
+
+TEST (ComplexFftCore, Class1WholeTransformsMatchTheDft)
+{
+    std::vector<WholeRow> rows;
+    for (int m = 6; m <= 15; ++m)
+        for (auto [s, d, inPlace] : { std::tuple { 0, 0, false }, { 4, 0, false }, { 0, 8, false }, { 8, 8, true }, { 0, 0, true } })
+            rows.push_back ({ m, static_cast<std::size_t> (s), static_cast<std::size_t> (d), inPlace });
+    for (const auto& row : rows)
+    {
+        const std::size_t points = std::size_t { 1 } << row.m;
+        TwiddleTable twiddles (1, row.m);
+        std::vector<std::uint8_t> index (4 * (points / 4 + 1) + 64);
+        auto* indexStart = index.data() + (64 - reinterpret_cast<std::uintptr_t> (index.data()) % 64) % 64;
+        class1::realFftBuildBitReverseIndex (row.m, indexStart);
+        const auto input = seededNoise (2 * points, 900u + static_cast<std::uint32_t> (row.m));
+        for (int sign : { -1, 1 })
+        {
+            GuardedBuffer src (8 * points, row.srcOffset);
+            GuardedBuffer dst (8 * points, row.dstOffset);
+            GuardedBuffer work (8 * points, 0);
+            std::fill (work.floats(), work.floats() + 2 * points, 3.0f);
+            std::copy (input.begin(), input.end(), src.floats());
+            float* out = row.inPlace ? src.floats() : dst.floats();
+            auto* idx = reinterpret_cast<const std::int32_t*> (indexStart);
+            if (sign < 0)
+                class1::complexFftForward (src.floats(), out, points, twiddles.table, idx, work.floats());
+            else
+                class1::complexFftInverse (src.floats(), out, points, twiddles.table, idx, work.floats());
+            const auto expected = referenceComplexDft (input, sign);
+            EXPECT_LE (relativeRmsError (out, expected, 2 * points), 1e-6) << "m " << row.m << " sign " << sign << " src+" << row.srcOffset
+                                                                          << " dst+" << row.dstOffset << (row.inPlace ? " in place" : "");
+            if (! row.inPlace)
+            {
+                EXPECT_TRUE (std::equal (input.begin(), input.end(), src.floats())) << "m " << row.m << " source changed";
+            }
+            if (! row.inPlace && row.dstOffset % 16 == 0)
+            {
+                EXPECT_TRUE (std::all_of (work.floats(), work.floats() + 2 * points, [] (float v) { return v == 3.0f; }))
+                    << "m " << row.m << ": aligned distinct destination must leave the work buffer alone";
+            }
+            EXPECT_TRUE (src.intact() && dst.intact() && work.intact()) << "m " << row.m;
+        }
+    }
+}
+
+TEST (ComplexFftCore, Class1PassRoutinesInBothLayouts)
+{
+    for (int m : { 6, 9, 12, 16 })
+        for (std::size_t offset : { 0, 8 })
+            for (int layout : { 1, 0 })
+            {
+                const std::size_t points = std::size_t { 1 } << m;
+                TwiddleTable twiddles (1, m);
+                std::vector<std::uint8_t> pairs (4 * (points / 4 + 1) + 64);
+                class0::realFftBuildBitReversePairs (m, pairs.data());
+                const auto input = seededNoise (2 * points, 40u + static_cast<std::uint32_t> (m));
+                for (int sign : { -1, 1 })
+                {
+                    GuardedBuffer data (8 * points, offset);
+                    GuardedBuffer work (8 * points, 0);
+                    class0::complexFftBitReverseCopy (input.data(), data.floats(), static_cast<int> (points),
+                                                      reinterpret_cast<const std::int32_t*> (pairs.data()));
+                    if (sign < 0)
+                        class1::complexFftForwardPasses (data.floats(), points, twiddles.table, work.floats(), layout);
+                    else
+                        class1::complexFftInversePasses (data.floats(), points, twiddles.table, work.floats(), layout);
+                    const auto expected = referenceComplexDft (input, sign);
+                    std::vector<float> interleaved (2 * points);
+                    for (std::size_t k = 0; k < points; ++k)
+                    {
+                        const std::size_t re = layout == 1 ? 2 * k : 8 * (k / 4) + k % 4;
+                        interleaved[2 * k] = data.floats()[re];
+                        interleaved[2 * k + 1] = data.floats()[layout == 1 ? re + 1 : re + 4];
+                    }
+                    EXPECT_LE (relativeRmsError (interleaved.data(), expected, 2 * points), 1e-6)
+                        << "m " << m << " offset " << offset << " layout " << layout << " sign " << sign;
+                    EXPECT_TRUE (data.intact() && work.intact());
+                }
+            }
+}
+
+TEST (ComplexFftCore, ForwardThenInverseGivesMTimesTheInput)
+{
+    for (int m : { 6, 7, 10 })
+    {
+        const std::size_t points = std::size_t { 1 } << m;
+        TwiddleTable twiddles (1, m);
+        std::vector<std::uint8_t> index (4 * (points / 4 + 1) + 64);
+        class1::realFftBuildBitReverseIndex (m, index.data());
+        auto* idx = reinterpret_cast<const std::int32_t*> (index.data());
+        const auto input = seededNoise (2 * points, 3u);
+        GuardedBuffer data (8 * points, 0);
+        GuardedBuffer work (8 * points, 0);
+        std::copy (input.begin(), input.end(), data.floats());
+        class1::complexFftForward (data.floats(), data.floats(), points, twiddles.table, idx, work.floats());
+        class1::complexFftInverse (data.floats(), data.floats(), points, twiddles.table, idx, work.floats());
+        std::vector<double> expected (input.begin(), input.end());
+        for (auto& v : expected)
+            v *= static_cast<double> (points);
+        EXPECT_LE (relativeRmsError (data.floats(), expected, 2 * points), 1e-6) << "m " << m;
+    }
+}
+
+struct ScaleRow
+{
+    const char* name;
+    VectorStatus (*scale) (float, float*, std::int32_t) noexcept;
+};
+
+TEST (ComplexFftCore, ScalingRoutines)
+{
+    const ScaleRow rows[] = { { "class0", class0::realFftScale }, { "class1", class1::realFftScale } };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const auto& row : rows)
+    {
+        EXPECT_EQ (row.scale (2.0f, nullptr, 0), nullPointer) << row.name;
+        float one = 5.0f;
+        EXPECT_EQ (row.scale (2.0f, &one, 0), badLength) << row.name;
+        EXPECT_EQ (one, 5.0f);
+        for (std::size_t count : { 1, 3, 7, 8, 9, 17, 1003 })
+            for (std::size_t offset : { 0, 4, 8, 12 })
+            {
+                GuardedBuffer buffer (4 * count, offset);
+                auto values = seededNoise (count, 8u);
+                values[0] = nan;
+                if (count > 1)
+                    values[1] = -inf;
+                std::copy (values.begin(), values.end(), buffer.floats());
+                EXPECT_EQ (row.scale (1.0f, buffer.floats(), static_cast<std::int32_t> (count)), ok);
+                for (std::size_t i = 0; i < count; ++i)
+                    ASSERT_EQ (bitsOf (buffer.floats()[i]), bitsOf (values[i])) << row.name << " factor 1 changed " << i;
+                EXPECT_EQ (row.scale (0.375f, buffer.floats(), static_cast<std::int32_t> (count)), ok);
+                for (std::size_t i = 0; i < count; ++i)
+                    ASSERT_EQ (bitsOf (buffer.floats()[i]), bitsOf (values[i] * 0.375f)) << row.name << " count " << count << " index " << i;
+                EXPECT_EQ (row.scale (-0.0f, buffer.floats(), static_cast<std::int32_t> (count)), ok);
+                for (std::size_t i = 0; i < count; ++i)
+                    ASSERT_EQ (bitsOf (buffer.floats()[i]), 0u) << row.name << " zero factor, index " << i;
+                EXPECT_TRUE (buffer.intact()) << row.name << " count " << count;
+            }
+    }
+}
+} // namespace

@@ -1,0 +1,240 @@
+#pragma once
+
+#include "vector/fft/RealFftClassRoutines.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace tmvtest::fft
+{
+using namespace tmv::vector;
+
+/** The five entries of one class's real FFT, called directly. */
+struct RealFftClass
+{
+    int cls;
+    const char* name;
+    VectorStatus (*getSize) (std::int32_t, std::int32_t, std::int32_t, std::int32_t*, std::int32_t*, std::int32_t*) noexcept;
+    VectorStatus (*init) (RealFftSpec**, std::int32_t, std::int32_t, std::int32_t, std::uint8_t*, std::uint8_t*) noexcept;
+    VectorStatus (*forward) (const float*, float*, const RealFftSpec*, std::uint8_t*) noexcept;
+    VectorStatus (*inverse) (const float*, float*, const RealFftSpec*, std::uint8_t*) noexcept;
+    VectorStatus (*inverseFromSymmetric) (const float*, float*, const RealFftSpec*, std::uint8_t*) noexcept;
+    int lastInCacheOrder;
+};
+
+inline const std::vector<RealFftClass>& realFftClassesWithKernels()
+{
+    static const std::vector<RealFftClass> classes = {
+        { 0, "class0", class0::realFftGetSize, class0::realFftInit, class0::realFftForward, class0::realFftInverse,
+          class0::realFftInverseFromSymmetric, 11 },
+        { 1, "class1", class1::realFftGetSize, class1::realFftInit, class1::realFftForward, class1::realFftInverse,
+          class1::realFftInverseFromSymmetric, 17 },
+    };
+    return classes;
+}
+
+constexpr std::uint8_t canaryByte = 0xA5;
+constexpr std::size_t canaryBytes = 256;
+
+/** Heap block whose usable part starts `offset` bytes past a 64-byte boundary, with canary
+    bytes before and after it; intact() proves nothing was written outside. */
+class GuardedBuffer
+{
+public:
+    GuardedBuffer (std::size_t bytes, std::size_t offset)
+        : size (bytes), storage (bytes + offset + 2 * canaryBytes + 64, canaryByte)
+    {
+        auto address = reinterpret_cast<std::uintptr_t> (storage.data()) + canaryBytes;
+        address = (address + 63) & ~static_cast<std::uintptr_t> (63);
+        start = reinterpret_cast<std::uint8_t*> (address + offset);
+    }
+
+    std::uint8_t* bytes() const { return start; }
+    float* floats() const { return reinterpret_cast<float*> (start); }
+    std::size_t byteCount() const { return size; }
+
+    bool intact() const
+    {
+        for (auto* p = storage.data(); p < start; ++p)
+            if (*p != canaryByte)
+                return false;
+        for (auto* p = start + size; p < storage.data() + storage.size(); ++p)
+            if (*p != canaryByte)
+                return false;
+        return true;
+    }
+
+private:
+    std::size_t size;
+    std::vector<std::uint8_t> storage;
+    std::uint8_t* start = nullptr;
+};
+
+inline std::vector<float> seededNoise (std::size_t count, std::uint32_t seed)
+{
+    std::mt19937 generator (seed);
+    std::uniform_real_distribution<float> distribution (-1.0f, 1.0f);
+    std::vector<float> values (count);
+    for (auto& v : values)
+        v = distribution (generator);
+    return values;
+}
+
+/** Packed spectrum [X0, X(N/2), Re X1, Im X1, ...] of the real DFT, in double precision. */
+inline std::vector<double> referenceRealForward (const std::vector<float>& x)
+{
+    const std::size_t n = x.size();
+    std::vector<double> packed (n);
+    for (std::size_t k = 0; k <= n / 2; ++k)
+    {
+        double re = 0.0;
+        double im = 0.0;
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            const double angle = -2.0 * M_PI * static_cast<double> ((k * i) % n) / static_cast<double> (n);
+            re += x[i] * std::cos (angle);
+            im += x[i] * std::sin (angle);
+        }
+        if (k == 0)
+            packed[0] = re;
+        else if (k == n / 2)
+            packed[n == 1 ? 0 : 1] = re;
+        else
+        {
+            packed[2 * k] = re;
+            packed[2 * k + 1] = im;
+        }
+    }
+    return packed;
+}
+
+/** Unscaled inverse (exponent +) of a packed spectrum completed by conjugate symmetry. */
+inline std::vector<double> referenceRealInverse (const std::vector<float>& packed)
+{
+    const std::size_t n = packed.size();
+    std::vector<double> x (n);
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        double sum = packed[0];
+        if (n > 1)
+            sum += (i % 2 == 0 ? 1.0 : -1.0) * packed[1];
+        for (std::size_t k = 1; k < n / 2; ++k)
+        {
+            const double angle = 2.0 * M_PI * static_cast<double> ((k * i) % n) / static_cast<double> (n);
+            sum += 2.0 * (packed[2 * k] * std::cos (angle) - packed[2 * k + 1] * std::sin (angle));
+        }
+        x[i] = sum;
+    }
+    return x;
+}
+
+/** Complex DFT of interleaved points, natural order, unscaled; sign -1 forward, +1 inverse.
+    Direct sums up to 256 points, a double-precision radix-2 recursion above. */
+inline std::vector<double> referenceComplexDft (const std::vector<double>& z, int sign)
+{
+    const std::size_t m = z.size() / 2;
+    std::vector<double> out (2 * m);
+    if (m <= 256)
+    {
+        for (std::size_t k = 0; k < m; ++k)
+        {
+            double re = 0.0;
+            double im = 0.0;
+            for (std::size_t i = 0; i < m; ++i)
+            {
+                const double angle = sign * 2.0 * M_PI * static_cast<double> ((k * i) % m) / static_cast<double> (m);
+                re += z[2 * i] * std::cos (angle) - z[2 * i + 1] * std::sin (angle);
+                im += z[2 * i] * std::sin (angle) + z[2 * i + 1] * std::cos (angle);
+            }
+            out[2 * k] = re;
+            out[2 * k + 1] = im;
+        }
+        return out;
+    }
+    std::vector<double> even (m), odd (m);
+    for (std::size_t i = 0; i < m / 2; ++i)
+    {
+        even[2 * i] = z[4 * i];
+        even[2 * i + 1] = z[4 * i + 1];
+        odd[2 * i] = z[4 * i + 2];
+        odd[2 * i + 1] = z[4 * i + 3];
+    }
+    const auto e = referenceComplexDft (even, sign);
+    const auto o = referenceComplexDft (odd, sign);
+    for (std::size_t k = 0; k < m / 2; ++k)
+    {
+        const double angle = sign * 2.0 * M_PI * static_cast<double> (k) / static_cast<double> (m);
+        const double c = std::cos (angle), s = std::sin (angle);
+        const double tr = o[2 * k] * c - o[2 * k + 1] * s;
+        const double ti = o[2 * k] * s + o[2 * k + 1] * c;
+        out[2 * k] = e[2 * k] + tr;
+        out[2 * k + 1] = e[2 * k + 1] + ti;
+        out[2 * (k + m / 2)] = e[2 * k] - tr;
+        out[2 * (k + m / 2) + 1] = e[2 * k + 1] - ti;
+    }
+    return out;
+}
+
+inline std::vector<double> referenceComplexDft (const std::vector<float>& z, int sign)
+{
+    return referenceComplexDft (std::vector<double> (z.begin(), z.end()), sign);
+}
+
+/** Root-mean-square of (actual - expected) over the root-mean-square of expected. */
+template <typename Expected>
+double relativeRmsError (const float* actual, const Expected& expected, std::size_t count)
+{
+    double error = 0.0;
+    double energy = 0.0;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const double d = static_cast<double> (actual[i]) - static_cast<double> (expected[i]);
+        error += d * d;
+        energy += static_cast<double> (expected[i]) * static_cast<double> (expected[i]);
+    }
+    if (energy == 0.0)
+        return std::sqrt (error);
+    return std::sqrt (error / energy);
+}
+
+inline double toleranceForOrder (int order)
+{
+    if (order <= 12)
+        return 1e-6;
+    if (order <= 22)
+        return 3e-6;
+    return 1e-5;
+}
+
+inline std::uint32_t bitsOf (float v)
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &v, 4);
+    return bits;
+}
+
+/** A built plan in guarded memory, with its work buffer. */
+struct BuiltPlan
+{
+    std::int32_t specBytes = 0;
+    std::int32_t initBytes = 0;
+    std::int32_t workBytes = 0;
+    std::vector<std::uint8_t> specStorage;
+    RealFftSpec* spec = nullptr;
+    VectorStatus status = ok;
+
+    BuiltPlan (const RealFftClass& c, int order, int flag)
+    {
+        status = c.getSize (order, flag, 0, &specBytes, &initBytes, &workBytes);
+        if (status != ok)
+            return;
+        specStorage.assign (static_cast<std::size_t> (specBytes), 0);
+        std::vector<std::uint8_t> init (static_cast<std::size_t> (initBytes > 0 ? initBytes : 1));
+        status = c.init (&spec, order, flag, 0, specStorage.data(), initBytes > 0 ? init.data() : nullptr);
+    }
+};
+} // namespace tmvtest::fft

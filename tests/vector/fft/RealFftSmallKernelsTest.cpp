@@ -1,0 +1,304 @@
+#include "FftTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace
+{
+using namespace tmvtest::fft;
+using tmv::vector::fft::FftKernelEntry;
+using tmv::vector::fft::FftScaledKernel;
+using tmv::vector::fft::FftUnscaledKernel;
+
+enum Kind
+{
+    realForward,
+    realInverse,
+    complexForward,
+    complexInverse
+};
+
+struct KernelRow
+{
+    const char* name;
+    Kind kind;
+    int order;
+    FftUnscaledKernel unscaled;
+    FftScaledKernel scaled;
+};
+
+#define ROW(kind, order, u, s) { #u, kind, order, u, s }
+
+const KernelRow kernelRows[] = {
+    ROW (realForward, 0, class0::realFftSmall0, class0::realFftSmallScaled0),
+    ROW (realInverse, 0, class0::realFftSmall0, class0::realFftSmallScaled0),
+    ROW (realForward, 1, class0::realFftSmall1, class0::realFftSmallScaled1),
+    ROW (realInverse, 1, class0::realFftSmall1, class0::realFftSmallScaled1),
+    ROW (realForward, 2, class0::realFftSmallForward2, class0::realFftSmallForwardScaled2),
+    ROW (realInverse, 2, class0::realFftSmallInverse2, class0::realFftSmallInverseScaled2),
+    ROW (realForward, 3, class0::realFftSmallForward3, class0::realFftSmallForwardScaled3),
+    ROW (realForward, 4, class0::realFftSmallForward4, class0::realFftSmallForwardScaled4),
+    ROW (realForward, 5, class0::realFftSmallForward5, class0::realFftSmallForwardScaled5),
+    ROW (realInverse, 3, class0::realFftSmallInverse3, class0::realFftSmallInverseScaled3),
+    ROW (realInverse, 4, class0::realFftSmallInverse4, class0::realFftSmallInverseScaled4),
+    ROW (realInverse, 5, class0::realFftSmallInverse5, class0::realFftSmallInverseScaled5),
+    ROW (realForward, 3, class1::realFftSmallForward3, class1::realFftSmallForwardScaled3),
+    ROW (realForward, 4, class1::realFftSmallForward4, class1::realFftSmallForwardScaled4),
+    ROW (realForward, 5, class1::realFftSmallForward5, class1::realFftSmallForwardScaled5),
+    ROW (realInverse, 3, class1::realFftSmallInverse3, class1::realFftSmallInverseScaled3),
+    ROW (realInverse, 4, class1::realFftSmallInverse4, class1::realFftSmallInverseScaled4),
+    ROW (realInverse, 5, class1::realFftSmallInverse5, class1::realFftSmallInverseScaled5),
+    ROW (complexForward, 0, class0::complexFftSmall0, class0::complexFftSmallScaled0),
+    ROW (complexInverse, 0, class0::complexFftSmall0, class0::complexFftSmallScaled0),
+    ROW (complexForward, 1, class0::complexFftSmall1, class0::complexFftSmallScaled1),
+    ROW (complexInverse, 1, class0::complexFftSmall1, class0::complexFftSmallScaled1),
+    ROW (complexForward, 2, class0::complexFftSmallForward2, class0::complexFftSmallForwardScaled2),
+    ROW (complexForward, 3, class0::complexFftSmallForward3, class0::complexFftSmallForwardScaled3),
+    ROW (complexForward, 4, class0::complexFftSmallForward4, class0::complexFftSmallForwardScaled4),
+    ROW (complexForward, 5, class0::complexFftSmallForward5, class0::complexFftSmallForwardScaled5),
+    ROW (complexInverse, 2, class0::complexFftSmallInverse2, class0::complexFftSmallInverseScaled2),
+    ROW (complexInverse, 3, class0::complexFftSmallInverse3, class0::complexFftSmallInverseScaled3),
+    ROW (complexInverse, 4, class0::complexFftSmallInverse4, class0::complexFftSmallInverseScaled4),
+    ROW (complexInverse, 5, class0::complexFftSmallInverse5, class0::complexFftSmallInverseScaled5),
+    ROW (complexForward, 2, class1::complexFftSmallForward2, class1::complexFftSmallForwardScaled2),
+    ROW (complexForward, 3, class1::complexFftSmallForward3, class1::complexFftSmallForwardScaled3),
+    ROW (complexForward, 4, class1::complexFftSmallForward4, class1::complexFftSmallForwardScaled4),
+    ROW (complexForward, 5, class1::complexFftSmallForward5, class1::complexFftSmallForwardScaled5),
+    ROW (complexForward, 6, class1::complexFftSmallForward6, class1::complexFftSmallForwardScaled6),
+    ROW (complexInverse, 2, class1::complexFftSmallInverse2, class1::complexFftSmallInverseScaled2),
+    ROW (complexInverse, 3, class1::complexFftSmallInverse3, class1::complexFftSmallInverseScaled3),
+    ROW (complexInverse, 4, class1::complexFftSmallInverse4, class1::complexFftSmallInverseScaled4),
+    ROW (complexInverse, 5, class1::complexFftSmallInverse5, class1::complexFftSmallInverseScaled5),
+    ROW (complexInverse, 6, class1::complexFftSmallInverse6, class1::complexFftSmallInverseScaled6),
+};
+
+std::size_t floatCount (const KernelRow& row)
+{
+    const std::size_t points = std::size_t { 1 } << row.order;
+    return (row.kind == realForward || row.kind == realInverse) ? points : 2 * points;
+}
+
+std::vector<double> reference (const KernelRow& row, const std::vector<float>& input)
+{
+    switch (row.kind)
+    {
+        case realForward: return referenceRealForward (input);
+        case realInverse: return referenceRealInverse (input);
+        case complexForward: return referenceComplexDft (input, -1);
+        default: return referenceComplexDft (input, +1);
+    }
+}
+
+TEST (RealFftSmallKernels, MatchTheDoublePrecisionDft)
+{
+    const std::size_t offsets[] = { 0, 4, 8, 12 };
+    for (std::size_t r = 0; r < std::size (kernelRows); ++r)
+    {
+        const auto& row = kernelRows[r];
+        const std::size_t count = floatCount (row);
+        const auto input = seededNoise (count, 1000u + static_cast<std::uint32_t> (r));
+        const auto expected = reference (row, input);
+        const float scale = 0.125f;
+        std::vector<double> expectedScaled (expected);
+        for (auto& v : expectedScaled)
+            v *= scale;
+
+        std::vector<float> firstResult;
+        for (std::size_t offset : offsets)
+        {
+            GuardedBuffer src (4 * count, offset);
+            GuardedBuffer dst (4 * count, (offset + 4) % 16);
+            std::copy (input.begin(), input.end(), src.floats());
+            row.unscaled (src.floats(), dst.floats());
+            EXPECT_LE (relativeRmsError (dst.floats(), expected, count), 1e-6) << row.name << " row " << r << " offset " << offset;
+            for (std::size_t i = 0; i < count; ++i)
+                ASSERT_EQ (bitsOf (src.floats()[i]), bitsOf (input[i])) << row.name << ": source changed at " << i;
+
+            std::vector<float> separate (dst.floats(), dst.floats() + count);
+            if (firstResult.empty())
+                firstResult = separate;
+            for (std::size_t i = 0; i < count; ++i)
+                ASSERT_EQ (bitsOf (separate[i]), bitsOf (firstResult[i])) << row.name << ": alignment " << offset << " changes index " << i;
+            row.unscaled (src.floats(), src.floats());
+            for (std::size_t i = 0; i < count; ++i)
+                ASSERT_EQ (bitsOf (src.floats()[i]), bitsOf (separate[i])) << row.name << " in place differs at " << i;
+
+            std::copy (input.begin(), input.end(), src.floats());
+            row.scaled (src.floats(), dst.floats(), scale);
+            EXPECT_LE (relativeRmsError (dst.floats(), expectedScaled, count), 1e-6) << row.name << " scaled, offset " << offset;
+            EXPECT_TRUE (src.intact() && dst.intact()) << row.name;
+        }
+    }
+}
+
+TEST (RealFftSmallKernels, OrderZeroCopiesBitForBit)
+{
+    const float specials[] = { -0.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 1.5f };
+    for (float v : specials)
+    {
+        std::uint32_t payload = bitsOf (v);
+        if (v != v)
+            payload |= 0x1234u;
+        float in;
+        std::memcpy (&in, &payload, 4);
+        float out = 7.0f;
+        class0::realFftSmall0 (&in, &out);
+        EXPECT_EQ (bitsOf (out), payload);
+        float pair[2] = { in, -in };
+        float pairOut[2];
+        class0::complexFftSmall0 (pair, pairOut);
+        EXPECT_EQ (bitsOf (pairOut[0]), bitsOf (pair[0]));
+        EXPECT_EQ (bitsOf (pairOut[1]), bitsOf (pair[1]));
+    }
+    float x = 3.0f, y = 0.0f;
+    class0::realFftSmallScaled0 (&x, &y, 0.5f);
+    EXPECT_EQ (y, 1.5f);
+}
+
+TEST (RealFftSmallKernels, OrdersOneAndTwoAsWritten)
+{
+    float two[2] = { 3.0f, 5.0f };
+    class0::realFftSmall1 (two, two);
+    EXPECT_EQ (two[0], 8.0f);
+    EXPECT_EQ (two[1], -2.0f);
+    class0::realFftSmall1 (two, two);
+    EXPECT_EQ (two[0], 6.0f);
+    EXPECT_EQ (two[1], 10.0f);
+
+    const float x[4] = { 1.0f, 2.0f, 3.0f, 4.0f };
+    float spectrum[4];
+    class0::realFftSmallForward2 (x, spectrum);
+    const float expectedSpectrum[4] = { 10.0f, -2.0f, -2.0f, 2.0f };
+    float back[4];
+    class0::realFftSmallInverse2 (spectrum, back);
+    float scaledBack[4];
+    class0::realFftSmallInverseScaled2 (spectrum, scaledBack, 0.25f);
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ (spectrum[i], expectedSpectrum[i]) << "index " << i;
+        EXPECT_EQ (back[i], 4.0f * x[i]) << "index " << i;
+        EXPECT_EQ (scaledBack[i], x[i]) << "index " << i;
+    }
+}
+
+TEST (RealFftSmallKernels, ImpulseConstantAndRoundTrip)
+{
+    for (const auto& row : kernelRows)
+    {
+        if (row.kind != realForward)
+            continue;
+        const std::size_t n = floatCount (row);
+        std::vector<float> impulse (n, 0.0f), spectrum (n);
+        impulse[0] = 1.0f;
+        row.unscaled (impulse.data(), spectrum.data());
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            const float expected = (i < 2 || i % 2 == 0) ? 1.0f : 0.0f;
+            EXPECT_EQ (spectrum[i], n == 1 && i == 0 ? 1.0f : expected) << row.name << " impulse index " << i;
+        }
+        std::vector<float> constant (n, 0.75f);
+        row.unscaled (constant.data(), spectrum.data());
+        for (std::size_t i = 0; i < n; ++i)
+            EXPECT_EQ (spectrum[i], i == 0 ? 0.75f * static_cast<float> (n) : 0.0f) << row.name << " constant index " << i;
+    }
+    // Forward then inverse of every real order gives N times the input, or the input when scaled.
+    const std::pair<FftUnscaledKernel, FftUnscaledKernel> realPairs[] = {
+        { class0::realFftSmallForward3, class0::realFftSmallInverse3 }, { class0::realFftSmallForward4, class0::realFftSmallInverse4 },
+        { class0::realFftSmallForward5, class0::realFftSmallInverse5 }, { class1::realFftSmallForward5, class1::realFftSmallInverse5 },
+    };
+    const FftScaledKernel scaledInverses[] = { class0::realFftSmallInverseScaled3, class0::realFftSmallInverseScaled4,
+                                               class0::realFftSmallInverseScaled5, class1::realFftSmallInverseScaled5 };
+    const std::size_t lengths[] = { 8, 16, 32, 32 };
+    for (std::size_t p = 0; p < std::size (realPairs); ++p)
+    {
+        const std::size_t n = lengths[p];
+        const auto input = seededNoise (n, 77u + static_cast<std::uint32_t> (p));
+        std::vector<float> spectrum (n), back (n), scaledBack (n);
+        realPairs[p].first (input.data(), spectrum.data());
+        realPairs[p].second (spectrum.data(), back.data());
+        scaledInverses[p] (spectrum.data(), scaledBack.data(), 1.0f / static_cast<float> (n));
+        std::vector<double> expected (input.begin(), input.end());
+        EXPECT_LE (relativeRmsError (scaledBack.data(), expected, n), 1e-6) << "pair " << p;
+        for (auto& v : expected)
+            v *= static_cast<double> (n);
+        EXPECT_LE (relativeRmsError (back.data(), expected, n), 1e-6) << "pair " << p;
+    }
+}
+
+TEST (RealFftSmallKernels, ComplexImpulseAtOneGivesTheTwiddles)
+{
+    for (const auto& row : kernelRows)
+    {
+        if ((row.kind != complexForward && row.kind != complexInverse) || row.order < 2)
+            continue;
+        const std::size_t m = std::size_t { 1 } << row.order;
+        std::vector<float> z (2 * m, 0.0f), out (2 * m);
+        z[2] = 1.0f;
+        row.unscaled (z.data(), out.data());
+        const double sign = row.kind == complexForward ? -1.0 : 1.0;
+        for (std::size_t k = 0; k < m; ++k)
+        {
+            EXPECT_NEAR (out[2 * k], std::cos (2.0 * M_PI * k / m), 2e-7) << row.name << " k " << k;
+            EXPECT_NEAR (out[2 * k + 1], sign * std::sin (2.0 * M_PI * k / m), 2e-7) << row.name << " k " << k;
+        }
+    }
+}
+
+TEST (RealFftSmallKernels, TablesHoldTheKernelsOfTheirSlots)
+{
+    using tmv::vector::fft::crossCorrelationKernelTable;
+    using tmv::vector::fft::smallOrderKernelTable;
+    struct Slot
+    {
+        int index;
+        FftUnscaledKernel unscaled;
+        FftScaledKernel scaled;
+        Slot (int i, FftUnscaledKernel k) : index (i), unscaled (k), scaled (nullptr) {}
+        Slot (int i, FftScaledKernel k) : index (i), unscaled (nullptr), scaled (k) {}
+    };
+    auto e = [] (auto f) { return f; };
+    auto same = [] (const FftKernelEntry& a, const FftKernelEntry& b) { return a.unscaled == b.unscaled && a.scaled == b.scaled; };
+    const Slot slots[] = {
+        { 0, e (class0::realFftSmall0) },                     { 2, e (class0::realFftSmallInverse2) },
+        { 5, e (class0::realFftSmallInverse5) },              { 11, e (class0::realFftSmallInverseScaled5) },
+        { 14, e (class0::complexFftSmallInverse2) },          { 23, e (class0::complexFftSmallInverseScaled5) },
+        { 24 + 3, e (class1::realFftSmallInverse3) },         { 24 + 2, e (class0::realFftSmallInverse2) },
+        { 24 + 13, e (class0::complexFftSmall1) },            { 24 + 17, e (class1::complexFftSmallInverse5) },
+        { 24 + 18, e (class0::complexFftSmallScaled0) },      { 172 + 2, e (class0::realFftSmallForward2) },
+        { 172 + 24 + 16, e (class1::complexFftSmallForward4) }, { 172 + 8, e (class0::realFftSmallForwardScaled2) },
+        { 344 + 24 + 21, e (class1::complexFftSmallInverseScaled3) }, { 172 + 48 + 7, e (class0::realFftSmallScaled1) },
+        { 172 + 72 + 12, e (class0::complexFftSmall0) },      { 172 + 72 + 18, e (class0::complexFftSmallScaled0) },
+        { 172 + 120 + 0, e (class0::realFftSmall0) },         { 172 + 120 + 12, e (class0::complexFftSmall0) },
+        { 172 + 120 + 18, e (class1::complexFftSmallForward6) }, { 172 + 146 + 25, e (class1::complexFftSmallForwardScaled6) },
+    };
+    for (const auto& slot : slots)
+    {
+        EXPECT_EQ (smallOrderKernelTable[slot.index].unscaled, slot.unscaled) << "entry " << slot.index;
+        EXPECT_EQ (smallOrderKernelTable[slot.index].scaled, slot.scaled) << "entry " << slot.index;
+    }
+
+    for (int i = 0; i < 172; ++i)
+    {
+        const auto& slot = smallOrderKernelTable[i];
+        ASSERT_TRUE ((slot.unscaled == nullptr) != (slot.scaled == nullptr)) << "entry " << i << " must hold exactly one kernel";
+        const int position = i % 172 - tmv::vector::fft::smallKernelRow (i < 120 ? i / 24 : (i < 146 ? 5 : 6));
+        const bool scaledSlot = i < 120 ? (position % 12) >= 6 : (position >= 6 && position < 12) || position >= 19;
+        EXPECT_EQ (slot.scaled != nullptr, scaledSlot) << "entry " << i;
+        EXPECT_TRUE (same (slot, smallOrderKernelTable[344 + i])) << "inverse sets differ at " << i;
+    }
+    int position = 0;
+    for (int cls = 0; cls < 7; ++cls)
+    {
+        const int width = cls <= 4 ? 24 : 26;
+        const int row = tmv::vector::fft::smallKernelRow (cls);
+        for (int i = 0; i < width; ++i)
+        {
+            EXPECT_TRUE (same (crossCorrelationKernelTable[position + i], smallOrderKernelTable[172 + row + i])) << "class " << cls << " forward " << i;
+            EXPECT_TRUE (same (crossCorrelationKernelTable[position + width + i], smallOrderKernelTable[344 + row + i])) << "class " << cls << " inverse " << i;
+        }
+        position += 2 * width;
+    }
+    EXPECT_EQ (position, 344);
+}
+} // namespace

@@ -1,0 +1,436 @@
+#include "FftTestSupport.h"
+
+#include "vector/AlignedAllocation.h"
+#include "vector/ProcessorClass.h"
+#include "vector/fft/RealFft.h"
+#include "vector/fft/RealFftSizes.h"
+
+#include <fftw3.h>
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <map>
+#include <thread>
+
+namespace
+{
+using namespace tmvtest::fft;
+
+/** FFTW in double precision: the oracle of the real transforms. */
+class FftwOracle
+{
+public:
+    /** Packed spectrum of x (unscaled). */
+    std::vector<double> forward (const std::vector<float>& x)
+    {
+        const int n = static_cast<int> (x.size());
+        std::vector<double> in (x.begin(), x.end());
+        std::vector<fftw_complex> out (static_cast<std::size_t> (n / 2 + 1));
+        auto plan = fftw_plan_dft_r2c_1d (n, in.data(), out.data(), FFTW_ESTIMATE);
+        fftw_execute (plan);
+        fftw_destroy_plan (plan);
+        std::vector<double> packed (static_cast<std::size_t> (n));
+        packed[0] = out[0][0];
+        if (n > 1)
+            packed[1] = out[static_cast<std::size_t> (n / 2)][0];
+        for (int k = 1; k < n / 2; ++k)
+        {
+            packed[static_cast<std::size_t> (2 * k)] = out[static_cast<std::size_t> (k)][0];
+            packed[static_cast<std::size_t> (2 * k + 1)] = out[static_cast<std::size_t> (k)][1];
+        }
+        return packed;
+    }
+
+    /** Unscaled inverse (exponent +) of a packed spectrum. */
+    std::vector<double> inverse (const std::vector<float>& packed)
+    {
+        const int n = static_cast<int> (packed.size());
+        std::vector<fftw_complex> in (static_cast<std::size_t> (n / 2 + 1));
+        in[0][0] = packed[0];
+        in[0][1] = 0.0;
+        if (n > 1)
+        {
+            in[static_cast<std::size_t> (n / 2)][0] = packed[1];
+            in[static_cast<std::size_t> (n / 2)][1] = 0.0;
+        }
+        for (int k = 1; k < n / 2; ++k)
+        {
+            in[static_cast<std::size_t> (k)][0] = packed[static_cast<std::size_t> (2 * k)];
+            in[static_cast<std::size_t> (k)][1] = packed[static_cast<std::size_t> (2 * k + 1)];
+        }
+        std::vector<double> out (static_cast<std::size_t> (n));
+        auto plan = fftw_plan_dft_c2r_1d (n, in.data(), out.data(), FFTW_ESTIMATE);
+        fftw_execute (plan);
+        fftw_destroy_plan (plan);
+        return out;
+    }
+};
+
+enum Entry
+{
+    forwardEntry,
+    inverseEntry,
+    symmetricEntry
+};
+
+const char* entryName (Entry e)
+{
+    return e == forwardEntry ? "forward" : e == inverseEntry ? "inverse" : "inverseFromSymmetric";
+}
+
+struct Placement
+{
+    const char* name;
+    bool inPlace;
+    std::size_t srcOffset;
+    std::size_t dstOffset;
+    bool nullWork;
+    std::size_t workOffset;
+};
+
+const Placement placements[] = {
+    { "out of place, aligned", false, 0, 0, false, 0 }, { "out of place, source +4", false, 4, 0, false, 0 },
+    { "out of place, destination +8", false, 0, 8, false, 0 }, { "out of place, work +36", false, 0, 0, false, 36 },
+    { "out of place, null work", false, 12, 4, true, 0 }, { "in place, aligned", true, 0, 0, false, 0 },
+    { "in place, +4, null work", true, 4, 4, true, 0 }, { "in place, +8, work +20", true, 8, 8, false, 20 },
+};
+
+/** Runs one entry of one class on guarded buffers and checks it against the oracle. */
+void checkTransform (const RealFftClass& c, int order, int flag, Entry entry, const Placement& placement, FftwOracle& oracle)
+{
+    BuiltPlan plan (c, order, flag);
+    ASSERT_EQ (plan.status, ok) << c.name << " order " << order;
+    const std::size_t n = std::size_t { 1 } << order;
+    const std::size_t inputCount = entry == symmetricEntry ? n + 2 : n;
+    const auto seed = static_cast<std::uint32_t> (order * 131 + flag * 7 + static_cast<int> (entry));
+    auto input = seededNoise (inputCount, seed);
+
+    std::vector<double> expected;
+    if (entry == forwardEntry)
+    {
+        expected = oracle.forward (input);
+    }
+    else
+    {
+        std::vector<float> packed (n);
+        if (entry == inverseEntry)
+            packed = input;
+        else
+        {
+            packed[0] = input[0];
+            if (n > 1)
+                packed[1] = input[n];
+            for (std::size_t i = 2; i < n; ++i)
+                packed[i] = input[i];
+            input[1] = std::numeric_limits<float>::quiet_NaN();
+            input[n + 1] = -1.0e30f;
+        }
+        expected = oracle.inverse (packed);
+    }
+    const bool scaled = entry == forwardEntry ? (flag == 1 || flag == 4) : (flag == 2 || flag == 4);
+    if (scaled)
+    {
+        const double factor = flag == 4 ? static_cast<double> (static_cast<float> (1.0 / std::sqrt (static_cast<double> (n))))
+                                        : static_cast<double> (1.0f / static_cast<float> (n));
+        for (auto& v : expected)
+            v *= factor;
+    }
+
+    GuardedBuffer src (4 * inputCount, placement.srcOffset);
+    GuardedBuffer dst (4 * n, placement.dstOffset);
+    GuardedBuffer work (static_cast<std::size_t> (plan.workBytes), placement.workOffset);
+    std::copy (input.begin(), input.end(), src.floats());
+    float* out = placement.inPlace ? src.floats() : dst.floats();
+    std::uint8_t* workBuffer = placement.nullWork ? nullptr : work.bytes();
+
+    VectorStatus status = ok;
+    if (entry == forwardEntry)
+        status = c.forward (src.floats(), out, plan.spec, workBuffer);
+    else if (entry == inverseEntry)
+        status = c.inverse (src.floats(), out, plan.spec, workBuffer);
+    else
+        status = c.inverseFromSymmetric (src.floats(), out, plan.spec, workBuffer);
+
+    const auto where = std::string (c.name) + " order " + std::to_string (order) + " flag " + std::to_string (flag) + " "
+                       + entryName (entry) + ", " + placement.name;
+    ASSERT_EQ (status, ok) << where;
+    EXPECT_LE (relativeRmsError (out, expected, n), toleranceForOrder (order)) << where;
+    if (! placement.inPlace)
+    {
+        for (std::size_t i = 0; i < inputCount; ++i)
+            ASSERT_EQ (bitsOf (src.floats()[i]), bitsOf (input[i])) << where << ": source changed at " << i;
+    }
+    EXPECT_TRUE (src.intact()) << where;
+    EXPECT_TRUE (dst.intact()) << where;
+    EXPECT_TRUE (work.intact()) << where;
+}
+
+TEST (RealFftTransforms, EveryInCacheOrderFlagEntryAndPlacementAgainstFftw)
+{
+    FftwOracle oracle;
+    for (const auto& c : realFftClassesWithKernels())
+        for (int order = 0; order <= c.lastInCacheOrder; ++order)
+            for (int flag : { 1, 2, 4, 8 })
+                for (Entry entry : { forwardEntry, inverseEntry, symmetricEntry })
+                    for (const auto& placement : placements)
+                    {
+                        checkTransform (c, order, flag, entry, placement, oracle);
+                        if (::testing::Test::HasFatalFailure())
+                            return;
+                    }
+}
+
+TEST (RealFftTransforms, RoundTripWithFlagTwoReproducesTheInput)
+{
+    for (const auto& c : realFftClassesWithKernels())
+        for (int order = 0; order <= c.lastInCacheOrder; ++order)
+            for (int flag : { 2, 4, 8 })
+            {
+                BuiltPlan plan (c, order, flag);
+                ASSERT_EQ (plan.status, ok);
+                const std::size_t n = std::size_t { 1 } << order;
+                const auto input = seededNoise (n, 17u + static_cast<std::uint32_t> (order));
+                std::vector<float> data (input);
+                ASSERT_EQ (c.forward (data.data(), data.data(), plan.spec, nullptr), ok);
+                ASSERT_EQ (c.inverse (data.data(), data.data(), plan.spec, nullptr), ok);
+                std::vector<double> expected (input.begin(), input.end());
+                if (flag == 8)
+                    for (auto& v : expected)
+                        v *= static_cast<double> (n);
+                EXPECT_LE (relativeRmsError (data.data(), expected, n), toleranceForOrder (order)) << c.name << " order " << order << " flag " << flag;
+            }
+}
+
+TEST (RealFftTransforms, InverseFromSymmetricNeverReadsTheImaginaryEnds)
+{
+    for (const auto& c : realFftClassesWithKernels())
+        for (int order = 0; order <= c.lastInCacheOrder; ++order)
+        {
+            BuiltPlan plan (c, order, 2);
+            ASSERT_EQ (plan.status, ok);
+            const std::size_t n = std::size_t { 1 } << order;
+            auto input = seededNoise (n + 2, 5u);
+            input[1] = 0.0f;
+            input[n + 1] = 0.0f;
+            std::vector<float> clean (n), dirty (n);
+            ASSERT_EQ (c.inverseFromSymmetric (input.data(), clean.data(), plan.spec, nullptr), ok);
+            input[1] = std::numeric_limits<float>::quiet_NaN();
+            input[n + 1] = std::numeric_limits<float>::infinity();
+            ASSERT_EQ (c.inverseFromSymmetric (input.data(), dirty.data(), plan.spec, nullptr), ok);
+            for (std::size_t i = 0; i < n; ++i)
+                ASSERT_EQ (bitsOf (clean[i]), bitsOf (dirty[i])) << c.name << " order " << order << " index " << i;
+        }
+}
+
+TEST (RealFftTransforms, ImpulseGivesAllOnes)
+{
+    for (const auto& c : realFftClassesWithKernels())
+        for (int order = 1; order <= c.lastInCacheOrder; ++order)
+            for (int flag : { 8, 1 })
+            {
+                BuiltPlan plan (c, order, flag);
+                const std::size_t n = std::size_t { 1 } << order;
+                std::vector<float> x (n, 0.0f), spectrum (n);
+                x[0] = 1.0f;
+                ASSERT_EQ (c.forward (x.data(), spectrum.data(), plan.spec, nullptr), ok);
+                const float one = flag == 1 ? 1.0f / static_cast<float> (n) : 1.0f;
+                for (std::size_t i = 0; i < n; ++i)
+                    EXPECT_NEAR (spectrum[i], (i < 2 || i % 2 == 0) ? one : 0.0f, 1e-6f * one) << c.name << " order " << order << " index " << i;
+            }
+}
+
+void* failingAllocate (std::size_t) { return nullptr; }
+void* failingAllocateZeroed (std::size_t, std::size_t) { return nullptr; }
+void* failingReallocate (void*, std::size_t) { return nullptr; }
+void releaseNothing (void*) {}
+
+struct AllocatorFailure
+{
+    AllocatorFailure()
+    {
+        static const AllocatorHooks hooks { failingAllocate, failingAllocateZeroed, failingReallocate, releaseNothing };
+        tmv::vector::testing::setAllocatorHooks (&hooks);
+    }
+    ~AllocatorFailure() { tmv::vector::testing::setAllocatorHooks (nullptr); }
+};
+
+TEST (RealFftTransforms, StatusesBeforeAnyOutput)
+{
+    for (const auto& c : realFftClassesWithKernels())
+    {
+        const int order = 10;
+        BuiltPlan plan (c, order, 2);
+        ASSERT_EQ (plan.status, ok);
+        const std::size_t n = std::size_t { 1 } << order;
+        std::vector<float> src (n + 2, 1.0f), dst (n, 42.0f);
+        std::vector<std::uint8_t> cleared (256, 0);
+        auto* notAPlan = reinterpret_cast<const RealFftSpec*> (cleared.data() + (64 - reinterpret_cast<std::uintptr_t> (cleared.data()) % 64) % 64);
+        const decltype (c.forward) entries[] = { c.forward, c.inverse, c.inverseFromSymmetric };
+        for (std::size_t e = 0; e < 3; ++e)
+        {
+            const auto run = entries[e];
+            EXPECT_EQ (run (nullptr, nullptr, nullptr, nullptr), nullPointer) << c.name << " entry " << e;
+            EXPECT_EQ (run (src.data(), dst.data(), notAPlan, nullptr), specMismatch) << c.name << " entry " << e;
+            EXPECT_EQ (run (nullptr, nullptr, notAPlan, nullptr), specMismatch) << c.name << " entry " << e;
+            EXPECT_EQ (run (nullptr, dst.data(), plan.spec, nullptr), nullPointer) << c.name << " entry " << e;
+            EXPECT_EQ (run (src.data(), nullptr, plan.spec, nullptr), nullPointer) << c.name << " entry " << e;
+            {
+                AllocatorFailure failure;
+                const VectorStatus expected = plan.spec->workBytes > 0 ? noMemory : ok;
+                EXPECT_EQ (run (src.data(), dst.data(), plan.spec, nullptr), expected) << c.name << " entry " << e;
+                if (expected == noMemory)
+                {
+                    EXPECT_TRUE (std::all_of (dst.begin(), dst.end(), [] (float v) { return v == 42.0f; })) << c.name << " entry " << e;
+                }
+                std::vector<std::uint8_t> work (static_cast<std::size_t> (plan.workBytes) + 64);
+                EXPECT_EQ (run (src.data(), dst.data(), plan.spec, work.data()), ok) << c.name << " entry " << e << ": a caller buffer needs no allocation";
+            }
+            std::fill (dst.begin(), dst.end(), 42.0f);
+        }
+    }
+}
+
+TEST (RealFftTransforms, BlockedOrdersAreRefusedUntilTheirTransformsExist)
+{
+    const std::pair<int, int> blocked[] = { { 0, 12 }, { 1, 18 } };
+    for (auto [cls, order] : blocked)
+    {
+        const auto& c = realFftClassesWithKernels()[static_cast<std::size_t> (cls)];
+        BuiltPlan plan (c, order, 2);
+        ASSERT_EQ (plan.status, ok);
+        std::vector<float> data (std::size_t { 1 } << order, 2.0f);
+        EXPECT_EQ (c.forward (data.data(), data.data(), plan.spec, nullptr), badFftOrder) << c.name;
+        EXPECT_EQ (c.inverse (data.data(), data.data(), plan.spec, nullptr), badFftOrder) << c.name;
+        EXPECT_EQ (data[0], 2.0f) << c.name;
+    }
+}
+
+TEST (RealFftTransforms, PublicEntriesDispatchEveryClassToAMatchingPlan)
+{
+    const auto original = currentProcessorClass();
+    FftwOracle oracle;
+    for (int cls = 0; cls < numProcessorClasses; ++cls)
+    {
+        const auto processorClass = static_cast<ProcessorClass> (cls);
+        if (! tmv::vector::testing::processorSupports (processorClass))
+        {
+            std::cout << "class " << cls << " skipped: not supported by this processor\n";
+            continue;
+        }
+        tmv::vector::testing::forceProcessorClass (processorClass);
+        for (int order : { 0, 4, 5, 6, 7, 8, 10, 11 })
+        {
+            std::int32_t specBytes, initBytes, workBytes;
+            ASSERT_EQ (realFftGetSize (order, 2, 0, &specBytes, &initBytes, &workBytes), ok);
+            const auto own = tmv::vector::fft::realFftPlanSizes (processorClass, order);
+            EXPECT_GE (specBytes, own.specBytes) << "class " << cls << " order " << order;
+            EXPECT_GE (workBytes, own.workBufBytes) << "class " << cls << " order " << order;
+            GuardedBuffer specMemory (static_cast<std::size_t> (specBytes), 4);
+            GuardedBuffer initMemory (static_cast<std::size_t> (initBytes), 0);
+            GuardedBuffer work (static_cast<std::size_t> (workBytes), 0);
+            RealFftSpec* spec = nullptr;
+            ASSERT_EQ (realFftInit (&spec, order, 2, 0, specMemory.bytes(), initBytes > 0 ? initMemory.bytes() : nullptr), ok);
+            const std::size_t n = std::size_t { 1 } << order;
+            const auto input = seededNoise (n, 3u);
+            std::vector<float> spectrum (n), back (n);
+            ASSERT_EQ (realFftForward (input.data(), spectrum.data(), spec, work.bytes()), ok);
+            EXPECT_LE (relativeRmsError (spectrum.data(), oracle.forward (input), n), 1e-6) << "class " << cls << " order " << order;
+            ASSERT_EQ (realFftInverse (spectrum.data(), back.data(), spec, work.bytes()), ok);
+            EXPECT_LE (relativeRmsError (back.data(), input, n), 1e-6) << "class " << cls << " order " << order;
+            std::vector<float> symmetric (n + 2, 0.0f);
+            symmetric[0] = spectrum[0];
+            if (n > 1)
+                symmetric[n] = spectrum[1];
+            for (std::size_t i = 2; i < n; ++i)
+                symmetric[i] = spectrum[i];
+            ASSERT_EQ (realFftInverseFromSymmetric (symmetric.data(), back.data(), spec, nullptr), ok);
+            EXPECT_LE (relativeRmsError (back.data(), input, n), 1e-6) << "class " << cls << " order " << order;
+            EXPECT_TRUE (specMemory.intact() && initMemory.intact() && work.intact()) << "class " << cls << " order " << order;
+        }
+    }
+    tmv::vector::testing::forceProcessorClass (original);
+}
+} // namespace
+
+namespace
+{
+using namespace tmvtest::fft;
+
+/** Runs one entry on guarded buffers at the given placement and returns the output. */
+std::vector<float> runAt (const RealFftClass& c, const BuiltPlan& plan, int entry, const std::vector<float>& input,
+                          const Placement& placement)
+{
+    const std::size_t n = std::size_t { 1 } << plan.spec->order;
+    GuardedBuffer src (4 * input.size(), placement.srcOffset);
+    GuardedBuffer dst (4 * n, placement.dstOffset);
+    GuardedBuffer work (static_cast<std::size_t> (plan.workBytes), placement.workOffset);
+    std::copy (input.begin(), input.end(), src.floats());
+    float* out = placement.inPlace ? src.floats() : dst.floats();
+    std::uint8_t* workBuffer = placement.nullWork ? nullptr : work.bytes();
+    const decltype (c.forward) entries[] = { c.forward, c.inverse, c.inverseFromSymmetric };
+    EXPECT_EQ (entries[entry](src.floats(), out, plan.spec, workBuffer), ok);
+    return std::vector<float> (out, out + n);
+}
+
+TEST (RealFftTransforms, EveryPlacementGivesTheSameBits)
+{
+    for (const auto& c : realFftClassesWithKernels())
+        for (int order = 0; order <= c.lastInCacheOrder; ++order)
+            for (int flag : { 1, 2, 4 })
+            {
+                BuiltPlan plan (c, order, flag);
+                ASSERT_EQ (plan.status, ok);
+                const std::size_t n = std::size_t { 1 } << order;
+                for (int entry = 0; entry < 3; ++entry)
+                {
+                    const auto input = seededNoise (entry == 2 ? n + 2 : n, 91u + static_cast<std::uint32_t> (order));
+                    const auto first = runAt (c, plan, entry, input, placements[0]);
+                    for (const auto& placement : placements)
+                    {
+                        const auto other = runAt (c, plan, entry, input, placement);
+                        for (std::size_t i = 0; i < n; ++i)
+                            ASSERT_EQ (bitsOf (other[i]), bitsOf (first[i]))
+                                << c.name << " order " << order << " flag " << flag << " entry " << entry << ", " << placement.name << ", index " << i;
+                    }
+                }
+            }
+}
+
+TEST (RealFftTransforms, OnePlanServesSeveralThreadsAtOnce)
+{
+    for (const auto& c : realFftClassesWithKernels())
+    {
+        const int order = c.cls == 0 ? 11 : 14;
+        BuiltPlan plan (c, order, 2);
+        ASSERT_EQ (plan.status, ok);
+        const std::size_t n = std::size_t { 1 } << order;
+        std::vector<std::vector<float>> inputs;
+        std::vector<std::vector<float>> expected;
+        for (std::uint32_t t = 0; t < 4; ++t)
+        {
+            inputs.push_back (seededNoise (n, 300u + t));
+            std::vector<float> spectrum (n);
+            ASSERT_EQ (c.forward (inputs.back().data(), spectrum.data(), plan.spec, nullptr), ok);
+            expected.push_back (spectrum);
+        }
+        std::vector<int> mismatches (4, 0);
+        std::vector<std::thread> threads;
+        for (std::size_t t = 0; t < 4; ++t)
+            threads.emplace_back ([&, t] {
+                std::vector<float> spectrum (n), back (n);
+                std::vector<std::uint8_t> work (static_cast<std::size_t> (plan.workBytes) + 64);
+                for (int round = 0; round < 50; ++round)
+                {
+                    c.forward (inputs[t].data(), spectrum.data(), plan.spec, round % 2 == 0 ? work.data() : nullptr);
+                    if (std::memcmp (spectrum.data(), expected[t].data(), 4 * n) != 0)
+                        ++mismatches[t];
+                    c.inverse (spectrum.data(), back.data(), plan.spec, work.data());
+                }
+            });
+        for (auto& thread : threads)
+            thread.join();
+        for (std::size_t t = 0; t < 4; ++t)
+            EXPECT_EQ (mismatches[t], 0) << c.name << " thread " << t;
+    }
+}
+} // namespace

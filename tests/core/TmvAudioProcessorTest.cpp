@@ -155,9 +155,7 @@ TEST (TmvAudioProcessor, InitialisationThreadPreparesForTheLongerBlock)
     juce::MidiBuffer midi;
     auto longer = rampBuffer (2, 100, 0.0f);
     p->processBlock (longer, midi);
-    const auto end = juce::Time::getMillisecondCounter() + 5000;
-    while (p->getSignalPath().getConfiguration().getBlockSize() != 100 && juce::Time::getMillisecondCounter() < end)
-        juce::Thread::yield();
+    ASSERT_TRUE (p->getSignalPath().waitUntilIdle (5000));
     EXPECT_EQ (p->getSignalPath().getConfiguration().getBlockSize(), 100);
     EXPECT_EQ (p->getSignalPath().getNumRebuilds(), 2);
 }

@@ -5,11 +5,16 @@
 #include "stage/RoomModel.h"
 
 #include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <cstdint>
+#include <memory>
 
 namespace tmv
 {
+class SeatingPlanPreset;
+class TmvRoomImage;
+
 /** The area in m covered by a room's picture: x in [-width/2, width/2], y in
     [-frontOffset, depth - frontOffset]; the third value is always 0. */
 struct RoomImageExtents
@@ -71,6 +76,12 @@ public:
     virtual const char* getDescription() const noexcept = 0;
     /** Whether the seating plan of that id may be drawn in this room. */
     virtual bool acceptsSeatingPlan (int seatingPlanId) const noexcept;
+    /** Decided on the plan's id. */
+    bool acceptsSeatingPlan (const SeatingPlanPreset& plan) const noexcept;
+    /** A new picture of the room, owned by the caller; Free Field gives its black image. */
+    virtual std::unique_ptr<TmvRoomImage> createRoomImage() const = 0;
+    /** The 36 x 36 picture of the room chooser, decoded on every call; invalid when it does not decode. */
+    virtual juce::Image getThumbnail() const = 0;
 };
 
 /** The room of a code; any other value, 0 included, gives Concert Hall A. */

@@ -1,5 +1,8 @@
 #include "stage/TmvRooms.h"
 
+#include "stage/SeatingPlanPreset.h"
+#include "stage/TmvRoomImage.h"
+
 #include "TamviraBinaryData.h"
 
 #include <vector>
@@ -33,6 +36,8 @@ struct RoomData
     int cornerCount;
     const SurfaceData* surfaces;
     int surfaceCount;
+    const char* picture;   // built-in resource name; none for Free Field
+    const char* thumbnail; // built-in resource name
 };
 
 namespace
@@ -310,7 +315,8 @@ constexpr RoomData cathedralData {
     "Cathedral", fourCharCode ("Cath"),
     "Reverb Time: 4.0-6.0s\nPredelay: 100-120ms\nStage Size: 18m x 26m",
     { 18.0, 26.0, 10.0, 8.0 }, { 60.0, 40.0, 0.0, 15.5 }, 0.0, 310.0f,
-    TAMVIRA_ROOM_IR (Cathedral), 0u, TAMVIRA_ROOM_MODEL (cathedral)
+    TAMVIRA_ROOM_IR (Cathedral), 0u, TAMVIRA_ROOM_MODEL (cathedral),
+    "Cathedral_png", "Cathedral_Thumbnail_png"
 };
 
 constexpr RoomData chamberData {
@@ -319,42 +325,48 @@ constexpr RoomData chamberData {
     { 15.0, 15.5, 10.0, 7.0 }, { 32.0, 28.0, 0.0, 12.3 }, 0.15, 200.0f,
     TAMVIRA_ROOM_IR (Chamber),
     refuse (TmvRoom::seatingOrchestraLarge) | refuse (TmvRoom::seatingOrchestraChoir) | refuse (TmvRoom::seatingChoir),
-    TAMVIRA_ROOM_MODEL (chamber)
+    TAMVIRA_ROOM_MODEL (chamber),
+    "Chamber_png", "Chamber_Thumbnail_png"
 };
 
 constexpr RoomData churchData {
     "Church", fourCharCode ("Chur"),
     "Reverb Time: 3.0-4.0s\nPredelay: 60-80ms\nStage Size: 14m x 19m",
     { 14.0, 19.0, 10.0, 6.0 }, { 37.0, 34.0, 0.0, 8.0 }, 0.05, 410.0f,
-    TAMVIRA_ROOM_IR (Church), refuse (TmvRoom::seatingOrchestraChoir), TAMVIRA_ROOM_MODEL (church)
+    TAMVIRA_ROOM_IR (Church), refuse (TmvRoom::seatingOrchestraChoir), TAMVIRA_ROOM_MODEL (church),
+    "Church_png", "Church_Thumbnail_png"
 };
 
 constexpr RoomData concertHallAData {
     "Concert Hall A", fourCharCode ("CoHA"),
     "Reverb Time: 2.0-2.4s\nPredelay: 70-90ms\nStage Size: 20m x 23m",
     { 20.0, 23.0, 10.0, 8.5 }, { 40.0, 32.0, 0.0, 9.0 }, 0.0, 310.0f,
-    TAMVIRA_ROOM_IR (ConcertHallA), 0u, TAMVIRA_ROOM_MODEL (concertHallA)
+    TAMVIRA_ROOM_IR (ConcertHallA), 0u, TAMVIRA_ROOM_MODEL (concertHallA),
+    "ConcertHallA_png", "ConcertHallA_Thumbnail_png"
 };
 
 constexpr RoomData concertHallBData {
     "Concert Hall B", fourCharCode ("CoHB"),
     "Reverb Time: 2.2-2.6s\nPredelay: 90-110ms\nStage Size: 18m x 20m",
     { 18.0, 20.0, 10.0, 6.0 }, { 36.0, 30.0, 0.0, 7.0 }, -0.1, 310.0f,
-    TAMVIRA_ROOM_IR (ConcertHallB), 0u, TAMVIRA_ROOM_MODEL (concertHallB)
+    TAMVIRA_ROOM_IR (ConcertHallB), 0u, TAMVIRA_ROOM_MODEL (concertHallB),
+    "ConcertHallB_png", "ConcertHallB_Thumbnail_png"
 };
 
 constexpr RoomData freeFieldData {
     "Free Field", fourCharCode ("FrFi"),
     "Reverb Time: 0.0s\nPredelay: 0ms\nStage Size: 50m x 50m",
     { 50.0, 50.0, 10.0, 20.0 }, { 50.0, 50.0, 0.0, 20.0 }, 0.0, 0.0f,
-    nullptr, 0, nullptr, 0, 0u, nullptr, 0, nullptr, 0
+    nullptr, 0, nullptr, 0, 0u, nullptr, 0, nullptr, 0,
+    nullptr, "FreeField_Thumbnail_png"
 };
 
 constexpr RoomData operaData {
     "Opera", fourCharCode ("Oper"),
     "Reverb Time: 1.6-2.0s\nPredelay: 70-90ms\nStage Size: 16m x 22m",
     { 16.0, 22.0, 10.0, 8.0 }, { 40.0, 35.0, 0.0, 13.0 }, 0.05, 310.0f,
-    TAMVIRA_ROOM_IR (Opera), 0u, TAMVIRA_ROOM_MODEL (opera)
+    TAMVIRA_ROOM_IR (Opera), 0u, TAMVIRA_ROOM_MODEL (opera),
+    "Opera_png", "Opera_Thumbnail_png"
 };
 
 constexpr RoomData scoringStageAData {
@@ -362,14 +374,16 @@ constexpr RoomData scoringStageAData {
     "Reverb Time: 1.8-2.2s\nPredelay: 60-80ms\nStage Size: 22m x 14m",
     { 22.0, 14.0, 8.0, 3.0 }, { 38.0, 24.0, 0.0, 7.8 }, 0.0, 200.0f,
     TAMVIRA_ROOM_IR (ScoringStageA), refuse (TmvRoom::seatingOrchestraChoir) | refuse (TmvRoom::seatingChoir),
-    TAMVIRA_ROOM_MODEL (scoringStageA)
+    TAMVIRA_ROOM_MODEL (scoringStageA),
+    "ScoringStageA_png", "ScoringStageA_Thumbnail_png"
 };
 
 constexpr RoomData scoringStageBData {
     "Scoring Stage B", fourCharCode ("ScSB"),
     "Reverb Time: 2.0-2.4s\nPredelay: 75-90ms\nStage Size: 16m x 16m",
     { 16.0, 16.0, 10.0, 3.5 }, { 40.0, 39.0, 0.0, 15.0 }, 0.2, 310.0f,
-    TAMVIRA_ROOM_IR (ScoringStageB), 0u, TAMVIRA_ROOM_MODEL (scoringStageB)
+    TAMVIRA_ROOM_IR (ScoringStageB), 0u, TAMVIRA_ROOM_MODEL (scoringStageB),
+    "ScoringStageB_png", "ScoringStageB_Thumbnail_png"
 };
 
 constexpr RoomData studioData {
@@ -379,7 +393,8 @@ constexpr RoomData studioData {
     TAMVIRA_ROOM_IR (Studio),
     refuse (TmvRoom::seatingOrchestraLarge) | refuse (TmvRoom::seatingOrchestraMedium)
         | refuse (TmvRoom::seatingOrchestraChoir) | refuse (TmvRoom::seatingChoir),
-    TAMVIRA_ROOM_MODEL (studio)
+    TAMVIRA_ROOM_MODEL (studio),
+    "Studio_png", "Studio_Thumbnail_png"
 };
 
 #undef TAMVIRA_ROOM_IR
@@ -426,6 +441,32 @@ bool TmvTableRoom::acceptsSeatingPlan (int seatingPlanId) const noexcept
     if (seatingPlanId < 0 || seatingPlanId >= 32)
         return true;
     return (data().refusedPlans & refuse (seatingPlanId)) == 0;
+}
+
+bool TmvRoom::acceptsSeatingPlan (const SeatingPlanPreset& plan) const noexcept
+{
+    return acceptsSeatingPlan (plan.getId());
+}
+
+std::unique_ptr<TmvRoomImage> TmvTableRoom::createRoomImage() const
+{
+    const auto& room = data();
+    if (room.picture == nullptr)
+        return std::make_unique<FreeFieldImage>();
+
+    // Looked up by name, so the engine also links before the pictures exist: their generator uses it.
+    int bytes = 0;
+    const auto* picture = TamviraBinaryData::getNamedResource (room.picture, bytes);
+    return std::make_unique<TmvRenderedRoomImage> (*this, picture, bytes);
+}
+
+juce::Image TmvTableRoom::getThumbnail() const
+{
+    int bytes = 0;
+    const auto* thumbnail = TamviraBinaryData::getNamedResource (data().thumbnail, bytes);
+    if (thumbnail == nullptr || bytes <= 0)
+        return {};
+    return juce::ImageFileFormat::loadFrom (thumbnail, (size_t) bytes);
 }
 
 void TmvTableRoom::createRoomModel (RoomModel& out) const

@@ -21,6 +21,9 @@ public:
     RoomImageExtents getImageExtents() const noexcept override;
     const char* getDescription() const noexcept override;
     bool acceptsSeatingPlan (int seatingPlanId) const noexcept override;
+    using TmvRoom::acceptsSeatingPlan;
+    std::unique_ptr<TmvRoomImage> createRoomImage() const override;
+    juce::Image getThumbnail() const override;
 
 protected:
     virtual const RoomData& data() const noexcept = 0;

@@ -13,16 +13,33 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 
 status=0
 summary=()
+total_passed=0
+total_failed=0
 
 run_ctest() {
     local name=$1 dir=$2; shift 2
+    local log
+    log=$(mktemp)
     echo "=== ctest: $name ==="
-    if (cd "$dir" && xvfb-run -a ctest --output-on-failure -j "$jobs" "$@"); then
+    if (cd "$dir" && xvfb-run -a ctest --output-on-failure -j "$jobs" "$@") 2>&1 | tee "$log"; then
         summary+=("$name: passed")
     else
         summary+=("$name: FAILED")
         status=1
     fi
+    # "N% tests passed, F tests failed out of T"
+    local line
+    line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1 || true)
+    if [ -n "$line" ]; then
+        local failed all
+        failed=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<< "$line")
+        all=$(sed -E 's/.* failed out of ([0-9]+).*/\1/' <<< "$line")
+        total_passed=$((total_passed + all - failed))
+        total_failed=$((total_failed + failed))
+    else
+        status=1
+    fi
+    rm -f "$log"
 }
 
 # 1. Main configuration: plug-in, tools, tests and benchmarks.
@@ -75,4 +92,6 @@ fi
 echo
 echo "=== summary ==="
 printf '%s\n' "${summary[@]}"
+[ $status -eq 0 ] || [ $total_failed -gt 0 ] || total_failed=1
+echo "tests: $total_passed passed, $total_failed failed"
 exit $status

@@ -59,7 +59,7 @@ void ourRealFft (benchmark::State& state)
     const auto transform = inverse ? entries.inverse : entries.forward;
     if (transform (src, dst, spec, work.data()) != ok)
     {
-        state.SkipWithError ("order not served by the in-cache route");
+        state.SkipWithError ("transform refused the plan");
         fftwf_free (src);
         fftwf_free (dst);
         return;
@@ -103,7 +103,7 @@ void fftwRealFft (benchmark::State& state)
 
 void orders (benchmark::internal::Benchmark* b)
 {
-    for (int order : { 7, 8, 10, 11, 12 })
+    for (int order : { 7, 8, 10, 11, 12, 13, 17, 18, 20, 22 })
         b->Arg (order);
 }
 } // namespace

@@ -1,5 +1,6 @@
 // Real FFT of processor class 0: plan initialisation, small-order kernels, complex core,
-// split step and transforms, compiled with exactly this class's instruction set.
+// blocked large-order transform, split step and transforms, compiled with exactly this class's
+// instruction set.
 
 #include "vector/ClassImplementations.h"
 #include "vector/ProcessorClass.h"
@@ -31,6 +32,7 @@ constexpr int fftClass = 0;
 #include "RealFftSmallSse2.inl"
 #include "ComplexFftPassesSse2.inl"
 #include "RealFftSplitSse2.inl"
+#include "ComplexFftLargeSse2.inl"
 #include "RealFftInCacheSse2.inl"
 #include "RealFftTransforms.inl"
 } // namespace tmv::vector::class0

@@ -1,5 +1,6 @@
 // Real FFT of processor class 1: plan initialisation, small-order kernels, complex core,
-// split step and transforms, compiled with exactly this class's instruction set.
+// blocked large-order transform with its column machinery, split step and transforms,
+// compiled with exactly this class's instruction set.
 
 #include "vector/ClassImplementations.h"
 #include "vector/ProcessorClass.h"
@@ -21,6 +22,11 @@ using fft::up64;
 namespace
 {
 constexpr int fftClass = 1;
+constexpr int columnLanes = 4;
+
+inline float columnMulAdd (float a, float b, float c) noexcept { return a * b + c; }
+inline float columnMulSub (float a, float b, float c) noexcept { return a * b - c; }
+inline void blockCopyKernel (const void* src, void* dst, std::int32_t bytes) noexcept { vectorCopyKernel (src, dst, bytes); }
 } // namespace
 
 #include "RealFftPlanCommon.inl"
@@ -30,6 +36,8 @@ constexpr int fftClass = 1;
 #include "RealFftSmallScalar.inl"
 #include "ComplexFftSmallSse3.inl"
 #include "ComplexFftSse3.inl"
+#include "ComplexFftColumns.inl"
+#include "ComplexFftLargeWide.inl"
 #include "RealFftSplitSse3.inl"
 #include "RealFftInCacheSse3.inl"
 #include "RealFftTransforms.inl"

@@ -1,9 +1,10 @@
 #pragma once
 
-// Routines of the real FFT of processor classes 0 and 1, one set per class namespace. The entries
-// are reached through RealFftDispatch; the inner routines are declared for the kernel tables and
-// for the tests, which drive each of them directly. Positions are byte pointers into plan or init
-// memory; every builder returns the first 64-byte boundary behind what it wrote.
+// Routines of the real FFT of processor classes 0 and 1, and the blocked-form column machinery of
+// classes 1-6, one set per class namespace. The entries are reached through RealFftDispatch; the
+// inner routines are declared for the kernel tables and for the tests, which drive each of them
+// directly. Positions are byte pointers into plan or init memory; every builder returns the first
+// 64-byte boundary behind what it wrote.
 
 #include "vector/VectorStatus.h"
 #include "vector/fft/RealFftSpec.h"
@@ -35,6 +36,28 @@
                                    const float* table) noexcept;                                            \
     VectorStatus realFftScale (float factor, float* data, std::int32_t count) noexcept;
 
+// Column machinery of the blocked forms of classes 1-6. Points are interleaved or, in the
+// group-split layout, runs of 4 (classes 1-4) or 8 (classes 5, 6) real parts then as many
+// imaginary parts. Strides and spans count complex points.
+#define TMV_FFT_COLUMN_ROUTINES                                                                                  \
+    /** nullPointer, badLength below 1 byte, else copies the bytes (not overlapping). */                        \
+    VectorStatus fftBlockCopy (const void* src, void* dst, std::int32_t bytes) noexcept;                         \
+    /** Row r of cols points at src + r * stride goes to dst + r * cols (cols a multiple of 8). */               \
+    void complexFftGatherColumns (const float* src, float* dst, std::int64_t stride, int rows, int cols) noexcept; \
+    /** The reverse of the gather; interleave 1 turns group-split runs into interleaved pairs. */               \
+    void complexFftScatterColumns (float* dst, const float* src, std::int64_t stride, int rows, int cols,          \
+                                   int interleave) noexcept;                                                     \
+    /** Column passes in place on data (groups of radix rows of span points, twiddle records per run);  \
+        the second pointer is never read, the drivers pass data again. */                                      \
+    void complexFftForwardColumnRadix8 (float* data, const float* unread, std::int64_t span, std::int64_t groups, \
+                                        const float* twiddles) noexcept;                                         \
+    void complexFftInverseColumnRadix8 (float* data, const float* unread, std::int64_t span, std::int64_t groups, \
+                                        const float* twiddles) noexcept;                                         \
+    void complexFftForwardColumnRadix4 (float* data, const float* unread, std::int64_t span, std::int64_t groups, \
+                                        const float* twiddles) noexcept;                                         \
+    void complexFftInverseColumnRadix4 (float* data, const float* unread, std::int64_t span, std::int64_t groups, \
+                                        const float* twiddles) noexcept;
+
 #define TMV_REAL_FFT_KERNEL_PAIR(name) \
     void name (const float* src, float* dst) noexcept;
 
@@ -52,6 +75,17 @@ void complexFftBitReverseInPlace (float* data, int complexPoints, const std::int
 void complexFftBitReverseCopy (const float* src, float* dst, int complexPoints, const std::int32_t* pairTable) noexcept;
 void complexFftForwardPasses (float* data, int complexPoints, const float* twiddles) noexcept;
 void complexFftInversePasses (float* data, int complexPoints, const float* twiddles) noexcept;
+
+/** Blocked complex DFT of 2^complexOrder points (11 to 27), src to dst (equal or disjoint), bit
+    reversal included, natural order out, times the plan's scale when it scales the direction. */
+void complexFftForwardLarge (const RealFftSpec* spec, const float* src, float* dst, int complexOrder, float* work) noexcept;
+void complexFftInverseLarge (const RealFftSpec* spec, const float* src, float* dst, int complexOrder, float* work) noexcept;
+/** One split level on bit-reversed data of 2^levelOrder points, in place. */
+void complexFftForwardLargeRecurse (const RealFftSpec* spec, float* data, int levelOrder, int depth, float* work) noexcept;
+void complexFftInverseLargeRecurse (const RealFftSpec* spec, float* data, int levelOrder, int depth, float* work) noexcept;
+/** Joins length/subLength adjacent transforms of subLength points into one of length points. */
+void complexFftForwardBlockTwiddle (float* data, int length, int subLength, const float* table) noexcept;
+void complexFftInverseBlockTwiddle (float* data, int length, int subLength, const float* table) noexcept;
 
 TMV_REAL_FFT_KERNEL_PAIR (realFftSmall0)
 TMV_REAL_FFT_KERNEL_PAIR (realFftSmall1)
@@ -118,7 +152,41 @@ void complexFftForwardPasses (float* data, std::uint64_t complexPoints, const fl
                               int layout) noexcept;
 void complexFftInversePasses (float* data, std::uint64_t complexPoints, const float* twiddleTable, float* work,
                               int layout) noexcept;
+
+TMV_FFT_COLUMN_ROUTINES
+/** Blocked complex DFT of 2^complexOrder points (17 to 28), as the class-0 form; src to dst. */
+void complexFftForwardLarge (const RealFftSpec* spec, const float* src, float* dst, int complexOrder, float* work) noexcept;
+void complexFftInverseLarge (const RealFftSpec* spec, const float* src, float* dst, int complexOrder, float* work) noexcept;
+/** One level on bit-reversed data of 2^levelOrder points, in place; group-split out below depth 0. */
+void complexFftForwardLargeRecurse (const RealFftSpec* spec, float* data, int levelOrder, int depth, float* work) noexcept;
+void complexFftInverseLargeRecurse (const RealFftSpec* spec, float* data, int levelOrder, int depth, float* work) noexcept;
 } // namespace tmv::vector::class1
+
+// The column machinery of classes 2-6, compiled in their own units ahead of their transforms.
+namespace tmv::vector::class2
+{
+TMV_FFT_COLUMN_ROUTINES
+} // namespace tmv::vector::class2
+
+namespace tmv::vector::class3
+{
+TMV_FFT_COLUMN_ROUTINES
+} // namespace tmv::vector::class3
+
+namespace tmv::vector::class4
+{
+TMV_FFT_COLUMN_ROUTINES
+} // namespace tmv::vector::class4
+
+namespace tmv::vector::class5
+{
+TMV_FFT_COLUMN_ROUTINES
+} // namespace tmv::vector::class5
+
+namespace tmv::vector::class6
+{
+TMV_FFT_COLUMN_ROUTINES
+} // namespace tmv::vector::class6
 
 namespace tmv::vector::fft
 {

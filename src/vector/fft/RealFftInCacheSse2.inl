@@ -1,5 +1,6 @@
 // Class-0 in-cache complex transforms of the real transforms (real orders 7-11): bit reversal
-// by swap pairs, then the radix passes in place on dst. Included inside the class-0 namespace.
+// by swap pairs, then the radix passes in place on dst; the blocked forms above. Included inside
+// the class-0 namespace after ComplexFftLargeSse2.inl.
 
 namespace
 {
@@ -23,5 +24,16 @@ void inverseInCache (const RealFftSpec* spec, float* dst, float*) noexcept
     const int points = 1 << (spec->order - 1);
     complexFftBitReverseInPlace (dst, points, spec->bitReverseTable);
     complexFftInversePasses (dst, points, spec->twiddleTable);
+}
+
+/** Blocked forms of real orders 12 and above; they apply the plan's scale themselves. */
+void forwardBlocked (const RealFftSpec* spec, const float* src, float* dst, float* work) noexcept
+{
+    complexFftForwardLarge (spec, src, dst, spec->order - 1, work);
+}
+
+void inverseBlocked (const RealFftSpec* spec, float* dst, float* work) noexcept
+{
+    complexFftInverseLarge (spec, dst, dst, spec->order - 1, work);
 }
 } // namespace

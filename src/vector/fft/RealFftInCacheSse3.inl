@@ -1,5 +1,6 @@
 // Class-1 in-cache complex transforms of the real transforms: whole transforms at real orders
-// 7-16, bit reversal and pass routines at real order 17. Included inside the class-1 namespace.
+// 7-16, bit reversal and pass routines at real order 17, the blocked forms above. Included
+// inside the class-1 namespace after ComplexFftLargeWide.inl.
 
 namespace
 {
@@ -35,5 +36,16 @@ void inverseInCache (const RealFftSpec* spec, float* dst, float* work) noexcept
     }
     complexFftBitReverseInPlace (dst, static_cast<int> (points), spec->bitReverseTable);
     complexFftInversePasses (dst, points, spec->twiddleTable, work, 1);
+}
+
+/** Blocked forms of real orders 18 and above; they apply the plan's scale themselves. */
+void forwardBlocked (const RealFftSpec* spec, const float* src, float* dst, float* work) noexcept
+{
+    complexFftForwardLarge (spec, src, dst, spec->order - 1, work);
+}
+
+void inverseBlocked (const RealFftSpec* spec, float* dst, float* work) noexcept
+{
+    complexFftInverseLarge (spec, dst, dst, spec->order - 1, work);
 }
 } // namespace

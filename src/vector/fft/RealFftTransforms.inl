@@ -1,6 +1,6 @@
 // The three real transforms of one class, the sequence common to every class; included inside
 // the class namespace after the class's core, which provides forwardInCache, inverseInCache,
-// allocateWork and freeWork.
+// forwardBlocked, inverseBlocked, allocateWork and freeWork.
 // fftClass names the class whose kernel-table row the transforms use.
 
 namespace
@@ -66,9 +66,6 @@ VectorStatus checkArguments (const float* src, const float* dst, const RealFftSp
         return specMismatch;
     if (src == nullptr || dst == nullptr)
         return nullPointer;
-    // The blocked large-order transforms are not part of this build: their plans are refused.
-    if (spec->order > fft::realFftClassLimits[fftClass].lastInCacheOrder)
-        return badFftOrder;
     return ok;
 }
 
@@ -81,11 +78,15 @@ VectorStatus finishInverse (int set, const RealFftSpec* spec, float* dst, CallWo
     {
         runHalfLengthKernel (set, scaled, spec, dst, dst);
     }
-    else
+    else if (spec->order <= limits.lastInCacheOrder)
     {
         inverseInCache (spec, dst, work.area);
         if (scaled)
             realFftScale (spec->scale, dst, 1 << spec->order);
+    }
+    else
+    {
+        inverseBlocked (spec, dst, work.area);
     }
     releaseWork (work);
     return ok;
@@ -114,11 +115,15 @@ VectorStatus realFftForward (const float* src, float* dst, const RealFftSpec* sp
     {
         runHalfLengthKernel (fft::smallKernelSetForward, scaled, spec, src, dst);
     }
-    else
+    else if (spec->order <= limits.lastInCacheOrder)
     {
         forwardInCache (spec, src, dst, work.area);
         if (scaled)
             realFftScale (spec->scale, dst, n);
+    }
+    else
+    {
+        forwardBlocked (spec, src, dst, work.area);
     }
 
     const float t = dst[1];

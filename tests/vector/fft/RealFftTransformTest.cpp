@@ -290,21 +290,6 @@ TEST (RealFftTransforms, StatusesBeforeAnyOutput)
     }
 }
 
-TEST (RealFftTransforms, BlockedOrdersAreRefusedUntilTheirTransformsExist)
-{
-    const std::pair<int, int> blocked[] = { { 0, 12 }, { 1, 18 } };
-    for (auto [cls, order] : blocked)
-    {
-        const auto& c = realFftClassesWithKernels()[static_cast<std::size_t> (cls)];
-        BuiltPlan plan (c, order, 2);
-        ASSERT_EQ (plan.status, ok);
-        std::vector<float> data (std::size_t { 1 } << order, 2.0f);
-        EXPECT_EQ (c.forward (data.data(), data.data(), plan.spec, nullptr), badFftOrder) << c.name;
-        EXPECT_EQ (c.inverse (data.data(), data.data(), plan.spec, nullptr), badFftOrder) << c.name;
-        EXPECT_EQ (data[0], 2.0f) << c.name;
-    }
-}
-
 TEST (RealFftTransforms, PublicEntriesDispatchEveryClassToAMatchingPlan)
 {
     const auto original = currentProcessorClass();

@@ -1,0 +1,403 @@
+#include "FftTestSupport.h"
+
+#include "vector/ProcessorClass.h"
+#include "vector/fft/RealFft.h"
+
+#include <fftw3.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <thread>
+
+namespace
+{
+using namespace tmvtest::fft;
+
+/** FFTW in double precision: packed forward spectrum and unscaled inverse of a packed spectrum. */
+std::vector<double> fftwForward (const std::vector<float>& x)
+{
+    const std::size_t n = x.size();
+    std::vector<double> in (x.begin(), x.end());
+    fftw_complex* out = fftw_alloc_complex (n / 2 + 1);
+    auto plan = fftw_plan_dft_r2c_1d (static_cast<int> (n), in.data(), out, FFTW_ESTIMATE);
+    fftw_execute (plan);
+    fftw_destroy_plan (plan);
+    std::vector<double> packed (n);
+    packed[0] = out[0][0];
+    packed[1] = out[n / 2][0];
+    for (std::size_t k = 1; k < n / 2; ++k)
+    {
+        packed[2 * k] = out[k][0];
+        packed[2 * k + 1] = out[k][1];
+    }
+    fftw_free (out);
+    return packed;
+}
+
+std::vector<double> fftwInverse (const std::vector<float>& packed)
+{
+    const std::size_t n = packed.size();
+    fftw_complex* in = fftw_alloc_complex (n / 2 + 1);
+    in[0][0] = packed[0];
+    in[0][1] = 0.0;
+    in[n / 2][0] = packed[1];
+    in[n / 2][1] = 0.0;
+    for (std::size_t k = 1; k < n / 2; ++k)
+    {
+        in[k][0] = packed[2 * k];
+        in[k][1] = packed[2 * k + 1];
+    }
+    std::vector<double> out (n);
+    auto plan = fftw_plan_dft_c2r_1d (static_cast<int> (n), in, out.data(), FFTW_ESTIMATE);
+    fftw_execute (plan);
+    fftw_destroy_plan (plan);
+    fftw_free (in);
+    return out;
+}
+
+struct LargeCase
+{
+    int cls;
+    int order;
+    std::vector<int> flags;
+};
+
+struct LargePlacement
+{
+    const char* name;
+    bool inPlace;
+    std::size_t srcOffset;
+    std::size_t dstOffset;
+    bool nullWork;
+};
+
+const LargePlacement largePlacements[] = {
+    { "out of place, aligned", false, 0, 0, false },
+    { "out of place, source +4, destination +8, null work", false, 4, 8, true },
+    { "in place, +8", true, 8, 8, false },
+};
+
+double scaleOf (int flag, bool forward, std::size_t n)
+{
+    const bool scaled = forward ? (flag == 1 || flag == 4) : (flag == 2 || flag == 4);
+    if (! scaled)
+        return 1.0;
+    if (flag == 4)
+        return static_cast<double> (static_cast<float> (1.0 / std::sqrt (static_cast<double> (n))));
+    return static_cast<double> (1.0f / static_cast<float> (n));
+}
+
+/** Every blocked order of classes 0 and 1 up to 24 (and the last in-cache order of class 0). */
+std::vector<LargeCase> largeCases()
+{
+    std::vector<LargeCase> cases;
+    for (int cls = 0; cls <= 1; ++cls)
+        for (int order = 11; order <= 24; ++order)
+        {
+            if (order <= 16)
+                cases.push_back ({ cls, order, { 1, 2, 4, 8 } });
+            else if (order <= 20)
+                cases.push_back ({ cls, order, { 2, 4 } });
+            else
+                cases.push_back ({ cls, order, { 2 } });
+        }
+    return cases;
+}
+
+void PrintTo (const LargeCase& row, std::ostream* os)
+{
+    *os << "class " << row.cls << " order " << row.order;
+}
+
+class RealFftLargeOrders : public ::testing::TestWithParam<LargeCase>
+{
+};
+
+TEST_P (RealFftLargeOrders, BothDirectionsAgainstFftw)
+{
+    const auto& row = GetParam();
+    const auto& c = realFftClassesWithKernels()[static_cast<std::size_t> (row.cls)];
+    const std::size_t n = std::size_t { 1 } << row.order;
+    const auto input = seededNoise (n, static_cast<std::uint32_t> (9000 + row.order));
+    const auto forwardExpected = fftwForward (input);
+    const auto inverseExpected = fftwInverse (input);
+
+    for (int flag : row.flags)
+    {
+        BuiltPlan plan (c, row.order, flag);
+        ASSERT_EQ (plan.status, ok) << c.name << " order " << row.order << " flag " << flag;
+        // The large placements alternate between rows so that each order sees each at least once per class.
+        for (const auto& placement : largePlacements)
+        {
+            if (row.order > 20 && &placement != &largePlacements[(row.order + flag) % 3] && &placement != &largePlacements[2])
+                continue;
+            for (int direction = 0; direction < 3; ++direction)
+            {
+                const bool forward = direction == 0;
+                const bool symmetric = direction == 2;
+                const std::size_t inputCount = symmetric ? n + 2 : n;
+                GuardedBuffer src (4 * inputCount, placement.srcOffset);
+                GuardedBuffer dst (4 * n, placement.dstOffset);
+                GuardedBuffer work (static_cast<std::size_t> (plan.workBytes), 0);
+                if (symmetric)
+                {
+                    float* s = src.floats();
+                    s[0] = input[0];
+                    s[1] = 1.0e30f;
+                    for (std::size_t i = 2; i < n; ++i)
+                        s[i] = input[i];
+                    s[n] = input[1];
+                    s[n + 1] = -1.0e30f;
+                }
+                else
+                {
+                    std::copy (input.begin(), input.end(), src.floats());
+                }
+                float* out = placement.inPlace ? src.floats() : dst.floats();
+                std::uint8_t* workBuffer = placement.nullWork ? nullptr : work.bytes();
+                const auto entry = forward ? c.forward : symmetric ? c.inverseFromSymmetric : c.inverse;
+                const auto where = std::string (c.name) + " order " + std::to_string (row.order) + " flag "
+                                   + std::to_string (flag) + (forward ? " forward" : symmetric ? " symmetric" : " inverse")
+                                   + ", " + placement.name;
+                ASSERT_EQ (entry (src.floats(), out, plan.spec, workBuffer), ok) << where;
+
+                const auto& expected = forward ? forwardExpected : inverseExpected;
+                const double factor = scaleOf (flag, forward, n);
+                std::vector<double> scaledExpected (expected.begin(), expected.end());
+                for (auto& v : scaledExpected)
+                    v *= factor;
+                EXPECT_LE (relativeRmsError (out, scaledExpected, n), toleranceForOrder (row.order)) << where;
+                if (! placement.inPlace && ! symmetric)
+                {
+                    for (std::size_t i = 0; i < n; ++i)
+                        ASSERT_EQ (bitsOf (src.floats()[i]), bitsOf (input[i])) << where << ": source changed at " << i;
+                }
+                EXPECT_TRUE (src.intact() && dst.intact() && work.intact()) << where;
+            }
+        }
+    }
+}
+
+std::string largeCaseName (const ::testing::TestParamInfo<LargeCase>& info)
+{
+    return "class" + std::to_string (info.param.cls) + "_order" + std::to_string (info.param.order);
+}
+
+INSTANTIATE_TEST_SUITE_P (RealFftBlockedOrders, RealFftLargeOrders, ::testing::ValuesIn (largeCases()), largeCaseName);
+
+/** In place or out of place, 8-byte or 64-byte aligned, caller work or none: the same bits. */
+TEST (RealFftLargeOrdersPlacement, EveryPlacementGivesTheSameBits)
+{
+    const std::pair<int, int> rows[] = { { 0, 12 }, { 0, 14 }, { 0, 22 }, { 1, 18 }, { 1, 19 }, { 1, 21 } };
+    for (auto [cls, order] : rows)
+    {
+        const auto& c = realFftClassesWithKernels()[static_cast<std::size_t> (cls)];
+        BuiltPlan plan (c, order, 2);
+        ASSERT_EQ (plan.status, ok);
+        const std::size_t n = std::size_t { 1 } << order;
+        const auto input = seededNoise (n, static_cast<std::uint32_t> (order));
+        for (int inverse = 0; inverse < 2; ++inverse)
+        {
+            const auto entry = inverse != 0 ? c.inverse : c.forward;
+            std::vector<std::vector<float>> results;
+            for (const auto& placement : largePlacements)
+            {
+                GuardedBuffer src (4 * n, placement.srcOffset);
+                GuardedBuffer dst (4 * n, placement.dstOffset);
+                GuardedBuffer work (static_cast<std::size_t> (plan.workBytes), 0);
+                std::copy (input.begin(), input.end(), src.floats());
+                float* out = placement.inPlace ? src.floats() : dst.floats();
+                ASSERT_EQ (entry (src.floats(), out, plan.spec, placement.nullWork ? nullptr : work.bytes()), ok);
+                results.emplace_back (out, out + n);
+            }
+            for (std::size_t r = 1; r < results.size(); ++r)
+                for (std::size_t i = 0; i < n; ++i)
+                    ASSERT_EQ (bitsOf (results[r][i]), bitsOf (results[0][i]))
+                        << c.name << " order " << order << (inverse != 0 ? " inverse, " : " forward, ")
+                        << largePlacements[r].name << " at " << i;
+        }
+    }
+}
+
+/** The first class-0 splits need four columns of 32 and 64 points of work: 1 KiB and 2 KiB. */
+TEST (RealFftLargeOrdersPlacement, Class0FirstSplitsNeedOneAndTwoKibOfWork)
+{
+    const auto& c = realFftClassesWithKernels()[0];
+    const std::pair<int, int> rows[] = { { 12, 0 }, { 13, 0 }, { 14, 1024 + 64 }, { 15, 2048 + 64 } };
+    for (auto [order, workBufBytes] : rows)
+    {
+        BuiltPlan plan (c, order, 2);
+        ASSERT_EQ (plan.status, ok);
+        EXPECT_EQ (plan.workBytes, workBufBytes) << "order " << order;
+    }
+}
+
+/** One blocked plan serves several threads at once, each with its own work buffer or none. */
+TEST (RealFftLargeOrdersPlacement, OnePlanServesSeveralThreadsAtOnce)
+{
+    for (const auto& c : realFftClassesWithKernels())
+    {
+        const int order = c.cls == 0 ? 15 : 19;
+        BuiltPlan plan (c, order, 2);
+        ASSERT_EQ (plan.status, ok);
+        const std::size_t n = std::size_t { 1 } << order;
+        std::vector<std::vector<float>> inputs;
+        std::vector<std::vector<float>> expected;
+        for (std::uint32_t t = 0; t < 4; ++t)
+        {
+            inputs.push_back (seededNoise (n, 500u + t));
+            std::vector<float> spectrum (n);
+            ASSERT_EQ (c.forward (inputs.back().data(), spectrum.data(), plan.spec, nullptr), ok);
+            expected.push_back (spectrum);
+        }
+        std::vector<int> mismatches (4, 0);
+        std::vector<std::thread> threads;
+        for (std::size_t t = 0; t < 4; ++t)
+            threads.emplace_back ([&, t] {
+                std::vector<float> spectrum (n), back (n);
+                std::vector<std::uint8_t> work (static_cast<std::size_t> (plan.workBytes) + 64);
+                for (int round = 0; round < 6; ++round)
+                {
+                    c.forward (inputs[t].data(), spectrum.data(), plan.spec, round % 2 == 0 ? work.data() : nullptr);
+                    if (std::memcmp (spectrum.data(), expected[t].data(), 4 * n) != 0)
+                        ++mismatches[t];
+                    c.inverse (spectrum.data(), back.data(), plan.spec, work.data());
+                }
+            });
+        for (auto& thread : threads)
+            thread.join();
+        for (std::size_t t = 0; t < 4; ++t)
+            EXPECT_EQ (mismatches[t], 0) << c.name << " thread " << t;
+    }
+}
+
+/** The orders of the product's road (impulse-response blocks, offset detection) on every class
+    through the public entries, round trip with flag 2 and the forward spectrum against FFTW. */
+TEST (RealFftLargeOrdersRouted, ProductOrdersOnEveryClass)
+{
+    const auto original = currentProcessorClass();
+    for (int cls = 0; cls < numProcessorClasses; ++cls)
+    {
+        const auto processorClass = static_cast<ProcessorClass> (cls);
+        if (! tmv::vector::testing::processorSupports (processorClass))
+        {
+            std::cout << "class " << cls << " skipped: not supported by this processor\n";
+            continue;
+        }
+        tmv::vector::testing::forceProcessorClass (processorClass);
+        for (int order : { 10, 11, 12, 17, 18, 19, 20 })
+        {
+            const auto where = "class " + std::to_string (cls) + " order " + std::to_string (order);
+            std::int32_t specBytes, initBytes, workBytes;
+            ASSERT_EQ (realFftGetSize (order, 2, 0, &specBytes, &initBytes, &workBytes), ok) << where;
+            GuardedBuffer specMemory (static_cast<std::size_t> (specBytes), 4);
+            GuardedBuffer initMemory (static_cast<std::size_t> (initBytes), 0);
+            GuardedBuffer work (static_cast<std::size_t> (workBytes), 0);
+            RealFftSpec* spec = nullptr;
+            ASSERT_EQ (realFftInit (&spec, order, 2, 0, specMemory.bytes(), initBytes > 0 ? initMemory.bytes() : nullptr), ok)
+                << where;
+            const std::size_t n = std::size_t { 1 } << order;
+            const auto input = seededNoise (n, static_cast<std::uint32_t> (77 + order));
+            std::vector<float> spectrum (n), back (n);
+            ASSERT_EQ (realFftForward (input.data(), spectrum.data(), spec, work.bytes()), ok) << where;
+            EXPECT_LE (relativeRmsError (spectrum.data(), fftwForward (input), n), toleranceForOrder (order)) << where;
+            ASSERT_EQ (realFftInverse (spectrum.data(), back.data(), spec, nullptr), ok) << where;
+            EXPECT_LE (relativeRmsError (back.data(), input, n), toleranceForOrder (order)) << where;
+            EXPECT_TRUE (specMemory.intact() && initMemory.intact() && work.intact()) << where;
+        }
+    }
+    tmv::vector::testing::forceProcessorClass (original);
+}
+
+/** Orders 25-29 need gigabytes; they run only when TMV_FFT_LARGE_ORDERS=1 is set, one row at a
+    time. Measured peak resident memory per row (plan, the init buffer while the plan is built, the
+    data and a reference copy; flag 2, in place): order 25 about 0.4 GiB, 26 about 0.8 GiB, 27 about
+    1.6 GiB, 28 about 3.1 GiB (class 0's largest order; class 1 2.5 GiB), 29 about 5.0 GiB (class 1
+    only). */
+bool largeOrdersEnabled()
+{
+    const char* value = std::getenv ("TMV_FFT_LARGE_ORDERS");
+    return value != nullptr && std::string (value) == "1";
+}
+
+struct OptInCase
+{
+    int cls;
+    int order;
+};
+
+void PrintTo (const OptInCase& row, std::ostream* os)
+{
+    *os << "class " << row.cls << " order " << row.order;
+}
+
+class RealFftLargeOrdersOptIn : public ::testing::TestWithParam<OptInCase>
+{
+};
+
+/** Impulse at d gives the phase ramp e^(-2 pi i k d / N); the inverse brings the impulse back;
+    a seeded noise round trip in place reproduces the input. */
+TEST_P (RealFftLargeOrdersOptIn, ImpulseToneAndRoundTripOptIn)
+{
+    if (! largeOrdersEnabled())
+        GTEST_SKIP() << "set TMV_FFT_LARGE_ORDERS=1 to run orders 25-29";
+    const auto& row = GetParam();
+    const auto& c = realFftClassesWithKernels()[static_cast<std::size_t> (row.cls)];
+    const auto where = std::string (c.name) + " order " + std::to_string (row.order);
+    BuiltPlan plan (c, row.order, 2);
+    ASSERT_EQ (plan.status, ok) << where;
+    const std::size_t n = std::size_t { 1 } << row.order;
+
+    std::vector<float> data (n, 0.0f);
+    const std::size_t delay = 12345;
+    data[delay] = 1.0f;
+    ASSERT_EQ (c.forward (data.data(), data.data(), plan.spec, nullptr), ok) << where;
+    double error = 0.0;
+    for (std::size_t k = 1; k < n / 2; ++k)
+    {
+        const double angle = -2.0 * M_PI * static_cast<double> ((k * delay) % n) / static_cast<double> (n);
+        error = std::max (error, std::fabs (data[2 * k] - std::cos (angle)));
+        error = std::max (error, std::fabs (data[2 * k + 1] - std::sin (angle)));
+    }
+    error = std::max (error, std::fabs (data[0] - 1.0));
+    error = std::max (error, std::fabs (data[1] - ((delay % 2) == 0 ? 1.0 : -1.0)));
+    EXPECT_LE (error, 1e-4) << where << ": impulse spectrum";
+
+    ASSERT_EQ (c.inverse (data.data(), data.data(), plan.spec, nullptr), ok) << where;
+    double impulseError = 0.0;
+    for (std::size_t i = 0; i < n; ++i)
+        impulseError = std::max (impulseError, std::fabs (data[i] - (i == delay ? 1.0 : 0.0)));
+    EXPECT_LE (impulseError, 1e-5) << where << ": impulse back";
+
+    // A tone on bin b: only bin b (amplitude N/2) is non-zero.
+    const std::size_t bin = 1000003 % (n / 2);
+    for (std::size_t i = 0; i < n; ++i)
+        data[i] = static_cast<float> (std::cos (2.0 * M_PI * static_cast<double> ((bin * i) % n) / static_cast<double> (n)));
+    ASSERT_EQ (c.forward (data.data(), data.data(), plan.spec, nullptr), ok) << where;
+    double leak = 0.0;
+    for (std::size_t k = 1; k < n / 2; ++k)
+        if (k != bin)
+            leak = std::max (leak, std::hypot (static_cast<double> (data[2 * k]), static_cast<double> (data[2 * k + 1])));
+    EXPECT_NEAR (data[2 * bin], static_cast<double> (n) / 2.0, 1e-4 * static_cast<double> (n)) << where;
+    EXPECT_LE (leak, 1e-4 * static_cast<double> (n)) << where << ": tone leak";
+
+    data = seededNoise (n, 4242u);
+    const auto copy = data;
+    ASSERT_EQ (c.forward (data.data(), data.data(), plan.spec, nullptr), ok) << where;
+    ASSERT_EQ (c.inverse (data.data(), data.data(), plan.spec, nullptr), ok) << where;
+    EXPECT_LE (relativeRmsError (data.data(), copy, n), 3e-5) << where << ": round trip";
+}
+
+std::string optInName (const ::testing::TestParamInfo<OptInCase>& info)
+{
+    return "class" + std::to_string (info.param.cls) + "_order" + std::to_string (info.param.order);
+}
+
+INSTANTIATE_TEST_SUITE_P (RealFftLargestOrders, RealFftLargeOrdersOptIn,
+                          ::testing::Values (OptInCase { 0, 25 }, OptInCase { 1, 25 }, OptInCase { 0, 26 }, OptInCase { 1, 26 },
+                                             OptInCase { 0, 27 }, OptInCase { 1, 27 }, OptInCase { 0, 28 }, OptInCase { 1, 28 },
+                                             OptInCase { 1, 29 }),
+                          optInName);
+} // namespace

@@ -40,17 +40,21 @@ struct PlainLoops
     decltype (&tmvbench::class0::plainZero) zero;
     decltype (&tmvbench::class0::plainMultiply) multiply;
     decltype (&tmvbench::class0::plainAddProduct) addProduct;
+    decltype (&tmvbench::class0::plainSqrt) sqrt;
+    decltype (&tmvbench::class0::plainSpectrumMultiply) spectrumMultiply;
 };
 
-#define TMV_PLAIN(ns) { &tmvbench::ns::plainCopy, &tmvbench::ns::plainZero, &tmvbench::ns::plainMultiply, &tmvbench::ns::plainAddProduct }
+#define TMV_PLAIN(ns)                                                                                               \
+    { &tmvbench::ns::plainCopy, &tmvbench::ns::plainZero, &tmvbench::ns::plainMultiply, &tmvbench::ns::plainAddProduct, \
+      &tmvbench::ns::plainSqrt, &tmvbench::ns::plainSpectrumMultiply }
 const PlainLoops plainLoops[tv::numProcessorClasses] = { TMV_PLAIN (class0), TMV_PLAIN (class1), TMV_PLAIN (class2),
                                                          TMV_PLAIN (class3), TMV_PLAIN (class4), TMV_PLAIN (class5),
                                                          TMV_PLAIN (class6) };
 #undef TMV_PLAIN
 
-enum class Op { addProductConstant, copy, zero, multiply };
-const char* opNames[] = { "vectorAddProductConstant", "vectorCopy", "vectorZero", "vectorMultiply" };
-const long bytesPerElement[] = { 12, 8, 4, 12 };  // traffic: loads plus stores
+enum class Op { addProductConstant, copy, zero, multiply, sqrt, spectrumMultiply };
+const char* opNames[] = { "vectorAddProductConstant", "vectorCopy", "vectorZero", "vectorMultiply", "vectorSqrt", "packedSpectrumMultiply" };
+const long bytesPerElement[] = { 12, 8, 4, 12, 8, 12 };  // traffic: loads plus stores
 
 void runEntry (benchmark::State& state, Op op, tv::ProcessorClass cls)
 {
@@ -65,6 +69,8 @@ void runEntry (benchmark::State& state, Op op, tv::ProcessorClass cls)
             case Op::copy: benchmark::DoNotOptimize (tv::vectorCopy (o.a, o.d, n)); break;
             case Op::zero: benchmark::DoNotOptimize (tv::vectorZero (o.d, n)); break;
             case Op::multiply: benchmark::DoNotOptimize (tv::vectorMultiply (o.a, o.b, o.d, n)); break;
+            case Op::sqrt: benchmark::DoNotOptimize (tv::vectorSqrt (o.a, o.d, n)); break;
+            case Op::spectrumMultiply: benchmark::DoNotOptimize (tv::packedSpectrumMultiply (o.a, o.b, o.d, n)); break;
         }
         benchmark::ClobberMemory();
     }
@@ -85,6 +91,8 @@ void runPlain (benchmark::State& state, Op op, tv::ProcessorClass cls)
             case Op::copy: loops.copy (o.a, o.d, n); break;
             case Op::zero: loops.zero (o.d, n); break;
             case Op::multiply: loops.multiply (o.a, o.b, o.d, n); break;
+            case Op::sqrt: loops.sqrt (o.a, o.d, n); break;
+            case Op::spectrumMultiply: loops.spectrumMultiply (o.a, o.b, o.d, n); break;
         }
         benchmark::ClobberMemory();
     }
@@ -106,11 +114,14 @@ void runLibrary (benchmark::State& state, Op op)
     state.SetBytesProcessed (state.iterations() * n * bytesPerElement[static_cast<int> (op)]);
 }
 
-// One case per entry, class and length (64 .. 65,536 elements), each beside the plain -O3 loop
-// of its class; memcpy and memset beside the copies and fills.
+// One case per entry, class and length (64 .. 65,536 elements; the spectrum product 256 .. 4,096
+// floats, its convolution block sizes), each beside the plain -O3 loop of its class; memcpy and
+// memset beside the copies and fills.
 const bool registered = [] {
-    for (auto op : { Op::addProductConstant, Op::copy, Op::zero, Op::multiply })
+    for (auto op : { Op::addProductConstant, Op::copy, Op::zero, Op::multiply, Op::sqrt, Op::spectrumMultiply })
     {
+        const long low = op == Op::spectrumMultiply ? 256 : 64, high = op == Op::spectrumMultiply ? 4096 : 65536;
+        const int multiplier = op == Op::spectrumMultiply ? 2 : 4;
         const std::string name = opNames[static_cast<int> (op)];
         if (op == Op::copy || op == Op::zero)
             benchmark::RegisterBenchmark ((name + "/" + (op == Op::copy ? "memcpy" : "memset")).c_str(),
@@ -124,12 +135,12 @@ const bool registered = [] {
                 continue;
             benchmark::RegisterBenchmark ((name + "/class" + std::to_string (c)).c_str(),
                                           [op, cls] (benchmark::State& s) { runEntry (s, op, cls); })
-                ->RangeMultiplier (4)
-                ->Range (64, 65536);
+                ->RangeMultiplier (multiplier)
+                ->Range (low, high);
             benchmark::RegisterBenchmark ((name + "/plainLoop/class" + std::to_string (c)).c_str(),
                                           [op, cls] (benchmark::State& s) { runPlain (s, op, cls); })
-                ->RangeMultiplier (4)
-                ->Range (64, 65536);
+                ->RangeMultiplier (multiplier)
+                ->Range (low, high);
         }
     }
     return true;

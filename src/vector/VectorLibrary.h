@@ -19,6 +19,20 @@ namespace tmv::vector
 //   vectorMultiplyConstant: dst = src x constant (constant 1 copies, 0 zero-fills).
 //   vectorAddProductConstant: srcDst += src x constant (class 6 rounds once, fused).
 //   vectorSquare: dst = src x src.
+//   vectorRamp: dst[i] = offset + slope x i (class 0 from the index; classes 1 to 6 accumulate and
+//     may drift by rounding, a fade from 1 can end a little below 0: clamp before a root).
+//   vectorHammingWindow: dst[k] = src[k] x (0.54 - 0.46 cos (2 pi k / (len - 1))), len >= 3
+//     (else badLength); symmetric, the middle of an odd length copied; src may equal dst.
+//   vectorMean: *mean = sum / len, summed in double (hint 1: float partial sums in blocks).
+//   packedSpectrumMultiply: dst = src1 x src2 in the packed real-FFT layout [DC, Nyquist, Re1,
+//     Im1, ...] (odd lengths: no Nyquist); same bits in every class; in-place use (dst equal to a
+//     source) is recognised before pointers and lengths are tested.
+//   vectorSqrt: dst = sqrt (src), a negative element giving 0xFFC00000 and the warning
+//     sqrtOfNegative (all elements still written); classes 1 to 6 may err by 2^-21 relative
+//     in blocks of ordinary positive elements; the caller's invalid and divide-by-zero flags are
+//     kept.
+//   vectorMax, vectorMaxIndex (first index of the maximum; a null index pointer gives
+//     vectorMax), vectorMinMax: extremes, results are elements of src (NaN-free data).
 #define TMV_DECLARE_VECTOR_ENTRY(name, result, params, args, c0, c1, c2, c3, c4, c5, c6) result name params noexcept;
 TMV_VECTOR_ENTRIES (TMV_DECLARE_VECTOR_ENTRY)
 #undef TMV_DECLARE_VECTOR_ENTRY

@@ -27,6 +27,14 @@ const Expected expectedOwners[] = {
     { "vectorMultiplyConstant", { 0, 1, 2, 2, 4, 5, 6 } },
     { "vectorAddProductConstant", { 0, 0, 2, 2, 0, 5, 6 } },
     { "vectorSquare", { 0, 1, 2, 2, 4, 5, 6 } },
+    { "vectorRamp", { 0, 1, 2, 2, 4, 5, 6 } },
+    { "vectorHammingWindow", { 0, 1, 2, 2, 4, 5, 6 } },
+    { "vectorMean", { 0, 1, 2, 2, 4, 5, 6 } },
+    { "packedSpectrumMultiply", { 0, 1, 2, 2, 4, 5, 6 } },
+    { "vectorSqrt", { 0, 1, 2, 2, 4, 5, 6 } },
+    { "vectorMax", { 0, 1, 2, 2, 4, 5, 6 } },
+    { "vectorMaxIndex", { 0, 1, 2, 2, 4, 5, 6 } },
+    { "vectorMinMax", { 0, 1, 2, 2, 4, 5, 6 } },
 };
 
 /** Address of class c's implementation of an entry (null when that class has none). */

@@ -5,7 +5,7 @@
 #
 #   tools/ci/qemu-vector-tests.sh [build-dir]        (default: build/vector)
 #   TMV_QEMU_FILTER overrides the gtest filter (default: the primitives' suites without their
-#   Large/Huge cases, about half a minute; the FFT suites can be added the same way).
+#   Large/Huge cases, a few minutes; the FFT suites can be added the same way).
 #
 # qemu-user's TCG decodes AVX, FMA and the SSE extensions whatever the -cpu model advertises, so
 # an instruction that leaked into a lower class would not fault under emulation: the static
@@ -16,7 +16,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${1:-$root/build/vector}"
 binary="$build/tests/tamvira_vector_tests"
-filter="${TMV_QEMU_FILTER:-ProcessorFeatures.*:Dispatch.*:AlignedAllocation.*:FillCopy.*:Arithmetic.*:Scaling.*:-*Large*:*Huge*}"
+filter="${TMV_QEMU_FILTER:-ProcessorFeatures.*:Dispatch.*:AlignedAllocation.*:FillCopy.*:Arithmetic.*:Scaling.*:Ramp.*:HammingWindow.*:Mean.*:SpectrumProduct.*:SquareRoot.*:Extremes.*:-*Large*:*Huge*}"
 
 if [[ ! -x "$binary" ]]; then
     echo "missing $binary: build the target tamvira_vector_tests first" >&2
@@ -70,8 +70,8 @@ for line in sys.stdin:
         bad.append("class %d: %s: %s" % (cls, current, line.strip()))
     if streaming.match(line): streamed.add(current)
     if fence.match(line): fenced.add(current)
-    if cls == 6 and fused.match(line) and "AddProductConstant" not in current and "Accumulate" not in current:
-        bad.append("class 6 fuses outside the accumulation: %s: %s" % (current, line.strip()))
+    if cls == 6 and fused.match(line) and not any(k in current for k in ("AddProductConstant", "Accumulate", "Sqrt")):
+        bad.append("class 6 fuses outside the accumulation and the square root: %s: %s" % (current, line.strip()))
 for f in sorted(streamed - fenced):
     bad.append("non-temporal stores without a store fence: %s" % f)
 print("   functions per class:", functions, "; functions with non-temporal stores, all fenced:", len(streamed))

@@ -10,6 +10,8 @@
     void plainZero (float* dst, std::int32_t n) noexcept;                                               \
     void plainMultiply (const float* a, const float* b, float* dst, std::int32_t n) noexcept;           \
     void plainAddProduct (const float* src, float c, float* srcDst, std::int32_t n) noexcept;           \
+    void plainSqrt (const float* src, float* dst, std::int32_t n) noexcept;                             \
+    void plainSpectrumMultiply (const float* a, const float* b, float* dst, std::int32_t n) noexcept;   \
     }
 
 TMV_DECLARE_PLAIN_LOOPS (class0)

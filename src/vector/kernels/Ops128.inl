@@ -21,6 +21,24 @@ struct Ops128
     static float maddScalar (float acc, float a, float c) noexcept { return acc + a * c; }
     static void fence() noexcept { _mm_sfence(); }
 
+    // Comparisons and reductions: masks are all-ones lanes; max (a, b) is a where a > b, else b.
+    static V zero() noexcept { return _mm_setzero_ps(); }
+    static V max (V a, V b) noexcept { return _mm_max_ps (a, b); }
+    static V min (V a, V b) noexcept { return _mm_min_ps (a, b); }
+    static V greater (V a, V b) noexcept { return _mm_cmpgt_ps (a, b); }
+    static V less (V a, V b) noexcept { return _mm_cmplt_ps (a, b); }
+    static V equal (V a, V b) noexcept { return _mm_cmpeq_ps (a, b); }
+    static V bitAnd (V a, V b) noexcept { return _mm_and_ps (a, b); }
+    static V bitOr (V a, V b) noexcept { return _mm_or_ps (a, b); }
+    /** Lanes of a where the mask is set, else of b. */
+    static V select (V mask, V a, V b) noexcept { return _mm_or_ps (_mm_and_ps (mask, a), _mm_andnot_ps (mask, b)); }
+    static int signs (V v) noexcept { return _mm_movemask_ps (v); }
+    static bool anyLane (V mask) noexcept { return _mm_movemask_ps (mask) != 0; }
+    static V sqrt (V v) noexcept { return _mm_sqrt_ps (v); }
+    static V rsqrtEstimate (V v) noexcept { return _mm_rsqrt_ps (v); }
+    static V bits (std::uint32_t b) noexcept { return _mm_castsi128_ps (_mm_set1_epi32 (static_cast<int> (b))); }
+    static void prefetch (const float* p) noexcept { _mm_prefetch (reinterpret_cast<const char*> (p), _MM_HINT_T0); }
+
     // Byte-block moves and fills of one register.
     static __m128i pattern (std::uint32_t bits) noexcept { return _mm_set1_epi32 (static_cast<int> (bits)); }
     static void put (unsigned char* p, __m128i v) noexcept { _mm_storeu_si128 (reinterpret_cast<__m128i*> (p), v); }

@@ -19,6 +19,22 @@ struct Ops256
     static float maddScalar (float acc, float a, float c) noexcept { return acc + a * c; }
     static void fence() noexcept { _mm_sfence(); }
 
+    static V zero() noexcept { return _mm256_setzero_ps(); }
+    static V max (V a, V b) noexcept { return _mm256_max_ps (a, b); }
+    static V min (V a, V b) noexcept { return _mm256_min_ps (a, b); }
+    static V greater (V a, V b) noexcept { return _mm256_cmp_ps (a, b, _CMP_GT_OQ); }
+    static V less (V a, V b) noexcept { return _mm256_cmp_ps (a, b, _CMP_LT_OQ); }
+    static V equal (V a, V b) noexcept { return _mm256_cmp_ps (a, b, _CMP_EQ_OQ); }
+    static V bitAnd (V a, V b) noexcept { return _mm256_and_ps (a, b); }
+    static V bitOr (V a, V b) noexcept { return _mm256_or_ps (a, b); }
+    static V select (V mask, V a, V b) noexcept { return _mm256_blendv_ps (b, a, mask); }
+    static int signs (V v) noexcept { return _mm256_movemask_ps (v); }
+    static bool anyLane (V mask) noexcept { return _mm256_movemask_ps (mask) != 0; }
+    static V sqrt (V v) noexcept { return _mm256_sqrt_ps (v); }
+    static V rsqrtEstimate (V v) noexcept { return _mm256_rsqrt_ps (v); }
+    static V bits (std::uint32_t b) noexcept { return _mm256_castsi256_ps (_mm256_set1_epi32 (static_cast<int> (b))); }
+    static void prefetch (const float* p) noexcept { _mm_prefetch (reinterpret_cast<const char*> (p), _MM_HINT_T0); }
+
     /** Lane mask of the first k lanes (0 <= k <= 8), for masked loads and stores. */
     static __m256i firstLanes (int k) noexcept
     {

@@ -10,6 +10,11 @@ namespace
 #include "vector/kernels/FillCopySse2.inl"
 #include "vector/kernels/ElementWalk.inl"
 #include "vector/kernels/Entries.inl"
+#include "vector/kernels/Generators.inl"
+#include "vector/kernels/Mean.inl"
+#include "vector/kernels/SpectrumProduct.inl"
+#include "vector/kernels/SquareRoot.inl"
+#include "vector/kernels/Extremes.inl"
 } // namespace
 
 void* vectorAlloc (std::int32_t bytes) noexcept { return allocEntry (bytes); }
@@ -56,5 +61,53 @@ VectorStatus vectorAddProductConstant (const float* src, float c, float* srcDst,
 VectorStatus vectorSquare (const float* src, float* dst, std::int32_t len) noexcept
 {
     return squareEntry (src, dst, len, [=] { squareSourceAligned<Ops128, WalkSquareSourceAligned<16, 16>> (src, dst, len); });
+}
+
+VectorStatus vectorRamp (float* dst, std::int32_t len, float offset, float slope) noexcept
+{
+    const auto status = rampChecks (dst, len);
+    if (status == ok)
+        rampFromIndex (dst, len, offset, slope);
+    return status;
+}
+
+VectorStatus vectorHammingWindow (const float* src, float* dst, std::int32_t len) noexcept
+{
+    const auto status = windowChecks (src, dst, len);
+    if (status == ok)
+        hammingByRotation (src, dst, len);
+    return status;
+}
+
+/** No hint: always the double sum, divided in double. */
+VectorStatus vectorMean (const float* src, std::int32_t len, float* mean, std::int32_t) noexcept
+{
+    const auto status = meanChecks (src, len, mean);
+    if (status == ok)
+        *mean = static_cast<float> (sumClass0 (src, len) / static_cast<double> (len));
+    return status;
+}
+
+VectorStatus packedSpectrumMultiply (const float* src1, const float* src2, float* dst, std::int32_t len) noexcept
+{
+    return spectrumEntry (src1, src2, dst, len, spectrumPairsClass0, spectrumPairsClass0);
+}
+
+VectorStatus vectorSqrt (const float* src, float* dst, std::int32_t len) noexcept
+{
+    const auto status = sqrtChecks (src, dst, len);
+    return status == ok ? sqrtClass0 (src, dst, len) : status;
+}
+
+VectorStatus vectorMax (const float* src, std::int32_t len, float* max) noexcept { return maxClass0 (src, len, max); }
+
+VectorStatus vectorMaxIndex (const float* src, std::int32_t len, float* max, std::int32_t* index) noexcept
+{
+    return maxIndexClass0 (src, len, max, index);
+}
+
+VectorStatus vectorMinMax (const float* src, std::int32_t len, float* min, float* max) noexcept
+{
+    return minMaxClass0 (src, len, min, max);
 }
 } // namespace tmv::vector::class0

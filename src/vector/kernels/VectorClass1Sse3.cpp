@@ -13,13 +13,29 @@ namespace
 #include "vector/kernels/FillCopySse3.inl"
 #include "vector/kernels/ElementWalk.inl"
 #include "vector/kernels/Entries.inl"
+#include "vector/kernels/Generators.inl"
+#include "vector/kernels/Mean.inl"
+#include "vector/kernels/SpectrumProduct.inl"
+#include "vector/kernels/SquareRoot.inl"
+#include "vector/kernels/Extremes.inl"
+#include "vector/kernels/SpectrumProductSse3.inl"
 
 // More than 10,922 blocks of 8 (87,383 elements after the head) stream the sum.
 using WalkAdd = WalkSse3Kernel<StreamRule::targetAligned, 10922>;
 using WalkPlain = WalkSse3Kernel<StreamRule::never, 0>;
 // More than 16,384 blocks of 8 with an aligned source stream the product.
 using WalkScale = WalkSse3Kernel<StreamRule::targetAndSourceAligned, 16384>;
+
+inline void spectrumPairs (const float* x, const float* y, float* d, std::int32_t pairs) noexcept { spectrumPairsKernel<PairOps128> (x, y, d, pairs); }
+inline int sqrtKernel (const float* s, float* d, std::int32_t n) noexcept { return sqrtKernelSse<Ops128Lddqu, Prefetch::always> (s, d, n); }
+inline double sumDouble (const float* x, std::int32_t n) noexcept { return sumPairs (x, n); }
+inline double sumFastKernel (const float* x, std::int32_t n) noexcept { return sumFast<Ops128, 32768> (x, n); }
+inline float maxKernel (const float* s, std::int32_t n) noexcept { return maxKernelSse<Ops128Lddqu> (s, n); }
+inline void maxIndexKernel (const float* s, std::int32_t n, float& m, std::int32_t& k) noexcept { maxIndexKernelSse<Ops128Lddqu> (s, n, m, k); }
+inline void minMaxKernel (const float* s, std::int32_t n, float& lo, float& hi) noexcept { minMaxKernelSse<Ops128Lddqu> (s, n, lo, hi); }
 } // namespace
+
+#include "vector/kernels/ClassEntries.inl"
 
 void vectorZeroKernel (void* dst, std::int64_t bytes) noexcept { zeroKernelSse3<Ops128> (static_cast<Byte*> (dst), bytes); }
 void vectorSetKernel (std::uint32_t pattern, float* dst, std::int64_t count) noexcept { setKernelSse3<Ops128> (pattern, dst, count); }

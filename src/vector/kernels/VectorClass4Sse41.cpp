@@ -8,14 +8,31 @@ namespace
 {
 #include "vector/kernels/Ops128.inl"
 #include "vector/kernels/Ops128Sse3.inl"
+#include "vector/kernels/Ops128Sse41.inl"
 #include "vector/kernels/Bytes.inl"
 #include "vector/kernels/CacheLookup.inl"
 #include "vector/kernels/FillCopySse3.inl"
 #include "vector/kernels/ElementWalk.inl"
 #include "vector/kernels/Entries.inl"
+#include "vector/kernels/Generators.inl"
+#include "vector/kernels/Mean.inl"
+#include "vector/kernels/SpectrumProduct.inl"
+#include "vector/kernels/SquareRoot.inl"
+#include "vector/kernels/Extremes.inl"
+#include "vector/kernels/SpectrumProductSse3.inl"
 
 using WalkScale = WalkSse3Kernel<StreamRule::targetAndSourceAligned, 16384>;
+
+inline void spectrumPairs (const float* x, const float* y, float* d, std::int32_t pairs) noexcept { spectrumPairsKernel<PairOps128> (x, y, d, pairs); }
+inline int sqrtKernel (const float* s, float* d, std::int32_t n) noexcept { return sqrtKernelSse<Ops128Ptest, Prefetch::unalignedForms> (s, d, n); }
+inline double sumDouble (const float* x, std::int32_t n) noexcept { return sumPairs (x, n); }
+inline double sumFastKernel (const float* x, std::int32_t n) noexcept { return sumFast<Ops128, 32768> (x, n); }
+inline float maxKernel (const float* s, std::int32_t n) noexcept { return maxKernelSse<Ops128Ptest> (s, n); }
+inline void maxIndexKernel (const float* s, std::int32_t n, float& m, std::int32_t& k) noexcept { maxIndexKernelSse<Ops128Ptest> (s, n, m, k); }
+inline void minMaxKernel (const float* s, std::int32_t n, float& lo, float& hi) noexcept { minMaxKernelSse<Ops128Ptest> (s, n, lo, hi); }
 } // namespace
+
+#include "vector/kernels/ClassEntries.inl"
 
 void vectorZeroKernel (void* dst, std::int64_t bytes) noexcept { zeroKernelSse3<Ops128> (static_cast<Byte*> (dst), bytes); }
 void vectorSetKernel (std::uint32_t pattern, float* dst, std::int64_t count) noexcept { setKernelSse3<Ops128> (pattern, dst, count); }

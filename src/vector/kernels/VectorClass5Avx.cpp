@@ -11,7 +11,26 @@ namespace
 #include "vector/kernels/FillCopyAvx.inl"
 #include "vector/kernels/ElementWalk.inl"
 #include "vector/kernels/Entries.inl"
+#include "vector/kernels/Generators.inl"
+#include "vector/kernels/Mean.inl"
+#include "vector/kernels/SpectrumProduct.inl"
+#include "vector/kernels/SquareRoot.inl"
+#include "vector/kernels/Extremes.inl"
+#include "vector/kernels/SpectrumProductSse3.inl"
+#include "vector/kernels/SpectrumProductAvx.inl"
+#include "vector/kernels/MeanAvx.inl"
+#include "vector/kernels/ExtremesAvx.inl"
+
+inline void spectrumPairs (const float* x, const float* y, float* d, std::int32_t pairs) noexcept { spectrumPairsKernel<PairOps256> (x, y, d, pairs); }
+inline int sqrtKernel (const float* s, float* d, std::int32_t n) noexcept { return sqrtKernelSse<Ops256, Prefetch::never> (s, d, n); }
+inline double sumDouble (const float* x, std::int32_t n) noexcept { return sumQuads<false> (x, n); }
+inline double sumFastKernel (const float* x, std::int32_t n) noexcept { return sumFast<Ops256, 8192> (x, n); }
+inline float maxKernel (const float* s, std::int32_t n) noexcept { return maxKernelSse<Ops128> (s, n); }
+inline void maxIndexKernel (const float* s, std::int32_t n, float& m, std::int32_t& k) noexcept { maxIndexKernelAvx (s, n, m, k); }
+inline void minMaxKernel (const float* s, std::int32_t n, float& lo, float& hi) noexcept { minMaxKernelAvx (s, n, lo, hi); }
 } // namespace
+
+#include "vector/kernels/ClassEntries.inl"
 
 void* vectorAlloc (std::int32_t bytes) noexcept { return allocEntry (bytes); }
 void vectorFree (void* block) noexcept { alignedFree (block); }

@@ -91,27 +91,34 @@ void butterflyA (Quad a, Quad b, Quad c, Quad d, Quad* out) noexcept
     out[3] = t - turnQuad<inverse> (v);
 }
 
-/** Where a pass puts its outputs: back into the work area, or into the destination. */
+/** How the final pass writes the destination: interleaved points, or the group-split layout. */
 enum class PassOutput
 {
-    workArea,
     interleaved,
     splitUnaligned
 };
 
-template <PassOutput output>
-void putQuad (float* p, Quad q) noexcept
+/** Pass outputs go through a sink that takes the float index of a quad in the group-split layout. */
+struct WorkAreaSink
 {
-    if constexpr (output == PassOutput::workArea)
-        storeQuad (p, q);
-    else if constexpr (output == PassOutput::interleaved)
-        storeQuadInterleaved (p, q);
-    else
-        storeQuadSplitUnaligned (p, q);
-}
+    float* base;
+    void put (std::uint64_t index, Quad q) const noexcept { storeQuad (base + index, q); }
+};
 
-template <bool inverse, PassOutput output>
-void radix4Pass (const float* area, float* out, std::uint64_t points, std::uint64_t length, const float* records) noexcept
+struct InterleavedSink
+{
+    float* base;
+    void put (std::uint64_t index, Quad q) const noexcept { storeQuadInterleaved (base + index, q); }
+};
+
+struct SplitUnalignedSink
+{
+    float* base;
+    void put (std::uint64_t index, Quad q) const noexcept { storeQuadSplitUnaligned (base + index, q); }
+};
+
+template <bool inverse, typename Sink>
+void radix4Pass (const float* area, Sink out, std::uint64_t points, std::uint64_t length, const float* records) noexcept
 {
     for (std::uint64_t base = 0; base < points; base += 4 * length)
     {
@@ -128,13 +135,13 @@ void radix4Pass (const float* area, float* out, std::uint64_t points, std::uint6
             butterflyA<inverse> (a, b, c, d, result);
 #pragma GCC unroll 4
             for (int r = 0; r < 4; ++r)
-                putQuad<output> (out + i0 + r * step, result[r]);
+                out.put (i0 + r * step, result[r]);
         }
     }
 }
 
-template <bool inverse, PassOutput output>
-void radix8Pass (const float* area, float* out, std::uint64_t points, std::uint64_t length, const float* records) noexcept
+template <bool inverse, typename Sink>
+void radix8Pass (const float* area, Sink out, std::uint64_t points, std::uint64_t length, const float* records) noexcept
 {
     static const int blockExponent[8] = { 0, 4, 2, 6, 1, 5, 3, 7 };
     const __m128 h = eighthTurnConstant();
@@ -162,25 +169,25 @@ void radix8Pass (const float* area, float* out, std::uint64_t points, std::uint6
 #pragma GCC unroll 4
             for (int s = 0; s < 4; ++s)
             {
-                putQuad<output> (out + i0 + s * step, even[s] + odds[s]);
-                putQuad<output> (out + i0 + (s + 4) * step, even[s] - odds[s]);
+                out.put (i0 + s * step, even[s] + odds[s]);
+                out.put (i0 + (s + 4) * step, even[s] - odds[s]);
             }
         }
     }
 }
 
-template <bool inverse, PassOutput output>
-void runPass (int radix, const float* area, float* out, std::uint64_t points, std::uint64_t length, const float* records) noexcept
+template <bool inverse, typename Sink>
+void runPass (int radix, const float* area, Sink out, std::uint64_t points, std::uint64_t length, const float* records) noexcept
 {
     if (radix == 4)
-        radix4Pass<inverse, output> (area, out, points, length, records);
+        radix4Pass<inverse> (area, out, points, length, records);
     else
-        radix8Pass<inverse, output> (area, out, points, length, records);
+        radix8Pass<inverse> (area, out, points, length, records);
 }
 
-/** Runs every pass after the first on the work area; the last one writes `out` as asked. */
-template <bool inverse>
-void runLaterPasses (float* area, float* out, std::uint64_t points, const float* twiddles, PassOutput finalOutput) noexcept
+/** Runs every pass after the first on the work area; the last one writes into `last`. */
+template <bool inverse, typename Sink>
+void runLaterPassesInto (float* area, std::uint64_t points, const float* twiddles, Sink last) noexcept
 {
     int log2Points = 0;
     while ((1ull << log2Points) < points)
@@ -193,14 +200,21 @@ void runLaterPasses (float* area, float* out, std::uint64_t points, const float*
     {
         const int radix = radices[pass];
         if (pass < passes - 1)
-            runPass<inverse, PassOutput::workArea> (radix, area, area, points, length, records);
-        else if (finalOutput == PassOutput::interleaved)
-            runPass<inverse, PassOutput::interleaved> (radix, area, out, points, length, records);
+            runPass<inverse> (radix, area, WorkAreaSink { area }, points, length, records);
         else
-            runPass<inverse, PassOutput::splitUnaligned> (radix, area, out, points, length, records);
+            runPass<inverse> (radix, area, last, points, length, records);
         records += (radix == 4 ? 24 : 56) * (length / 4);
         length *= static_cast<std::uint64_t> (radix);
     }
+}
+
+template <bool inverse>
+void runLaterPasses (float* area, float* out, std::uint64_t points, const float* twiddles, PassOutput finalOutput) noexcept
+{
+    if (finalOutput == PassOutput::interleaved)
+        runLaterPassesInto<inverse> (area, points, twiddles, InterleavedSink { out });
+    else
+        runLaterPassesInto<inverse> (area, points, twiddles, SplitUnalignedSink { out });
 }
 
 template <bool inverse>

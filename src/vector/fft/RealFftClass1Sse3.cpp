@@ -1,9 +1,11 @@
 // Real FFT of processor class 1: plan initialisation, small-order kernels, complex core,
 // blocked large-order transform with its column machinery, split step and transforms,
-// compiled with exactly this class's instruction set.
+// the split-array FFT and element-width bit reversals that nothing calls, compiled with exactly
+// this class's instruction set.
 
 #include "vector/ClassImplementations.h"
 #include "vector/ProcessorClass.h"
+#include "vector/fft/ComplexFftSiblingRoutines.h"
 #include "vector/fft/RealFftClassRoutines.h"
 #include "vector/fft/RealFftLimits.h"
 #include "vector/fft/RealFftQuarterSine.h"
@@ -12,6 +14,7 @@
 #include <pmmintrin.h>
 #include <math.h>
 #include <stdint.h>
+#include <string.h>
 
 namespace tmv::vector::class1
 {
@@ -36,6 +39,8 @@ inline void blockCopyKernel (const void* src, void* dst, std::int32_t bytes) noe
 #include "RealFftSmallScalar.inl"
 #include "ComplexFftSmallSse3.inl"
 #include "ComplexFftSse3.inl"
+#include "ComplexFftSplitSse3.inl"
+#include "RealFftBitReverseElements.inl"
 #include "ComplexFftColumns.inl"
 #include "ComplexFftLargeWide.inl"
 #include "RealFftSplitSse3.inl"

@@ -1,0 +1,64 @@
+#include "vector/xcorr/CrossCorrelation.h"
+
+#include "vector/ProcessorClass.h"
+#include "vector/xcorr/CrossCorrelationClassRoutines.h"
+
+// Dispatch of the two cross-correlation entries: one constant table of seven implementations per
+// entry, indexed by the processor class in force. Classes 3-6 run the class-1 implementation
+// (kernels and FFT path) until their own kernels land, together with their real-FFT entries, so
+// that the plans the correlation builds come from the class whose transforms it calls. Their size
+// query keeps each class's own plan sizes for the data types other than 13.
+
+namespace tmv::vector
+{
+namespace
+{
+using CorrelateFn = VectorStatus (*) (const float*, std::int32_t, const float*, std::int32_t, float*, std::int32_t,
+                                      std::int32_t, std::int32_t, std::uint8_t*) noexcept;
+using BufferSizeFn = VectorStatus (*) (std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                                       std::int32_t, std::int32_t*) noexcept;
+
+template <ProcessorClass cls>
+VectorStatus bufferSizeRoutedToClass1 (std::int32_t len1, std::int32_t len2, std::int32_t dstLen, std::int32_t lowLag,
+                                       std::int32_t dataType, std::int32_t selector, std::int32_t* bytes) noexcept
+{
+    return class1::crossCorrelateGetBufferSizeForClass (cls, len1, len2, dstLen, lowLag, dataType, selector, bytes);
+}
+
+const CorrelateFn correlateTable[numProcessorClasses] = {
+    class0::crossCorrelate, class1::crossCorrelate, class2::crossCorrelate, class1::crossCorrelate,
+    class1::crossCorrelate, class1::crossCorrelate, class1::crossCorrelate,
+};
+
+const BufferSizeFn bufferSizeTable[numProcessorClasses] = {
+    class0::crossCorrelateGetBufferSize,   class1::crossCorrelateGetBufferSize,
+    class2::crossCorrelateGetBufferSize,   bufferSizeRoutedToClass1<ssse3Movbe>,
+    bufferSizeRoutedToClass1<sse41>,       bufferSizeRoutedToClass1<avx>,
+    bufferSizeRoutedToClass1<avx2>,
+};
+} // namespace
+
+VectorStatus crossCorrelate (const float* src1, std::int32_t len1, const float* src2, std::int32_t len2, float* dst,
+                             std::int32_t dstLen, std::int32_t lowLag, std::int32_t selector,
+                             std::uint8_t* buffer) noexcept
+{
+    return correlateTable[currentProcessorClass()](src1, len1, src2, len2, dst, dstLen, lowLag, selector, buffer);
+}
+
+VectorStatus crossCorrelateGetBufferSize (std::int32_t len1, std::int32_t len2, std::int32_t dstLen,
+                                          std::int32_t lowLag, std::int32_t dataType, std::int32_t selector,
+                                          std::int32_t* bytes) noexcept
+{
+    return bufferSizeTable[currentProcessorClass()](len1, len2, dstLen, lowLag, dataType, selector, bytes);
+}
+
+namespace testing
+{
+    /** Test seam: the implementation a cross-correlation entry's slot holds for a class. */
+    const void* crossCorrelationDispatchTarget (bool bufferSize, ProcessorClass cls) noexcept
+    {
+        return bufferSize ? reinterpret_cast<const void*> (bufferSizeTable[cls])
+                          : reinterpret_cast<const void*> (correlateTable[cls]);
+    }
+} // namespace testing
+} // namespace tmv::vector

@@ -1,6 +1,12 @@
 #pragma once
 
 #include "audio/AudioProcessingComponent.h"
+#include "audio/Bypasser.h"
+#include "audio/InputOffset.h"
+#include "audio/InputOffsetDetector.h"
+#include "audio/LatencyDelay.h"
+#include "audio/LevelBroadcaster.h"
+#include "audio/OutputGain.h"
 #include "audio/StereoChannelConverter.h"
 #include "core/AsyncParameterListener.h"
 #include "core/ParameterSet.h"
@@ -12,16 +18,22 @@ namespace tmv
 /** The instance's top-level chain. Block order, in place on the host's buffer: mono input copied
     to channel 1; input-offset detection capture; "Bypass" dry copy; input offset; prelisten dry
     copy; room simulator; prelisten cross-fade; output gain; "Bypass" cross-fade; output peaks.
-    Only the stages that exist are wired; the others join at their place in process.
 
-    Construct and destroy on the message thread (the parameter listener's 100 ms timer); prepare
-    runs on the message or initialisation thread while processing is suspended; process on the
-    audio thread. 'PiBy' and 'IOPr' are followed on the message thread and reach the audio thread
-    only as ramp targets. */
+    The processed signal leaves the room simulator latencySamples later (the latency reported to
+    the host), so both dry copies are delayed by as much and bypass, prelisten and their fades
+    stay sample-aligned with processing. Until the room simulator takes its place, a plain delay
+    of latencySamples stands there.
+
+    Construct and destroy on the message thread or the host's thread of instance creation;
+    prepare runs while processing is suspended; process on the audio thread. 'PiBy' and 'IOPr'
+    are followed on the message thread and reach the audio thread only as ramp targets. */
 class TmvAudioSignalPath : public AudioProcessingComponent,
                            public AsyncParameterListener
 {
 public:
+    /** Samples by which the processed signal lags the input. */
+    static constexpr int latencySamples = 192;
+
     explicit TmvAudioSignalPath (ParameterSet& instanceParameters);
     ~TmvAudioSignalPath() override;
 
@@ -30,7 +42,7 @@ public:
                   int numSamples) noexcept override;
     void reset() noexcept override;
 
-    /** Message thread: re-reads 'PiBy' and 'IOPr'. */
+    /** Message thread: re-reads 'PiBy' and 'IOPr' into the bypassers' targets. */
     void handleParameterChanges() override;
 
     /** The 'PiBy' and 'IOPr' states last read (any thread). */
@@ -38,14 +50,27 @@ public:
     bool isPrelistenOn() const noexcept { return prelistenOn.load(); }
 
     const AudioProcessingComponentList& getChildren() const noexcept { return children; }
+    Bypasser& getBypass() noexcept { return bypass; }
+    Bypasser& getPrelisten() noexcept { return prelisten; }
+    InputOffset& getInputOffset() noexcept { return inputOffset; }
+    InputOffsetDetector& getDetector() noexcept { return detector; }
+    OutputGain& getOutputGain() noexcept { return outputGain; }
+    LevelBroadcaster& getLevels() noexcept { return levels; }
 
 private:
     ParameterSet& parameters;
     AudioProcessingComponentList children;
     StereoChannelConverter converter;
+    Bypasser bypass;
+    InputOffset inputOffset;
+    // Not a child: prepared with the path, never reset with it.
+    InputOffsetDetector detector;
+    Bypasser prelisten;
+    // ROOM SIMULATOR: its place; until then the offset signal is only delayed by latencySamples.
+    LatencyDelay roomSimulatorStandIn[2];
+    OutputGain outputGain;
+    LevelBroadcaster levels;
 
-    // Until the bypassers exist the states are only kept; the bypassers will take them as their
-    // dry and wet ramp targets here.
     std::atomic<bool> bypassOn { false };
     std::atomic<bool> prelistenOn { false };
 };

@@ -12,10 +12,8 @@ AudioProcessorAdapter::AudioProcessorAdapter()
     stateSet = &instanceParameters;
     bypassDelay.clear();
 
-    // The instance record and the preset manager register these first (in this order), which
-    // fixes their place in the instance part of every state chunk.
-    instanceParameters.addParameter (Parameters::positionIndex);
-    instanceParameters.addParameter (Parameters::preset);
+    // The instance record and the preset manager have registered 'PoSi' and 'PreN' (in this
+    // order), which fixes their place in the instance part of every state chunk.
 }
 
 AudioProcessorAdapter::~AudioProcessorAdapter() = default;

@@ -2,6 +2,8 @@
 
 #include "core/HostParameterHandler.h"
 #include "core/ParameterSet.h"
+#include "core/PluginInstance.h"
+#include "core/PresetManager.h"
 #include "audio/AudioSignalPath.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -70,6 +72,12 @@ public:
     ParameterSet& getInstanceParameters() noexcept { return instanceParameters; }
     AudioSignalPath& getSignalPath() noexcept { return signalPath; }
 
+    /** This processor's record in the instance database. */
+    PluginInstance& getPluginInstance() noexcept { return pluginInstance; }
+
+    /** This processor's preset saving and loading. Message thread. */
+    PresetManager& getPresetManager() noexcept { return presetManager; }
+
     /** The configuration the host asked for so far; the block size only ever grows. */
     const PlaybackConfiguration& getWantedConfiguration() const noexcept { return signalPath.getWantedConfiguration(); }
 
@@ -87,6 +95,8 @@ private:
     ParameterSet instanceParameters;
     AudioSignalPath signalPath { *this };
     HostParameterHandler hostParameters { instanceParameters };
+    PluginInstance pluginInstance { instanceParameters, *this, signalPath.getWantedConfiguration(), &presetManager };
+    PresetManager presetManager { instanceParameters };
 
     // Host bypass: one ring of latencySamples per output channel, allocated here, never on
     // the audio thread.

@@ -19,6 +19,17 @@ void ParameterListener::leaveAllLists()
     lists.clear();
 }
 
+void ParameterListener::leaveList (ParameterListenerList& list)
+{
+    const auto index = lists.indexOf (&list);
+
+    if (index < 0)
+        return;
+
+    lists.remove (index);
+    list.removeListener (this);
+}
+
 void ParameterListener::addParameterId (std::int32_t id)
 {
     ids.add (id);

@@ -37,6 +37,9 @@ protected:
         reach it half-destroyed. */
     void leaveAllLists();
 
+    /** Leaves one list now (its entry becomes a placeholder) and forgets it. */
+    void leaveList (ParameterListenerList& list);
+
 private:
     friend class ParameterListenerList;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ParameterDescriptor.h"
+#include "core/MeteringRegistry.h"
 #include "core/ParameterListener.h"
 #include "core/ParameterSetSerializer.h"
 
@@ -84,6 +85,9 @@ public:
     ParameterSetSerializer& getSerializer() noexcept { return serializer; }
     juce::ReadWriteLock& getLock() const noexcept { return lock; }
 
+    /** The instance's metering hub (level broadcasters, level listeners, signal analysers). */
+    MeteringRegistry& getMeteringRegistry() noexcept { return metering; }
+
     /** Number of hash slots the set starts with. */
     static constexpr int initialSlots = 30;
 
@@ -115,6 +119,7 @@ private:
     ParameterListenerList listeners;
     ParameterSetSerializer serializer { *this, listeners };
     mutable juce::ReadWriteLock lock;
+    MeteringRegistry metering;
 
     JUCE_DECLARE_NON_COPYABLE (ParameterSet)
 };

@@ -1,6 +1,7 @@
 #include "core/ServerBasedAudioProcessor.h"
 
 #include "core/PluginInstanceDatabase.h"
+#include "core/TmvGlobalProcessor.h"
 
 namespace tmv
 {
@@ -10,7 +11,7 @@ ServerBasedAudioProcessor::~ServerBasedAudioProcessor()
 {
     if (globalProcessor != nullptr)
     {
-        leavePluginInstanceDatabase();
+        leavePluginInstanceDatabase (&getPluginInstance());
         globalProcessor = nullptr;
     }
 }
@@ -20,7 +21,7 @@ void ServerBasedAudioProcessor::joinEnsemble()
     if (globalProcessor != nullptr)
         return;
 
-    if (auto* db = joinPluginInstanceDatabase())
+    if (auto* db = joinPluginInstanceDatabase (&getPluginInstance()))
         globalProcessor = db->getGlobalProcessor();
 }
 
@@ -42,6 +43,10 @@ void ServerBasedAudioProcessor::setStateInformation (const void* data, int sizeI
 
     if ((std::int32_t) juce::ByteOrder::littleEndianInt (bytes) != stateMagic)
         return;
+
+    // Held around both parts and taken before either set's write lock: a restored position index
+    // re-sorts the instance list from inside the notification, under the set's write lock.
+    const juce::ScopedLock databaseLock (PluginInstanceDatabase::getLock());
 
     const auto* instanceBytes = bytes + 4;
     const auto instanceSize = (std::size_t) sizeInBytes - 4;

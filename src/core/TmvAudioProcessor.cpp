@@ -5,6 +5,9 @@
 
 namespace tmv
 {
+static_assert (AudioProcessorAdapter::latencySamples == TmvAudioSignalPath::latencySamples,
+               "the host compensates the signal path's own latency");
+
 TmvAudioProcessor::TmvAudioProcessor()
 {
     auto& parameters = getInstanceParameters();

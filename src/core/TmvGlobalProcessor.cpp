@@ -1,24 +1,33 @@
 #include "core/TmvGlobalProcessor.h"
 
 #include "core/ParameterTable.h"
+#include "vector/ProcessorClass.h"
 
 namespace tmv
 {
-TmvGlobalProcessor::TmvGlobalProcessor()
+namespace
+{
+/** The pipeline's room manager registers the nine global parameters from their descriptors. */
+ParameterSet& withParametersDefined (ParameterSet& set)
 {
     defineParameters();
+    return set;
+}
+} // namespace
 
-    // The room manager of the render pipeline owns these nine once it exists; registration
-    // order decides the order of the global part of every state chunk.
-    for (auto* d : { &Parameters::roomId, &Parameters::seatingPlan, &Parameters::microphoneMixerParameters,
-                     &Parameters::microphoneSetup, &Parameters::globalOutputGain, &Parameters::globalDryWet,
-                     &Parameters::uiSize, &Parameters::uiZoomPixelPerM, &Parameters::uiViewPosition })
-        globalParameters.addParameter (*d);
-
+TmvGlobalProcessor::TmvGlobalProcessor (PluginInstanceDatabase& database)
+    : renderPipeline (withParametersDefined (globalParameters), settings),
+      soloManager (database),
+      placementManager (database, globalParameters)
+{
     globalParameters.enableSkipUnchanged();
+    (void) vector::selectProcessorClass();
 }
 
-TmvGlobalProcessor::~TmvGlobalProcessor() = default;
+TmvGlobalProcessor::~TmvGlobalProcessor()
+{
+    // The editor's process-wide images and typeface are released here, before the members go.
+}
 
 void TmvGlobalProcessor::writeState (juce::OutputStream& output)
 {

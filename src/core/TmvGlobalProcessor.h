@@ -2,18 +2,27 @@
 
 #include "core/GlobalPluginProcessor.h"
 #include "core/ParameterSet.h"
+#include "core/SoloManager.h"
 #include "core/TmvGlobalSettings.h"
+#include "core/UninitializedInstanceManager.h"
+#include "stage/RoomRenderPipeline.h"
 
 namespace tmv
 {
+class PluginInstanceDatabase;
+
 /** The ensemble's global processor: one per process while any instance exists, owned by the
-    instance database and created and destroyed under the database lock (message thread).
-    Holds the user's settings and the global ParameterSet, whose state-chunk part is skipped
-    when it equals the one read last. */
+    instance database and created and destroyed under the database lock, on the thread that
+    creates the first processor or destroys the last. Holds the user's settings, the global
+    ParameterSet (whose state-chunk part is skipped when it equals the one read last), the solo
+    manager and the placement of new instances. Its members are destroyed in reverse order. */
 class TmvGlobalProcessor : public GlobalPluginProcessor
 {
 public:
-    TmvGlobalProcessor();
+    /** Settings, global set, the room render pipeline (which registers the nine global
+        parameters and renders once), skip-unchanged, solo manager, placement manager, and last the
+        vector library's processor class (its status is not needed: the class stands either way). */
+    explicit TmvGlobalProcessor (PluginInstanceDatabase& database);
     ~TmvGlobalProcessor() override;
 
     void writeState (juce::OutputStream& output) override;
@@ -21,10 +30,16 @@ public:
     ParameterSet& getGlobalParameters() noexcept override { return globalParameters; }
 
     TmvGlobalSettings& getSettings() noexcept { return settings; }
+    SoloManager& getSoloManager() noexcept { return soloManager; }
+    UninitializedInstanceManager& getPlacementManager() noexcept { return placementManager; }
+    RoomRenderPipeline& getRenderPipeline() noexcept { return renderPipeline; }
 
 private:
     TmvGlobalSettings settings;
     ParameterSet globalParameters;
+    RoomRenderPipeline renderPipeline;
+    SoloManager soloManager;
+    UninitializedInstanceManager placementManager;
 
     JUCE_DECLARE_NON_COPYABLE (TmvGlobalProcessor)
 };

@@ -1,9 +1,12 @@
 #include "audio/TmvAudioSignalPath.h"
+#include "core/TmvAudioProcessor.h"
 #include "SignalPathTestProcessor.h"
 #include "support/AudioThreadGuard.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -31,6 +34,12 @@ struct PathRig
     TmvAudioSignalPath* path = nullptr;
 };
 
+struct RecordingLevels : LevelListener
+{
+    void levelsChanged() override { peak = juce::jmax (getLevel (0), getLevel (1)); }
+    float peak = 0.0f;
+};
+
 juce::AudioBuffer<float> noiseBlock (int numSamples, int seed)
 {
     juce::AudioBuffer<float> buffer (2, numSamples);
@@ -39,14 +48,22 @@ juce::AudioBuffer<float> noiseBlock (int numSamples, int seed)
 }
 } // namespace
 
-TEST (TmvAudioSignalPath, ChainHoldsTheConverter)
+TEST (TmvAudioSignalPath, ChainHoldsItsStagesInProcessingOrder)
 {
     PathRig rig (2);
-    EXPECT_EQ (rig.path->getChildren().size(), 1);
+    const auto& children = rig.path->getChildren();
+    ASSERT_EQ (children.size(), 5);
+    EXPECT_NE (dynamic_cast<StereoChannelConverter*> (children[0]), nullptr);
+    EXPECT_EQ (children[1], &rig.path->getBypass());
+    EXPECT_EQ (children[2], &rig.path->getInputOffset());
+    EXPECT_EQ (children[3], &rig.path->getPrelisten());
+    EXPECT_EQ (children[4], &rig.path->getOutputGain());
 }
 
-TEST (TmvAudioSignalPath, MonoInputIsDuplicatedStereoPassesUnchanged)
+TEST (TmvAudioSignalPath, MonoInputIsDuplicatedStereoKeepsItsChannels)
 {
+    const auto gain = (float) std::pow (10.0, 4.5 / 20.0);
+
     for (const int numInputs : { 1, 2 })
     {
         SCOPED_TRACE (numInputs);
@@ -66,10 +83,16 @@ TEST (TmvAudioSignalPath, MonoInputIsDuplicatedStereoPassesUnchanged)
         }
         ASSERT_TRUE (processed);
 
+        // Delayed by the path's latency and raised by +4.5 dB.
+        const int latency = TmvAudioSignalPath::latencySamples;
         for (int i = 0; i < 256; ++i)
         {
-            ASSERT_EQ (buffer.getSample (0, i), input.getSample (0, i));
-            ASSERT_EQ (buffer.getSample (1, i), input.getSample (numInputs == 1 ? 0 : 1, i));
+            const float left = i < latency ? 0.0f : input.getSample (0, i - latency);
+            const float right = i < latency ? 0.0f : input.getSample (numInputs == 1 ? 0 : 1, i - latency);
+            ASSERT_NEAR (buffer.getSample (0, i), left * gain, 1.0e-6f) << i;
+            ASSERT_NEAR (buffer.getSample (1, i), right * gain, 1.0e-6f) << i;
+            if (numInputs == 1)
+                ASSERT_EQ (buffer.getSample (1, i), buffer.getSample (0, i)) << i;
         }
     }
 }
@@ -137,4 +160,209 @@ TEST (TmvAudioSignalPath, BufferWithOneChannelIsLeftAlone)
     const juce::AudioBuffer<float> input (mono);
     path.process (mono, mono, 32);
     EXPECT_TRUE (tmvtest::bitIdentical (mono, input));
+}
+
+namespace
+{
+/** Runs an impulse train through the rig's path in host blocks; switches a parameter at a time. */
+std::vector<float> runImpulses (PathRig& rig, const std::vector<int>& impulses, int total, int blockSize,
+                                int switchAt, std::int32_t switchedId)
+{
+    std::vector<float> out;
+    juce::AudioBuffer<float> block (2, blockSize);
+
+    for (int start = 0; start < total; start += blockSize)
+    {
+        if (start == switchAt)
+        {
+            rig.parameters.setValue (switchedId, true);
+            rig.path->timerCallback();
+        }
+
+        block.clear();
+        for (auto t : impulses)
+            if (t >= start && t < start + blockSize)
+                for (int c = 0; c < 2; ++c)
+                    block.setSample (c, t - start, 1.0f);
+
+        EXPECT_TRUE (rig.processor->hostBlock (block));
+        out.insert (out.end(), block.getReadPointer (0), block.getReadPointer (0) + blockSize);
+    }
+
+    return out;
+}
+} // namespace
+
+TEST (TmvAudioSignalPath, BypassAndPrelistenStaySampleAlignedWithProcessing)
+{
+    // Impulses while processing, during the 0.2 s fade and after it: each must leave exactly at
+    // +latency as one sample (a dry copy ahead of the processed one would give two).
+    const auto gain = (float) std::pow (10.0, 4.5 / 20.0);
+    const int latency = TmvAudioSignalPath::latencySamples;
+    const int rate = 48000, blockSize = 480, fade = 9600, switchAt = 4800;
+    const std::vector<int> impulses { 1000, switchAt + 100, switchAt + 5000, switchAt + 9000, switchAt + fade + 2000 };
+    const int total = switchAt + fade + 4800;
+
+    for (const auto id : { bypassId, prelistenId })
+    {
+        SCOPED_TRACE (id == bypassId ? "Bypass" : "Input Offset Prelisten");
+        PathRig rig (2);
+        rig.processor->prepareToPlay (rate, blockSize);
+        const auto out = runImpulses (rig, impulses, total, blockSize, switchAt, id);
+
+        for (int i = 0; i < total; ++i)
+        {
+            const auto source = i - latency;
+            const bool isImpulse = std::find (impulses.begin(), impulses.end(), source) != impulses.end();
+
+            if (! isImpulse)
+            {
+                ASSERT_EQ (out[(size_t) i], 0.0f) << "sample " << i;
+                continue;
+            }
+
+            // Bypass mixes the dry input with the gained output; prelisten sits before the gain.
+            const auto k = (float) juce::jlimit (0, fade, i - switchAt + 1) / (float) fade;
+            const auto expected = id == bypassId ? gain * (1.0f - k) + k : gain;
+            // The 9600-step ramps accumulate float rounding; the timing is what is exact.
+            EXPECT_NEAR (out[(size_t) i], expected, 1.0e-3f) << "sample " << i;
+        }
+    }
+}
+
+TEST (TmvAudioSignalPath, ChainWithFadesAndListenedMetersAllocatesAndLocksNothing)
+{
+    PathRig rig (2);
+    rig.processor->prepareToPlay (48000.0, 512);
+    RecordingLevels levels;
+    rig.parameters.getMeteringRegistry().connectListener (&levels);
+    ASSERT_TRUE (levels.isConnected());
+    rig.parameters.setValue (bypassId, true);
+    rig.parameters.setValue (prelistenId, true);
+    rig.path->timerCallback();
+
+    auto buffer = noiseBlock (512, 21);
+    {
+        const juce::ScopedLock sl (rig.processor->getCallbackLock());
+        tmvtest::AudioThreadGuard guard;
+        for (int i = 0; i < 40; ++i)
+            rig.processor->holder.processBlock (buffer);
+        guard.disarm();
+        EXPECT_TRUE (guard.isClean()) << guard.describe();
+    }
+    EXPECT_TRUE (tmvtest::AudioThreadGuard::verifyCounting());
+
+    levels.timerCallback();
+    EXPECT_GT (levels.peak, 0.0f);
+    EXPECT_EQ (rig.path->getBypass().getState(), Bypasser::bypassed);
+    EXPECT_EQ (rig.path->getPrelisten().getState(), Bypasser::bypassed);
+}
+
+TEST (TmvAudioSignalPath, ImpulseThroughABypassedInstanceArrivesAtTheReportedLatency)
+{
+    for (const bool bypassed : { false, true })
+    {
+        SCOPED_TRACE (bypassed ? "bypassed" : "processed");
+        std::unique_ptr<TmvAudioProcessor> p (dynamic_cast<TmvAudioProcessor*> (createPluginFilter()));
+        auto& path = *dynamic_cast<TmvAudioSignalPath*> (p->getSignalPath().getSignalPath());
+        p->getInstanceParameters().setValue (bypassId, bypassed);
+        path.timerCallback();
+        p->prepareToPlay (44100.0, 256);
+
+        juce::MidiBuffer midi;
+        std::vector<float> out;
+        for (int block = 0; block < 4; ++block)
+        {
+            juce::AudioBuffer<float> buffer (2, 256);
+            buffer.clear();
+            if (block == 0)
+                buffer.setSample (0, 17, 1.0f);
+            p->processBlock (buffer, midi);
+            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 256);
+        }
+
+        const auto peak = std::max_element (out.begin(), out.end(), [] (float a, float b) { return std::abs (a) < std::abs (b); });
+        EXPECT_EQ ((int) (peak - out.begin()), 17 + p->getLatencySamples());
+        EXPECT_EQ (std::count_if (out.begin(), out.end(), [] (float v) { return v != 0.0f; }), 1);
+    }
+}
+
+TEST (TmvAudioSignalPath, InputOffsetActsBetweenTheDryCopyAndTheRoomSimulator)
+{
+    // 'GoLR' +6 dB and 'DoLR' -1 ms: the left is attenuated, the right held back by 48 samples.
+    const auto gain = std::pow (10.0, 4.5 / 20.0);
+    const int latency = TmvAudioSignalPath::latencySamples;
+    PathRig rig (2);
+    rig.parameters.setValue (fourCharCode ("GoLR"), 6.0);
+    rig.parameters.setValue (fourCharCode ("DoLR"), -1.0);
+    rig.processor->prepareToPlay (48000.0, 512);
+
+    const auto input = noiseBlock (2048, 31);
+    juce::AudioBuffer<float> out (2, 2048);
+    for (int start = 0; start < 2048; start += 512)
+    {
+        juce::AudioBuffer<float> block (2, 512);
+        for (int c = 0; c < 2; ++c)
+            block.copyFrom (c, 0, input, c, start, 512);
+        ASSERT_TRUE (rig.processor->hostBlock (block));
+        for (int c = 0; c < 2; ++c)
+            out.copyFrom (c, start, block, c, 0, 512);
+    }
+
+    for (int i = 0; i < 2048; ++i)
+    {
+        const auto left = i < latency ? 0.0 : std::pow (10.0, -0.3) * input.getSample (0, i - latency);
+        const auto right = i < latency + 48 ? 0.0 : (double) input.getSample (1, i - latency - 48);
+        ASSERT_NEAR (out.getSample (0, i), gain * left, 1.0e-5) << i;
+        ASSERT_NEAR (out.getSample (1, i), gain * right, 1.0e-5) << i;
+    }
+}
+
+TEST (TmvAudioSignalPath, DetectionCapturesTheUnoffsetInputAndItsResultReachesTheStage)
+{
+    ASSERT_TRUE (tmvtest::AudioThreadGuard::verifyCounting());
+    PathRig rig (2);
+    // An offset already in force must not change what the detector measures.
+    rig.parameters.setValue (fourCharCode ("DoLR"), 4.0);
+    rig.processor->prepareToPlay (48000.0, 480);
+    auto& detector = rig.path->getDetector();
+    EXPECT_EQ (detector.getCaptureLength(), 96000);
+
+    rig.parameters.getMeteringRegistry().startSignalListeners();
+    ASSERT_TRUE (detector.isCapturing());
+
+    // Seeded noise whose right channel lags the left by 48 samples (1 ms at 48 kHz).
+    juce::Random random (77);
+    std::vector<float> source (96000 + 480 * 4);
+    for (auto& x : source)
+        x = random.nextFloat() - 0.5f;
+
+    juce::AudioBuffer<float> block (2, 480);
+    {
+        const juce::ScopedLock sl (rig.processor->getCallbackLock());
+        tmvtest::AudioThreadGuard guard;
+        for (int b = 0; b < 203 && detector.isCapturing(); ++b)
+        {
+            for (int i = 0; i < 480; ++i)
+            {
+                const int t = 48 + b * 480 + i;
+                block.setSample (0, i, source[(size_t) t]);
+                block.setSample (1, i, source[(size_t) t - 48]);
+            }
+            rig.processor->holder.processBlock (block);
+        }
+        guard.disarm();
+        EXPECT_TRUE (guard.isClean()) << guard.describe();
+    }
+    ASSERT_EQ (detector.getPhase(), InputOffsetDetector::captured);
+
+    detector.analyse();
+    EXPECT_NEAR (rig.parameters.getDouble (fourCharCode ("DoLR")), 1.0, 1.0e-5);
+    EXPECT_NEAR (rig.parameters.getDouble (fourCharCode ("GoLR")), 0.0, 0.05);
+
+    auto& offset = rig.path->getInputOffset();
+    offset.timerCallback();
+    EXPECT_EQ (offset.getSetting().delayOffsetMs, rig.parameters.getFloat (fourCharCode ("DoLR")));
+    EXPECT_EQ (offset.getDelays().left.getDelay().getTarget(), 48.0f);
+    EXPECT_EQ (offset.getDelays().right.getDelay().getTarget(), 0.0f);
 }

@@ -28,6 +28,28 @@ public:
     std::atomic<int> calls { 0 };
 };
 
+/** A processor that only stands behind a PluginInstance record (no signal path, no ensemble). */
+class BareProcessor : public juce::AudioProcessor
+{
+public:
+    const juce::String getName() const override { return "Bare"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+};
+
 /** A processor made by the plug-in factory, as the host gets it. */
 inline std::unique_ptr<tmv::TmvAudioProcessor> makeProcessor()
 {

@@ -119,6 +119,13 @@ TEST (StateChunk, RoundTripRestoresBothPartsWithOneWholeSetNotification)
     Observed target;
     restore (*target.p, chunk);
 
+    // The restored position index 0 equals the source's, so the target is sorted after it and
+    // renumbered to 1, silently.
+    auto& restored = target.p->getInstanceParameters();
+    EXPECT_EQ (restored.getInt (Parameters::positionIndex), 1);
+    EXPECT_EQ (target.p->getPluginInstance().getPositionIndex(), 1);
+    restored.setValue (Parameters::positionIndex, 0, false);
+
     EXPECT_EQ (snapshot (*target.p), expected);
     EXPECT_EQ (target.instanceListener.calls, 1);
     EXPECT_EQ (target.globalListener.calls, 1);

@@ -2,6 +2,7 @@
 
 #include "core/ParameterTable.h"
 #include "core/PluginInstanceDatabase.h"
+#include "core/TmvGlobalProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -106,7 +107,12 @@ TEST (TmvAudioProcessor, InstanceSetHoldsNineteenDefaultsAndTheGlobalSetNine)
         const auto& d = parameterDescriptorAt (i);
         SCOPED_TRACE (d.name);
         ASSERT_TRUE (set.contains (d.id));
-        EXPECT_TRUE (set.findValue (d.id).equalsWithSameType (d.getDefaultValue()));
+
+        // The database gave the only instance its place 0 when it was registered.
+        if (d.id == Parameters::positionIndex.id)
+            EXPECT_TRUE (set.findValue (d.id).equalsWithSameType (0));
+        else
+            EXPECT_TRUE (set.findValue (d.id).equalsWithSameType (d.getDefaultValue()));
     }
 
     ASSERT_NE (p->getGlobalProcessor(), nullptr);
@@ -131,7 +137,7 @@ TEST (TmvAudioProcessor, BlockOfPreparedSizeIsProcessedOneLongerPassesAndStartsO
     auto exact = rampBuffer (2, 256, 0.5f);
     const auto exactCopy = exact;
     p->processBlock (exact, midi);
-    EXPECT_TRUE (sameContent (exact, exactCopy));
+    EXPECT_FALSE (sameContent (exact, exactCopy)) << "processed: delayed by the latency and with +4.5 dB";
     ASSERT_TRUE (path.waitUntilIdle (5000));
     EXPECT_EQ (path.getNumRebuilds(), 1);
 

@@ -2,6 +2,7 @@
 #include "support/TestSupport.h"
 
 #include "core/PluginInstanceDatabase.h"
+#include "core/TmvGlobalProcessor.h"
 #include "core/TmvGlobalSettings.h"
 
 #include <gtest/gtest.h>

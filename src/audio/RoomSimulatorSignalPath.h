@@ -1,0 +1,79 @@
+#pragma once
+
+#include "audio/AudioProcessingComponent.h"
+#include "audio/DirectSignalProcessor.h"
+#include "audio/EarlyReflectionProcessor.h"
+#include "audio/LatencyDelay.h"
+#include "audio/MicrophoneMixer.h"
+#include "audio/RoomSimulatorInputRouter.h"
+#include "core/AsyncParameterListener.h"
+#include "stage/RoomRenderComponent.h"
+
+#include <atomic>
+
+namespace tmv
+{
+class ParameterSet;
+
+/** The audio work of the room simulator: per block the air-absorption stage on the input, the
+    paths' inputs, their early reflections and direct sound into the microphone channels, and the
+    microphone mix into the stereo output. Its output lags the input by latencySamples.
+
+    Threading: process on the audio thread (only after the first rebuild); prepare, reset, rebuilds,
+    updates and the level handler on the message or preparing thread, each under the apply lock,
+    which keeps a preparation or reset from running while a frame is applied; the audio thread
+    never takes it. */
+class RoomSimulatorSignalPath : public AudioProcessingComponent,
+                                public RoomRenderComponent,
+                                public AsyncParameterListener
+{
+public:
+    /** Samples by which the output lags the input (the air-absorption stage's latency). */
+    static constexpr int latencySamples = 192;
+
+    /** Follows 'DSLe' and 'ERLe' of the instance set and 'DrWe' of the global set. Message thread. */
+    RoomSimulatorSignalPath (ParameterSet& instanceParameters, ParameterSet& globalParameters);
+    ~RoomSimulatorSignalPath() override;
+
+    void prepare (const PlaybackConfiguration& newConfiguration) override;
+    /** Input and output may be the same buffer (two channels). */
+    void process (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output,
+                  int numSamples) noexcept override;
+    void reset() noexcept override;
+
+    /** Every render component, then the reflections, then the levels, then a reset. */
+    void rebuildFromFrame (const RenderFrame& frame) override;
+    /** Every render component, then the reflections; only targets and tap sets change. */
+    void updateFromFrame (const RenderFrame& frame) override;
+
+    /** Re-reads the three levels into the direct generator and the reflections. */
+    void handleParameterChanges() override;
+
+    /** Held by every non-audio operation that touches the components. */
+    juce::CriticalSection& getApplyLock() noexcept { return applyLock; }
+
+    /** The gains (linear) the levels gave last; any thread. */
+    float getDirectGain() const noexcept { return directGain.load(); }
+    float getReflectionGain() const noexcept { return reflectionGain.load(); }
+
+    RoomSimulatorInputRouter& getRouter() noexcept { return router; }
+    MicrophoneMixer& getMixer() noexcept { return mixer; }
+    DirectSignalProcessor& getDirectSignal() noexcept { return directSignal; }
+    EarlyReflectionProcessor& getReflections() noexcept { return reflections; }
+
+private:
+    ParameterSet& instance;
+    ParameterSet& global;
+    juce::Array<RoomRenderComponent*> renderComponents;
+    AudioProcessingComponentList children;
+    // AIR ABSORPTION: its place; until then both channels are only delayed by latencySamples.
+    LatencyDelay airAbsorptionStandIn[2];
+    RoomSimulatorInputRouter router;
+    MicrophoneMixer mixer;
+    DirectSignalProcessor directSignal;
+    EarlyReflectionProcessor reflections;
+    juce::CriticalSection applyLock;
+    std::atomic<float> directGain { 0.0f };
+    std::atomic<float> reflectionGain { 0.0f };
+};
+} // namespace tmv

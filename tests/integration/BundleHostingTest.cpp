@@ -1,6 +1,10 @@
 #include "HostRun.h"
 
+#include "core/ParameterSetSerializer.h"
+#include "core/ParameterTable.h"
+
 #include <gtest/gtest.h>
+#include <juce_cryptography/juce_cryptography.h>
 
 #include <tuple>
 #include <vector>
@@ -20,32 +24,35 @@ constexpr int expectedChannels = 2;      // inputs and outputs
 constexpr int expectedParameters = 0;    // besides a wrapper's bypass; all travel in the state chunk
 const juce::String stateChunkMagic = "67 20 59 38"; // 0x38592067, 32-bit little-endian
 
-// How far the output trails the input, in samples. The processor still passes audio through
-// unchanged; once it delays by its reported latency this becomes expectedLatency.
-constexpr int passThroughDelay = 0;
-constexpr float passThroughTolerance = 0.0f; // absolute, linear
+// Until the room simulator sits in the chain, an instance in its default state returns its input
+// delayed by the reported latency at the default output level of +4.5 dB.
+constexpr int passThroughDelay = expectedLatency;                       // samples
+const float passThroughGain = juce::Decibels::decibelsToGain (4.5f);     // linear
+constexpr float passThroughTolerance = 1.0e-6f;                         // relative to the sample
 
 /** The output the plug-in must produce from the input: the input delayed by passThroughDelay
-    samples, silence before it, the same length as the input. */
-juce::AudioBuffer<float> expectedOutput (const juce::AudioBuffer<float>& input)
+    samples and scaled by gain (linear), silence before it, the same length as the input. */
+juce::AudioBuffer<float> expectedOutput (const juce::AudioBuffer<float>& input, float gain)
 {
     juce::AudioBuffer<float> expected (input.getNumChannels(), input.getNumSamples());
     expected.clear();
 
     for (int channel = 0; channel < input.getNumChannels(); ++channel)
         if (input.getNumSamples() > passThroughDelay)
-            expected.copyFrom (channel, passThroughDelay, input, channel, 0, input.getNumSamples() - passThroughDelay);
+            expected.addFrom (channel, passThroughDelay, input, channel, 0, input.getNumSamples() - passThroughDelay,
+                               gain);
 
     return expected;
 }
 
-/** Checks output against expectedOutput (input), naming the first few differing samples. */
-void expectPassThrough (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output)
+/** Checks output against expectedOutput (input, gain), naming the first few differing samples. */
+void expectPassThrough (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output,
+                        float gain = passThroughGain)
 {
     ASSERT_EQ (input.getNumChannels(), expectedChannels);
     ASSERT_EQ (output.getNumChannels(), expectedChannels);
     ASSERT_EQ (output.getNumSamples(), input.getNumSamples());
-    const auto expected = expectedOutput (input);
+    const auto expected = expectedOutput (input, gain);
 
     for (int channel = 0; channel < expectedChannels; ++channel)
     {
@@ -56,12 +63,77 @@ void expectPassThrough (const juce::AudioBuffer<float>& input, const juce::Audio
             const auto want = expected.getSample (channel, i);
             const auto got = output.getSample (channel, i);
 
-            if (std::abs (got - want) > passThroughTolerance && mismatches++ < 4)
+            if (std::abs (got - want) > passThroughTolerance * std::abs (want) + 1.0e-9f && mismatches++ < 4)
                 ADD_FAILURE() << "channel " << channel << " sample " << i << ": got " << got << ", want " << want;
         }
 
         EXPECT_EQ (mismatches, 0) << "channel " << channel;
     }
+}
+
+constexpr size_t stateMagicSize = 4; // bytes
+
+/** Where a chunk's global part starts, found with the engine's own set-stream parser; 0 when the
+    chunk is too short or its instance part is damaged. */
+size_t globalPartOffset (const juce::MemoryBlock& chunk)
+{
+    if (chunk.getSize() < stateMagicSize)
+        return 0;
+
+    const auto instancePart = tmv::ParameterSetSerializer::parse (static_cast<const char*> (chunk.getData()) + stateMagicSize,
+                                                                  chunk.getSize() - stateMagicSize);
+    return instancePart.complete ? stateMagicSize + instancePart.bytesUsed : 0;
+}
+
+/** MD5 of a chunk's global part in lower-case hex, as tmvhost reports it; empty when there is none. */
+juce::String globalPartDigest (const juce::MemoryBlock& chunk)
+{
+    const auto offset = globalPartOffset (chunk);
+    return offset == 0 ? juce::String()
+                       : juce::MD5 (static_cast<const char*> (chunk.getData()) + offset, chunk.getSize() - offset).toHexString();
+}
+
+/** The chunk with the value of one global parameter replaced, decoded and encoded by the engine's
+    own serializer; the magic and the instance part stay byte for byte. Empty when the chunk does
+    not parse or its global part lacks the parameter. */
+juce::MemoryBlock withGlobalValue (const juce::MemoryBlock& chunk, std::int32_t id, const juce::var& value)
+{
+    const auto offset = globalPartOffset (chunk);
+
+    if (offset == 0)
+        return {};
+
+    const auto* bytes = static_cast<const char*> (chunk.getData());
+    auto globalPart = tmv::ParameterSetSerializer::parse (bytes + offset, chunk.getSize() - offset);
+
+    if (! globalPart.complete || globalPart.bytesUsed != chunk.getSize() - offset)
+        return {};
+
+    bool found = false;
+
+    for (auto& pair : globalPart.pairs)
+    {
+        if (pair.first == id)
+        {
+            pair.second = value;
+            found = true;
+        }
+    }
+
+    if (! found)
+        return {};
+
+    juce::MemoryOutputStream edited;
+    edited.write (bytes, offset);
+    edited.writeInt (globalPart.pairs.size());
+
+    for (const auto& [pairId, pairValue] : globalPart.pairs)
+    {
+        edited.writeInt (pairId);
+        tmv::ParameterSetSerializer::writeValue (edited, pairValue);
+    }
+
+    return edited.getMemoryBlock();
 }
 
 /** One way of pointing tmvhost at a built bundle. */
@@ -211,6 +283,57 @@ TEST_P (BundleTest, InstancesInOneProcessAgree)
     }
 }
 
+TEST_P (BundleTest, InstancesShareOneGlobalPart)
+{
+    // A chunk whose global part lowers the ensemble's output, restored into instance 0 only:
+    // instance 1, never restored itself, must carry the same global part and play at that level.
+    constexpr double globalGainDb = -6.0;
+    constexpr int settleMs = 500; // several ticks of the plug-in's 100 ms parameter timer
+    const auto defaultChunkPath = host.sandbox().path ("default.chunk");
+    const auto editedChunkPath = host.sandbox().path ("edited.chunk");
+    const auto inputPath = host.sandbox().path ("in.wav");
+    const auto outputPath = host.sandbox().path ("out.wav");
+
+    const auto saved = host.run ({ "--blocks", "1", "--save-chunk", defaultChunkPath });
+    ASSERT_EQ (saved.exitCode, 0) << describe (saved);
+    const auto defaultChunk = tmvtest::readBytes (defaultChunkPath);
+    const auto defaultDigest = globalPartDigest (defaultChunk);
+    ASSERT_TRUE (defaultDigest.isNotEmpty()) << "the saved chunk does not parse";
+    EXPECT_EQ (saved.value ("instance-0-global-part-md5"), defaultDigest) << describe (saved);
+
+    tmv::defineParameters();
+    const auto editedChunk = withGlobalValue (defaultChunk, tmv::Parameters::globalOutputGain.id, globalGainDb);
+    ASSERT_GT (editedChunk.getSize(), 0u) << "the global part has no output gain to edit";
+    ASSERT_TRUE (juce::File (editedChunkPath).replaceWithData (editedChunk.getData(), editedChunk.getSize()));
+    const auto editedDigest = globalPartDigest (editedChunk);
+    ASSERT_NE (editedDigest, defaultDigest);
+
+    const auto intoOne = host.run ({ "--instances", "2", "--blocks", "3", "--signal", "noise", "--load-chunk",
+                                     editedChunkPath, "--state-into", "0", "--settle-ms", juce::String (settleMs),
+                                     "--write-input", inputPath, "--out", outputPath });
+    ASSERT_EQ (intoOne.exitCode, 0) << describe (intoOne);
+    EXPECT_EQ (intoOne.value ("loaded-chunk-size"), juce::String ((juce::int64) editedChunk.getSize()));
+    EXPECT_EQ (intoOne.value ("instance-0-global-part-md5"), editedDigest) << describe (intoOne);
+    EXPECT_EQ (intoOne.value ("instance-1-global-part-md5"), editedDigest) << describe (intoOne);
+
+    // Instance 0's output is checked sample by sample, instance 1's against it and by its peak.
+    const auto input = tmvtest::readWav (inputPath);
+    const auto lowered = juce::Decibels::decibelsToGain (4.5f + (float) globalGainDb);
+    expectPassThrough (input, tmvtest::readWav (outputPath), lowered);
+    EXPECT_EQ (intoOne.value ("instance-1-output-identical"), "yes") << describe (intoOne);
+
+    const auto inputPeak = input.getMagnitude (0, input.getNumSamples() - passThroughDelay);
+    ASSERT_GT (inputPeak, 0.0f);
+    EXPECT_NEAR (intoOne.value ("instance-1-output-peak").getFloatValue() / inputPeak, lowered, 1.0e-6f * lowered)
+        << describe (intoOne);
+
+    // The same chunk restored into both: the second copy of the global part is skipped, the digests agree.
+    const auto intoBoth = host.run ({ "--instances", "2", "--blocks", "1", "--load-chunk", editedChunkPath });
+    ASSERT_EQ (intoBoth.exitCode, 0) << describe (intoBoth);
+    EXPECT_EQ (intoBoth.value ("instance-0-global-part-md5"), editedDigest) << describe (intoBoth);
+    EXPECT_EQ (intoBoth.value ("instance-1-global-part-md5"), editedDigest) << describe (intoBoth);
+}
+
 TEST_P (BundleTest, LeavesTheTemporaryFolderEmpty)
 {
     const auto result = host.run ({ "--blocks", "1" });
@@ -328,6 +451,9 @@ TEST (HostFailures, ReportAndExitNonZero)
         { "unknown option", { "--vst3", TMV_VST3_BUNDLE, "--frobnicate", "1" }, 2, "error: unknown option" },
         { "bad block size", { "--vst3", TMV_VST3_BUNDLE, "--block", "0" }, 2, "error: bad value" },
         { "unreadable state", { "--vst3", TMV_VST3_BUNDLE, "--load-state", sandbox.path ("none.state") }, 1, "error: cannot read" },
+        { "unreadable chunk", { "--vst3", TMV_VST3_BUNDLE, "--load-chunk", sandbox.path ("none.chunk") }, 1, "error: cannot read" },
+        { "restore into a missing instance", { "--vst3", TMV_VST3_BUNDLE, "--instances", "2", "--load-chunk", sandbox.path ("none.chunk"),
+                                                "--state-into", "2" }, 2, "error: --state-into 2 names no instance" },
     };
 
     for (const auto& failure : cases)

@@ -144,6 +144,20 @@ bool parseHostOptions (const juce::StringArray& args, HostOptions& options, juce
             options.loadStateFile = value;
         else if (option == "--save-chunk")
             options.saveChunkFile = value;
+        else if (option == "--load-chunk")
+            options.loadChunkFile = value;
+        else if (option == "--settle-ms")
+        {
+            if (! parseInteger (value, 0, 60000, number))
+                return badValue();
+            options.settleMs = (int) number;
+        }
+        else if (option == "--state-into")
+        {
+            if (! parseInteger (value, 0, 255, number))
+                return badValue();
+            options.stateInto = (int) number;
+        }
         else
         {
             error = "unknown option " + option;
@@ -160,6 +174,25 @@ bool parseHostOptions (const juce::StringArray& args, HostOptions& options, juce
     if (haveBlocks && options.inputFile.isNotEmpty())
     {
         error = "give either --blocks or --in, not both";
+        return false;
+    }
+
+    if (options.loadStateFile.isNotEmpty() && options.loadChunkFile.isNotEmpty())
+    {
+        error = "give either --load-state or --load-chunk, not both";
+        return false;
+    }
+
+    if (options.stateInto >= 0 && options.loadStateFile.isEmpty() && options.loadChunkFile.isEmpty())
+    {
+        error = "--state-into needs --load-state or --load-chunk";
+        return false;
+    }
+
+    if (options.stateInto >= options.numInstances)
+    {
+        error = "--state-into " + juce::String (options.stateInto) + " names no instance of "
+                + juce::String (options.numInstances);
         return false;
     }
 
@@ -189,14 +222,23 @@ juce::String hostUsage()
            "  --load-state FILE       host-level state restored before processing\n"
            "  --save-state FILE       host-level state after processing\n"
            "  --save-chunk FILE       the plug-in's own state chunk after processing\n"
+           "  --load-chunk FILE       the plug-in's own state chunk, wrapped into the format's host-level\n"
+           "                          state (the instance's current one with its chunk replaced), restored\n"
+           "                          before processing\n"
+           "  --state-into K          restore the loaded state or chunk into instance K only (default: all)\n"
+           "  --settle-ms MS          run the message loop this long after restoring, before preparing\n"
+           "                          (default 0); instances are always prepared after any restore\n"
            "  --reload-state          restore the saved state and report whether a second save matches\n"
            "  --print-state-hex N     leading chunk bytes printed as state-head (default 8)\n"
            "  --info                  also print the plug-in description and bus layout\n"
            "Prints 'key: value' lines on stdout, in this order: format identifier name manufacturer\n"
            "version inputs outputs parameters plugin-parameters sample-rate block-size, the --info keys,\n"
-           "[loaded-state-size] latency blocks samples output-peak allocation-counter process-allocations\n"
+           "[loaded-state-size | loaded-chunk-size] latency blocks samples output-peak allocation-counter process-allocations\n"
            "host-state-size state-size state-head [state-reload-identical] [instances and, per instance K,\n"
-           "instance-K-state-size instance-K-output-identical instance-K-process-allocations].\n"
+           "instance-K-state-size instance-K-output-identical instance-K-process-allocations], then for\n"
+           "every instance K instance-K-global-part-md5 and instance-K-output-peak.\n"
+           "The global part is the chunk's tail after the magic and the instance part's set stream;\n"
+           "its digest is 32 lower-case hex digits, or 'unknown' when the instance part does not parse.\n"
            "state-size and state-head describe the plug-in's own chunk, unwrapped from the host-level state.\n"
            "On failure prints 'error: ...' on stderr; exit code 1, or 2 for a bad command line.\n"
            "LV2 plug-ins are found by URI: a bundle folder's parent is searched and the URI read from\n"

@@ -34,6 +34,9 @@ struct HostOptions
     juce::String saveStateFile;             // host-level state blob, as getStateInformation gives it
     juce::String loadStateFile;             // host-level state blob handed to setStateInformation
     juce::String saveChunkFile;             // the plug-in's own chunk, unwrapped from the format's state
+    juce::String loadChunkFile;             // the plug-in's own chunk, wrapped into the format's state and restored
+    int settleMs = 0;                       // ms of message-thread time between restoring and preparing
+    int stateInto = -1;                     // the one instance restored from the loaded state or chunk; -1: all
     int stateHexBytes = 8;                  // leading chunk bytes printed as "state-head"
     bool printInfo = false;
     bool reloadState = false;               // set the saved state again and compare a second save

@@ -7,6 +7,8 @@
 #include "TestSignal.h"
 #include "WavFile.h"
 
+#include <juce_cryptography/juce_cryptography.h>
+
 #include <atomic>
 #include <iostream>
 #include <thread>
@@ -188,6 +190,18 @@ juce::String chunkSize (PluginFormatKind format, const juce::MemoryBlock& hostSt
     return extractPluginChunk (format, hostState, chunk) ? juce::String ((juce::int64) chunk.getSize())
                                                          : juce::String ("unknown");
 }
+
+/** MD5 of the chunk's global part as 32 lower-case hex digits, or "unknown". */
+juce::String globalPartDigest (PluginFormatKind format, const juce::MemoryBlock& hostState)
+{
+    juce::MemoryBlock chunk;
+    size_t offset = 0;
+
+    if (! extractPluginChunk (format, hostState, chunk) || ! findGlobalPart (chunk, offset))
+        return "unknown";
+
+    return juce::MD5 (static_cast<const char*> (chunk.getData()) + offset, chunk.getSize() - offset).toHexString();
+}
 } // namespace
 
 int runHostSession (const HostOptions& options)
@@ -210,7 +224,7 @@ int runHostSession (const HostOptions& options)
 
         plugins.push_back (std::make_unique<HostedPlugin> (std::move (instance)));
 
-        if (! plugins.back()->prepare (options.sampleRate, options.blockSize, error))
+        if (! plugins.back()->setLayout (error))
             return fail (error);
     }
 
@@ -230,6 +244,8 @@ int runHostSession (const HostOptions& options)
     if (options.printInfo)
         reportInfo (description, first);
 
+    const auto isRestored = [&] (size_t k) { return options.stateInto < 0 || (int) k == options.stateInto; };
+
     if (options.loadStateFile.isNotEmpty())
     {
         juce::MemoryBlock state;
@@ -237,11 +253,44 @@ int runHostSession (const HostOptions& options)
         if (! resolve (options.loadStateFile).loadFileAsData (state))
             return fail ("cannot read " + resolve (options.loadStateFile).getFullPathName());
 
-        for (auto& plugin : plugins)
-            plugin->setState (state);
+        for (size_t k = 0; k < plugins.size(); ++k)
+            if (isRestored (k))
+                plugins[k]->setState (state);
 
         report ("loaded-state-size", juce::String ((juce::int64) state.getSize()));
     }
+
+    if (options.loadChunkFile.isNotEmpty())
+    {
+        juce::MemoryBlock chunk;
+
+        if (! resolve (options.loadChunkFile).loadFileAsData (chunk))
+            return fail ("cannot read " + resolve (options.loadChunkFile).getFullPathName());
+
+        for (size_t k = 0; k < plugins.size(); ++k)
+        {
+            if (! isRestored (k))
+                continue;
+
+            juce::MemoryBlock state;
+
+            if (! wrapPluginChunk (options.format, plugins[k]->getState(), chunk, state))
+                return fail ("instance " + juce::String ((int) k) + "'s host state has no chunk to replace");
+
+            plugins[k]->setState (state);
+        }
+
+        report ("loaded-chunk-size", juce::String ((juce::int64) chunk.getSize()));
+    }
+
+    // Restored state first, prepared later, as a host opening a project does: a plug-in that
+    // applies parameters on a message-thread timer gets the settling time to do so, and its
+    // preparation then starts from the restored values instead of ramping to them.
+    if (options.settleMs > 0)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (options.settleMs);
+
+    for (auto& plugin : plugins)
+        plugin->prepare (options.sampleRate, options.blockSize);
 
     juce::AudioBuffer<float> input;
 
@@ -302,6 +351,13 @@ int runHostSession (const HostOptions& options)
             report (prefix + "-output-identical", sameAudio (outputs[k], outputs.front()) ? "yes" : "no");
             report (prefix + "-process-allocations", juce::String ((juce::int64) plugins[k]->processAllocations()));
         }
+    }
+
+    for (size_t k = 0; k < plugins.size(); ++k)
+    {
+        const auto prefix = "instance-" + juce::String ((int) k);
+        report (prefix + "-global-part-md5", globalPartDigest (options.format, plugins[k]->getState()));
+        report (prefix + "-output-peak", juce::String (outputs[k].getMagnitude (0, outputs[k].getNumSamples()), 9));
     }
 
     return 0;

@@ -13,7 +13,7 @@ HostedPlugin::~HostedPlugin()
         plugin->releaseResources();
 }
 
-bool HostedPlugin::prepare (double sampleRate, int blockSize, juce::String& error)
+bool HostedPlugin::setLayout (juce::String& error)
 {
     plugin->enableAllBuses();
     auto layout = plugin->getBusesLayout();
@@ -34,11 +34,15 @@ bool HostedPlugin::prepare (double sampleRate, int blockSize, juce::String& erro
         return false;
     }
 
+    return true;
+}
+
+void HostedPlugin::prepare (double sampleRate, int blockSize)
+{
     plugin->setRateAndBufferSizeDetails (sampleRate, blockSize);
     plugin->prepareToPlay (sampleRate, blockSize);
     midi.ensureSize (256);
     prepared = true;
-    return true;
 }
 
 void HostedPlugin::process (juce::AudioBuffer<float>& io, int numSamples)

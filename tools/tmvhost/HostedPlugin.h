@@ -11,9 +11,11 @@ public:
     explicit HostedPlugin (std::unique_ptr<juce::AudioPluginInstance> instance);
     ~HostedPlugin();
 
-    /** Asks for stereo in and out where the plug-in has those buses, then prepares it for the
-        sample rate in Hz and the largest block in samples. */
-    bool prepare (double sampleRate, int blockSize, juce::String& error);
+    /** Asks for stereo in and out where the plug-in has those buses; false when it has no outputs. */
+    bool setLayout (juce::String& error);
+
+    /** Prepares it for the sample rate in Hz and the largest block in samples; after setLayout. */
+    void prepare (double sampleRate, int blockSize);
 
     /** Processes the first numSamples samples of io in place; io has at least
         max (inputs, outputs) channels and the block is no longer than the prepared size.

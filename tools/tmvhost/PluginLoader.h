@@ -11,7 +11,7 @@ class PluginLoader
 {
 public:
     /** Holds only the one format asked for: an LV2 format object alone scans the system's LV2
-        folders and unpacks its specification bundles into the temporary folder. */
+        folders and unpacks its bundled LV2 vocabulary (.ttl) files into the temporary folder. */
     explicit PluginLoader (PluginFormatKind format);
 
     /** Locates the plug-in: a VST3 bundle path, an LV2 bundle folder or an LV2 URI. */

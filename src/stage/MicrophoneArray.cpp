@@ -15,21 +15,6 @@ namespace
 constexpr std::int32_t parameterId = fourCharCode ("MiSe");
 constexpr int ebsTypeId = 5;
 
-Vector3 readVector (juce::InputStream& in)
-{
-    Vector3 v;
-    v.x = in.readFloat();
-    v.y = in.readFloat();
-    v.z = in.readFloat();
-    return v;
-}
-
-void writeVector (juce::OutputStream& out, Vector3 v)
-{
-    out.writeFloat (v.x);
-    out.writeFloat (v.y);
-    out.writeFloat (v.z);
-}
 } // namespace
 
 MicrophoneArray::MicrophoneArray() = default;

@@ -28,4 +28,19 @@ juce::var blobVar (const juce::MemoryOutputStream& output)
 {
     return juce::var (juce::MemoryBlock (output.getData(), output.getDataSize()));
 }
+Vector3 readVector (juce::InputStream& in)
+{
+    Vector3 v;
+    v.x = in.readFloat();
+    v.y = in.readFloat();
+    v.z = in.readFloat();
+    return v;
+}
+
+void writeVector (juce::OutputStream& out, Vector3 v)
+{
+    out.writeFloat (v.x);
+    out.writeFloat (v.y);
+    out.writeFloat (v.z);
+}
 } // namespace tmv

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "stage/Geometry.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
@@ -18,6 +20,10 @@ const juce::MemoryBlock* blobToDecode (const juce::var& value);
 /** The declared count of records of recordBytes each, bounded by the whole records left in the
     stream, so damaged counts never size an array beyond the blob; 0 for a negative count. */
 int boundedRecordCount (std::int32_t declaredCount, juce::MemoryInputStream& input, int recordBytes) noexcept;
+
+/** Three little-endian floats x, y, z, as every scene record stores a position or direction. */
+Vector3 readVector (juce::InputStream& in);
+void writeVector (juce::OutputStream& out, Vector3 v);
 
 /** A binary var holding exactly the stream's bytes. */
 juce::var blobVar (const juce::MemoryOutputStream& output);

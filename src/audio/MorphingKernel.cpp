@@ -28,7 +28,17 @@ void MorphingKernel::setLength (std::int32_t kernelLength) noexcept
 void MorphingKernel::setKernel (const float* kernelSamples) noexcept
 {
     const auto n = fft.getTransformLength();
-    if (n == 0 || kernelSamples == nullptr || current.size() != n)
+    if (n == 0 || kernelSamples == nullptr)
+        return;
+
+    // The audio thread swaps the current spectrum under the lock, so its size is read there too.
+    bool sizedForThePlan;
+    {
+        const juce::SpinLock::ScopedLockType sl (lock);
+        sizedForThePlan = current.size() == n;
+    }
+
+    if (! sizedForThePlan)
         return;
 
     scratch.clear();

@@ -262,6 +262,10 @@ TEST (FillCopy, LargeNoStreamingLookupOnAnotherVendor)
 // whole instead of wrapping to a short count while returning success.
 TEST (FillCopy, HugeLengthByteCountDoesNotWrap)
 {
+#if defined (__SANITIZE_THREAD__)
+    // Two 2 GiB buffers: ThreadSanitizer's shadow memory multiplies that beyond the machine.
+    GTEST_SKIP() << "needs 4 GiB of plain memory";
+#endif
     const std::int32_t n = (1 << 29) + 5;
     const std::size_t bytes = static_cast<std::size_t> (n) * 4;
     auto* d = static_cast<unsigned char*> (std::malloc (bytes));

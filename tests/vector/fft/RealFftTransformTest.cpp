@@ -383,39 +383,6 @@ TEST (RealFftTransforms, EveryPlacementGivesTheSameBits)
 
 TEST (RealFftTransforms, OnePlanServesSeveralThreadsAtOnce)
 {
-    for (const auto& c : realFftClassesWithKernels())
-    {
-        const int order = c.cls == 0 ? 11 : 14;
-        BuiltPlan plan (c, order, 2);
-        ASSERT_EQ (plan.status, ok);
-        const std::size_t n = std::size_t { 1 } << order;
-        std::vector<std::vector<float>> inputs;
-        std::vector<std::vector<float>> expected;
-        for (std::uint32_t t = 0; t < 4; ++t)
-        {
-            inputs.push_back (seededNoise (n, 300u + t));
-            std::vector<float> spectrum (n);
-            ASSERT_EQ (c.forward (inputs.back().data(), spectrum.data(), plan.spec, nullptr), ok);
-            expected.push_back (spectrum);
-        }
-        std::vector<int> mismatches (4, 0);
-        std::vector<std::thread> threads;
-        for (std::size_t t = 0; t < 4; ++t)
-            threads.emplace_back ([&, t] {
-                std::vector<float> spectrum (n), back (n);
-                std::vector<std::uint8_t> work (static_cast<std::size_t> (plan.workBytes) + 64);
-                for (int round = 0; round < 50; ++round)
-                {
-                    c.forward (inputs[t].data(), spectrum.data(), plan.spec, round % 2 == 0 ? work.data() : nullptr);
-                    if (std::memcmp (spectrum.data(), expected[t].data(), 4 * n) != 0)
-                        ++mismatches[t];
-                    c.inverse (spectrum.data(), back.data(), plan.spec, work.data());
-                }
-            });
-        for (auto& thread : threads)
-            thread.join();
-        for (std::size_t t = 0; t < 4; ++t)
-            EXPECT_EQ (mismatches[t], 0) << c.name << " thread " << t;
-    }
+    expectOnePlanServesSeveralThreads (11, 14, 300u, 50);
 }
 } // namespace

@@ -39,6 +39,14 @@ void setLayout (AudioProcessorAdapter& p, const juce::AudioChannelSet& input)
 }
 } // namespace
 
+/** Calls processBlock as a host's wrapper does: under the processor's callback lock, which a
+    re-preparation takes to suspend processing. */
+static void processAsHost (juce::AudioProcessor& p, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const juce::ScopedLock sl (p.getCallbackLock());
+    p.processBlock (buffer, midi);
+}
+
 TEST (TmvAudioProcessor, AnswersTheFrameworksQuestions)
 {
     auto p = tmvtest::makeProcessor();
@@ -136,19 +144,19 @@ TEST (TmvAudioProcessor, BlockOfPreparedSizeIsProcessedOneLongerPassesAndStartsO
     juce::MidiBuffer midi;
     auto exact = rampBuffer (2, 256, 0.5f);
     const auto exactCopy = exact;
-    p->processBlock (exact, midi);
+    processAsHost (*p, exact, midi);
     EXPECT_FALSE (sameContent (exact, exactCopy)) << "processed: delayed by the latency and with +4.5 dB";
     ASSERT_TRUE (path.waitUntilIdle (5000));
     EXPECT_EQ (path.getNumRebuilds(), 1);
 
     auto longer = rampBuffer (2, 257, 1.5f);
     const auto longerCopy = longer;
-    p->processBlock (longer, midi);
+    processAsHost (*p, longer, midi);
     EXPECT_TRUE (sameContent (longer, longerCopy));
     EXPECT_EQ (p->getWantedConfiguration().getBlockSize(), 257);
 
     // A second long block before the thread ran asks again for the same re-preparation.
-    p->processBlock (longer, midi);
+    processAsHost (*p, longer, midi);
     ASSERT_TRUE (path.waitUntilIdle (5000));
     EXPECT_EQ (path.getNumRebuilds(), 2);
     EXPECT_EQ (path.getConfiguration().getBlockSize(), 257);
@@ -160,7 +168,7 @@ TEST (TmvAudioProcessor, InitialisationThreadPreparesForTheLongerBlock)
     p->prepareToPlay (44100.0, 64);
     juce::MidiBuffer midi;
     auto longer = rampBuffer (2, 100, 0.0f);
-    p->processBlock (longer, midi);
+    processAsHost (*p, longer, midi);
     ASSERT_TRUE (p->getSignalPath().waitUntilIdle (5000));
     EXPECT_EQ (p->getSignalPath().getConfiguration().getBlockSize(), 100);
     EXPECT_EQ (p->getSignalPath().getNumRebuilds(), 2);
@@ -205,7 +213,7 @@ TEST (TmvAudioProcessor, MonoInputRebuildsAsynchronouslyAndIsDuplicated)
 
     juce::MidiBuffer midi;
     auto buffer = rampBuffer (2, 64, 0.0f);
-    p->processBlock (buffer, midi);
+    processAsHost (*p, buffer, midi);
     for (int i = 0; i < 64; ++i)
         ASSERT_EQ (buffer.getSample (1, i), buffer.getSample (0, i)) << i;
 }

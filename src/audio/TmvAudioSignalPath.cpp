@@ -1,6 +1,8 @@
 #include "audio/TmvAudioSignalPath.h"
 
 #include "audio/RampedBlocks.h"
+#include "core/PluginInstanceDatabase.h"
+#include "core/TmvGlobalProcessor.h"
 
 namespace tmv
 {
@@ -8,12 +10,61 @@ namespace
 {
 constexpr auto bypassId = fourCharCode ("PiBy");
 constexpr auto prelistenId = fourCharCode ("IOPr");
+
+/** The room stage of a path without an ensemble: both channels delayed by the path's latency. */
+class LatencyOnlyRoomStage final : public AudioProcessingComponent
+{
+public:
+    void prepare (const PlaybackConfiguration& newConfiguration) override
+    {
+        AudioProcessingComponent::prepare (newConfiguration);
+
+        for (auto& d : delays)
+            d.setSize (configuration, TmvAudioSignalPath::latencySamples);
+    }
+
+    void process (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output, int n) noexcept override
+    {
+        for (int c = 0; c < 2; ++c)
+            delays[c].process (input.getReadPointer (c), output.getWritePointer (c), n);
+    }
+
+    void reset() noexcept override
+    {
+        for (auto& d : delays)
+            d.clear();
+    }
+
+private:
+    LatencyDelay delays[2];
+};
+
+/** A room simulator on the ensemble's global set and pipeline, or the latency-only stage. */
+std::unique_ptr<AudioProcessingComponent> createRoomStage (ParameterSet& instanceParameters, RoomSimulator*& simulator)
+{
+    const juce::ScopedLock sl (PluginInstanceDatabase::getLock());
+
+    if (auto* db = getPluginInstanceDatabase())
+    {
+        if (auto* global = db->getGlobalProcessor())
+        {
+            auto room = std::make_unique<RoomSimulator> (instanceParameters, global->getGlobalParameters(),
+                                                         &global->getRenderPipeline());
+            simulator = room.get();
+            return room;
+        }
+    }
+
+    simulator = nullptr;
+    return std::make_unique<LatencyOnlyRoomStage>();
+}
 } // namespace
 
 TmvAudioSignalPath::TmvAudioSignalPath (ParameterSet& instanceParameters)
     : parameters (instanceParameters),
       inputOffset (instanceParameters),
       detector (instanceParameters),
+      roomStage (createRoomStage (instanceParameters, roomSimulator)),
       outputGain (instanceParameters)
 {
     bypass.setDryDelay (latencySamples);
@@ -23,6 +74,7 @@ TmvAudioSignalPath::TmvAudioSignalPath (ParameterSet& instanceParameters)
     children.add (bypass);
     children.add (inputOffset);
     children.add (prelisten);
+    children.add (*roomStage);
     children.add (outputGain);
 
     addParameterId (bypassId);
@@ -55,17 +107,11 @@ void TmvAudioSignalPath::prepare (const PlaybackConfiguration& newConfiguration)
     AudioProcessingComponent::prepare (newConfiguration);
     children.prepareAll (configuration);
     detector.prepare (configuration);
-
-    for (auto& d : roomSimulatorStandIn)
-        d.setSize (configuration, latencySamples);
 }
 
 void TmvAudioSignalPath::reset() noexcept
 {
     children.resetAll();
-
-    for (auto& d : roomSimulatorStandIn)
-        d.clear();
 }
 
 void TmvAudioSignalPath::process (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output,
@@ -87,9 +133,7 @@ void TmvAudioSignalPath::process (const juce::AudioBuffer<float>& input, juce::A
     const auto& offsetSignal = inputOffset.process (output, numSamples);
     prelisten.beginBlock (offsetSignal, numSamples);
 
-    // ROOM SIMULATOR: processes the offset signal into the output here.
-    for (int c = 0; c < 2; ++c)
-        roomSimulatorStandIn[c].process (offsetSignal.getReadPointer (c), output.getWritePointer (c), numSamples);
+    roomStage->process (offsetSignal, output, numSamples);
 
     prelisten.endBlock (output, numSamples);
     applyRampedGainToBuffer (output, outputGain.getGain(), numSamples);

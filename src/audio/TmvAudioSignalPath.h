@@ -7,11 +7,13 @@
 #include "audio/LatencyDelay.h"
 #include "audio/LevelBroadcaster.h"
 #include "audio/OutputGain.h"
+#include "audio/RoomSimulator.h"
 #include "audio/StereoChannelConverter.h"
 #include "core/AsyncParameterListener.h"
 #include "core/ParameterSet.h"
 
 #include <atomic>
+#include <memory>
 
 namespace tmv
 {
@@ -21,8 +23,13 @@ namespace tmv
 
     The processed signal leaves the room simulator latencySamples later (the latency reported to
     the host), so both dry copies are delayed by as much and bypass, prelisten and their fades
-    stay sample-aligned with processing. Until the room simulator takes its place, a plain delay
-    of latencySamples stands there.
+    stay sample-aligned with processing.
+
+    The room simulator needs the ensemble's global set and render pipeline. A path built where no
+    ensemble exists (no global processor in the process) has no room to simulate: its room stage
+    then only delays the offset signal by latencySamples, so the chain still passes the input.
+    A path with a room simulator must be destroyed before the global processor it was built with
+    (the owning processor deletes its path before it leaves the ensemble).
 
     Construct and destroy on the message thread or the host's thread of instance creation;
     prepare runs while processing is suspended; process on the audio thread. 'PiBy' and 'IOPr'
@@ -55,6 +62,8 @@ public:
     InputOffset& getInputOffset() noexcept { return inputOffset; }
     InputOffsetDetector& getDetector() noexcept { return detector; }
     OutputGain& getOutputGain() noexcept { return outputGain; }
+    /** The room stage (a child of the chain); null when the path was built without an ensemble. */
+    RoomSimulator* getRoomSimulator() noexcept { return roomSimulator; }
     LevelBroadcaster& getLevels() noexcept { return levels; }
 
 private:
@@ -66,8 +75,10 @@ private:
     // Not a child: prepared with the path, never reset with it.
     InputOffsetDetector detector;
     Bypasser prelisten;
-    // ROOM SIMULATOR: its place; until then the offset signal is only delayed by latencySamples.
-    LatencyDelay roomSimulatorStandIn[2];
+    // The room simulator, or the plain latency stage of a path without an ensemble; the plain
+    // pointer is set while roomStage is built, so it is declared first.
+    RoomSimulator* roomSimulator = nullptr;
+    std::unique_ptr<AudioProcessingComponent> roomStage;
     OutputGain outputGain;
     LevelBroadcaster levels;
 

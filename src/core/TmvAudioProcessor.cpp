@@ -33,6 +33,10 @@ TmvAudioProcessor::~TmvAudioProcessor()
     // A re-preparation still running may reach the parameters and the global processor: wait for
     // it before anything it refers to goes away.
     getSignalPath().shutdown();
+
+    // The room simulator refers to the global set and the render pipeline, which go with the
+    // ensemble when this is its last instance: delete the path while the ensemble is still there.
+    getSignalPath().setSignalPath (nullptr);
 }
 } // namespace tmv
 

@@ -18,14 +18,19 @@ namespace
 /** +4.5 dB as the reference (double precision). */
 const double headroom = std::pow (10.0, 4.5 / 20.0);
 
-std::unique_ptr<TmvAudioProcessor> makeProcessor()
-{
-    return std::unique_ptr<TmvAudioProcessor> (dynamic_cast<TmvAudioProcessor*> (createPluginFilter()));
-}
-
 TmvAudioSignalPath& pathOf (TmvAudioProcessor& p)
 {
     return *dynamic_cast<TmvAudioSignalPath*> (p.getSignalPath().getSignalPath());
+}
+
+/** An instance with "Input Offset Prelisten" on: the room simulator's output is replaced by the
+    dry signal, so what leaves the instance is the output gain alone on the delayed input. */
+std::unique_ptr<TmvAudioProcessor> makeProcessor()
+{
+    std::unique_ptr<TmvAudioProcessor> p (dynamic_cast<TmvAudioProcessor*> (createPluginFilter()));
+    p->getInstanceParameters().setValue (Parameters::inputOffsetPrelisten, true);
+    pathOf (*p).timerCallback();
+    return p;
 }
 
 OutputGain& gainOf (TmvAudioProcessor& p)
@@ -178,8 +183,8 @@ TEST (OutputGain, SoloingOneInstanceSilencesTheOther)
 
 TEST (OutputGain, LastInstancesPathOutlivesTheGlobalProcessor)
 {
-    // Destroying the last processor removes the ensemble first; its output gain then finds no
-    // solo manager to leave and must not touch the old one.
+    // Destroying the last processor removes the ensemble; neither its path nor its output gain
+    // may touch the old global processor afterwards.
     for (int round = 0; round < 3; ++round)
     {
         auto p = makeProcessor();

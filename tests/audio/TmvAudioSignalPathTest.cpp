@@ -1,5 +1,7 @@
 #include "audio/TmvAudioSignalPath.h"
 #include "core/TmvAudioProcessor.h"
+#include "stage/SoundSourceSetup.h"
+#include "InstanceRoomSupport.h"
 #include "SignalPathTestProcessor.h"
 #include "support/AudioThreadGuard.h"
 
@@ -52,12 +54,14 @@ TEST (TmvAudioSignalPath, ChainHoldsItsStagesInProcessingOrder)
 {
     PathRig rig (2);
     const auto& children = rig.path->getChildren();
-    ASSERT_EQ (children.size(), 5);
+    ASSERT_EQ (children.size(), 6);
     EXPECT_NE (dynamic_cast<StereoChannelConverter*> (children[0]), nullptr);
     EXPECT_EQ (children[1], &rig.path->getBypass());
     EXPECT_EQ (children[2], &rig.path->getInputOffset());
     EXPECT_EQ (children[3], &rig.path->getPrelisten());
-    EXPECT_EQ (children[4], &rig.path->getOutputGain());
+    EXPECT_EQ (children[5], &rig.path->getOutputGain());
+    // Without an ensemble the room stage is the latency-only one.
+    EXPECT_EQ (rig.path->getRoomSimulator(), nullptr);
 }
 
 TEST (TmvAudioSignalPath, MonoInputIsDuplicatedStereoKeepsItsChannels)
@@ -264,26 +268,38 @@ TEST (TmvAudioSignalPath, ImpulseThroughABypassedInstanceArrivesAtTheReportedLat
     {
         SCOPED_TRACE (bypassed ? "bypassed" : "processed");
         std::unique_ptr<TmvAudioProcessor> p (dynamic_cast<TmvAudioProcessor*> (createPluginFilter()));
-        auto& path = *dynamic_cast<TmvAudioSignalPath*> (p->getSignalPath().getSignalPath());
+        auto& path = tmvtest::instancePath (*p);
+        ASSERT_NE (path.getRoomSimulator(), nullptr) << "an instance of the ensemble simulates the room";
         p->getInstanceParameters().setValue (bypassId, bypassed);
         path.timerCallback();
         p->prepareToPlay (44100.0, 256);
+        ASSERT_TRUE (tmvtest::settleRoomSimulator (*p, 256));
 
         juce::MidiBuffer midi;
         std::vector<float> out;
-        for (int block = 0; block < 4; ++block)
+        for (int block = 0; block < 16; ++block)
         {
             juce::AudioBuffer<float> buffer (2, 256);
             buffer.clear();
             if (block == 0)
                 buffer.setSample (0, 17, 1.0f);
             p->processBlock (buffer, midi);
-            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 256);
+            for (int i = 0; i < 256; ++i)
+                out.push_back (std::max (std::abs (buffer.getSample (0, i)), std::abs (buffer.getSample (1, i))));
         }
 
-        const auto peak = std::max_element (out.begin(), out.end(), [] (float a, float b) { return std::abs (a) < std::abs (b); });
-        EXPECT_EQ ((int) (peak - out.begin()), 17 + p->getLatencySamples());
-        EXPECT_EQ (std::count_if (out.begin(), out.end(), [] (float v) { return v != 0.0f; }), 1);
+        // The nearest path's direct sound leaves at the reported latency. The air absorption's
+        // linear-phase kernel may ring up to 64 samples ahead of it, weaker; nothing comes earlier.
+        const int arrival = 17 + p->getLatencySamples();
+        const auto first = std::find_if (out.begin(), out.end(), [] (float v) { return v > 1.0e-6f; });
+        EXPECT_GE ((int) (first - out.begin()), arrival - 64);
+        ASSERT_LT (arrival, (int) out.size());
+        const auto strongest = std::max_element (out.begin(), out.begin() + arrival + 1);
+        EXPECT_EQ ((int) (strongest - out.begin()), arrival);
+        EXPECT_GT (*strongest, 0.01f);
+
+        if (bypassed)
+            EXPECT_EQ (std::count_if (out.begin(), out.end(), [] (float v) { return v != 0.0f; }), 1);
     }
 }
 
@@ -365,4 +381,104 @@ TEST (TmvAudioSignalPath, DetectionCapturesTheUnoffsetInputAndItsResultReachesTh
     EXPECT_EQ (offset.getSetting().delayOffsetMs, rig.parameters.getFloat (fourCharCode ("DoLR")));
     EXPECT_EQ (offset.getDelays().left.getDelay().getTarget(), 48.0f);
     EXPECT_EQ (offset.getDelays().right.getDelay().getTarget(), 0.0f);
+}
+
+namespace
+{
+/** Moves the instance's source to (x, y) at 1.5 m height, as the stage editor does. */
+void moveSource (TmvAudioProcessor& p, float x, float y)
+{
+    SoundSourceSetup source;
+    source.readFromParameters (p.getInstanceParameters());
+    source.setPosition ({ x, y, 1.5f });
+    source.writeToParameters (p.getInstanceParameters());
+}
+
+/** One block of noise through the processor under its callback lock; false when a sample is not finite. */
+bool processNoise (TmvAudioProcessor& p, int numSamples, int seed, float& peak)
+{
+    auto buffer = noiseBlock (numSamples, seed);
+    juce::MidiBuffer midi;
+    {
+        const juce::ScopedLock sl (p.getCallbackLock());
+        p.processBlock (buffer, midi);
+    }
+    peak = juce::jmax (peak, buffer.getMagnitude (0, numSamples));
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < numSamples; ++i)
+            if (! std::isfinite (buffer.getSample (c, i)))
+                return false;
+
+    return true;
+}
+} // namespace
+
+TEST (TmvAudioSignalPath, RoomOfTheEnsembleAllocatesAndLocksNothingWhileTheSourceMoves)
+{
+    std::unique_ptr<TmvAudioProcessor> p (dynamic_cast<TmvAudioProcessor*> (createPluginFilter()));
+    p->prepareToPlay (48000.0, 256);
+    ASSERT_TRUE (tmvtest::settleRoomSimulator (*p, 256));
+    auto& frames = tmvtest::instancePath (*p).getRoomSimulator()->getFrameManager();
+    ASSERT_GT (frames.getCurrentFrame()->getNumPaths(), 0);
+    const auto firstDelayMs = frames.getCurrentFrame()->getPath (0)->directDelayMs();
+
+    float peak = 0.0f;
+    for (int step = 0; step < 8; ++step)
+    {
+        moveSource (*p, -2.0f + 0.5f * (float) step, 3.0f + 0.25f * (float) step);
+        tmvtest::pumpMessages (300); // a source tick and a frame tick: the move is applied in place
+
+        auto buffer = noiseBlock (256, 100 + step);
+        juce::MidiBuffer midi;
+        const juce::ScopedLock sl (p->getCallbackLock());
+        tmvtest::AudioThreadGuard guard;
+        for (int block = 0; block < 20; ++block)
+            p->processBlock (buffer, midi);
+        guard.disarm();
+        ASSERT_TRUE (guard.isClean()) << "step " << step << ": " << guard.describe();
+        peak = juce::jmax (peak, buffer.getMagnitude (0, 256));
+    }
+
+    EXPECT_NE (frames.getCurrentFrame()->getPath (0)->directDelayMs(), firstDelayMs) << "the moves reached the room simulator";
+    EXPECT_EQ (tmvtest::instancePath (*p).getRoomSimulator()->getSilence().getState(), SilenceCrossFadeBypasser::passing)
+        << "a move changes no structure, so the stage never fell silent";
+    EXPECT_GT (peak, 0.0f);
+    EXPECT_TRUE (tmvtest::AudioThreadGuard::verifyCounting());
+}
+
+TEST (TmvAudioSignalPath, RePreparationsForLongerBlocksAndOtherRatesWhileFramesArrive)
+{
+    // Each step moves the source (a new frame is on its way), re-prepares and processes at once,
+    // then lets the frames arrive while blocks run: every sample stays finite and sound returns.
+    struct Step { double rate; int blockSize; };
+    const Step steps[] = { { 48000.0, 128 }, { 96000.0, 512 }, { 44100.0, 1024 }, { 192000.0, 4096 }, { 88200.0, 17 },
+                           { 176400.0, 2048 } };
+
+    std::unique_ptr<TmvAudioProcessor> p (dynamic_cast<TmvAudioProcessor*> (createPluginFilter()));
+    p->prepareToPlay (44100.0, 64);
+    ASSERT_TRUE (tmvtest::settleRoomSimulator (*p, 64));
+
+    int seed = 0;
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (juce::String (step.rate) + " Hz, blocks of " + juce::String (step.blockSize));
+        moveSource (*p, (float) (seed % 3) - 1.0f, 3.0f + 0.5f * (float) (seed % 4));
+        p->prepareToPlay (step.rate, step.blockSize);
+
+        float peak = 0.0f;
+        for (int round = 0; round < 10; ++round)
+        {
+            for (int samples = 0; samples < (int) step.rate / 10; samples += step.blockSize)
+                ASSERT_TRUE (processNoise (*p, step.blockSize, ++seed, peak));
+            tmvtest::pumpMessages (40);
+        }
+
+        ASSERT_TRUE (tmvtest::settleRoomSimulator (*p, step.blockSize));
+        peak = 0.0f;
+        for (int block = 0; block < 8; ++block)
+            ASSERT_TRUE (processNoise (*p, step.blockSize, ++seed, peak));
+        EXPECT_GT (peak, 0.0f);
+        EXPECT_EQ (p->getSignalPath().getConfiguration().getSampleRate(), (int) step.rate);
+    }
 }

@@ -2,9 +2,10 @@
 
 namespace tmv::localvec
 {
-// Stand-ins with the arguments and results of the vector library's entries, as plain loops, until
-// that library lands; the audio code calls only these names, so the switch is one include.
-// Lengths are samples; a length of 0 or less writes nothing. Audio thread, no allocation.
+// The vector library's element-wise entries as the audio stages call them: int lengths in
+// samples, no status (a length of 0 or less writes nothing), dispatched to the processor class in
+// force. A destination may be exactly one of the sources; no other overlap. Any thread, no
+// allocation, no lock.
 
 /** destination[i] = 0. */
 void vectorZero (float* destination, int length) noexcept;
@@ -18,6 +19,6 @@ void vectorMultiplyConstant (const float* source, float constant, float* destina
 /** destination[i] = a[i] + b[i]; the destination may be a or b. */
 void vectorAdd (const float* a, const float* b, float* destination, int length) noexcept;
 
-/** sourceDestination[i] += source[i] x constant, the product rounded to float first. */
+/** sourceDestination[i] += source[i] x constant (fused, rounded once, on processors with FMA). */
 void vectorAddProductConstant (const float* source, float constant, float* sourceDestination, int length) noexcept;
 } // namespace tmv::localvec

@@ -1,9 +1,11 @@
 // Cross-correlation of processor class 1 (also run by classes 3-6 for now): the four lag kernels
-// and the FFT path on the class-1 real FFT, compiled with exactly this class's instruction set.
+// and the FFT path on the class-1 real FFT, compiled with exactly this class's instruction set;
+// also the unreferenced sibling lag kernels of the other element types.
 #include "vector/kernels/ClassUnitPrologue.h"
 #include "vector/fft/RealFftClassRoutines.h"
 #include "vector/fft/RealFftSpec.h"
 #include "vector/xcorr/CrossCorrelationClassRoutines.h"
+#include "vector/xcorr/CrossCorrelationSiblingRoutines.h"
 
 namespace tmv::vector::class1
 {
@@ -50,6 +52,7 @@ inline void scaleFloats (float* data, float factor, std::int64_t count) noexcept
 } // namespace
 
 #include "vector/xcorr/LagKernelsSse3.inl"
+#include "vector/xcorr/LagKernelSiblingsSse3.inl"
 
 namespace
 {

@@ -1,10 +1,11 @@
 // Cross-correlation of processor class 2: the four lag kernels and the FFT path, which runs on
 // the class-1 real FFT as this class's real-FFT entries do, compiled with exactly this class's
-// instruction set.
+// instruction set; also the unreferenced sibling lag kernels, the class-1 code.
 #include "vector/kernels/ClassUnitPrologue.h"
 #include "vector/fft/RealFftClassRoutines.h"
 #include "vector/fft/RealFftSpec.h"
 #include "vector/xcorr/CrossCorrelationClassRoutines.h"
+#include "vector/xcorr/CrossCorrelationSiblingRoutines.h"
 
 namespace tmv::vector::class2
 {
@@ -51,6 +52,7 @@ inline void scaleFloats (float* data, float factor, std::int64_t count) noexcept
 } // namespace
 
 #include "vector/xcorr/LagKernelsSse3.inl"
+#include "vector/xcorr/LagKernelSiblingsSse3.inl"
 
 namespace
 {

@@ -2,7 +2,8 @@
 
 // Routines of the cross-correlation of processor classes 0-2, one set per class namespace. The
 // entries are reached through CrossCorrelationDispatch; the kernels are declared for the tests,
-// which drive each of them directly. Classes 3-6 run the class-1 set for now.
+// which drive each of them directly. Classes 3-6 run the class-1 set for now. The unreferenced
+// sibling kernels of the other element types are in CrossCorrelationSiblingRoutines.h.
 
 #include "vector/ProcessorClass.h"
 #include "vector/VectorStatus.h"

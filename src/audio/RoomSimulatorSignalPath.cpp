@@ -26,6 +26,7 @@ RoomSimulatorSignalPath::RoomSimulatorSignalPath (ParameterSet& instanceParamete
     renderComponents.add (&router);
     renderComponents.add (&mixer);
     renderComponents.add (&directSignal);
+    renderComponents.add (&airAbsorption);
 
     addParameterId (Parameters::directSignalLevel.id);
     addParameterId (Parameters::earlyReflectionsLevel.id);
@@ -46,8 +47,7 @@ void RoomSimulatorSignalPath::prepare (const PlaybackConfiguration& newConfigura
     AudioProcessingComponent::prepare (newConfiguration);
     children.prepareAll (configuration);
 
-    for (auto& delay : airAbsorptionStandIn)
-        delay.setSize (configuration, latencySamples);
+    airAbsorption.prepare (configuration);
 
     reflections.prepare (configuration);
 }
@@ -57,8 +57,7 @@ void RoomSimulatorSignalPath::reset() noexcept
     const juce::ScopedLock sl (applyLock);
     children.resetAll();
 
-    for (auto& delay : airAbsorptionStandIn)
-        delay.clear();
+    airAbsorption.reset();
 
     reflections.reset();
 }
@@ -75,8 +74,7 @@ void RoomSimulatorSignalPath::process (const juce::AudioBuffer<float>& input, ju
 
     mixer.clearChannels (n);
 
-    for (int c = 0; c < numChannels; ++c)
-        airAbsorptionStandIn[c].process (output.getReadPointer (c), output.getWritePointer (c), n);
+    airAbsorption.process (output, n);
 
     router.buildInputs (output, n);
     reflections.process (router, mixer, n);

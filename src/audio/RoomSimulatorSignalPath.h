@@ -3,9 +3,9 @@
 #include "audio/AudioProcessingComponent.h"
 #include "audio/DirectSignalProcessor.h"
 #include "audio/EarlyReflectionProcessor.h"
-#include "audio/LatencyDelay.h"
 #include "audio/MicrophoneMixer.h"
 #include "audio/RoomSimulatorInputRouter.h"
+#include "audio/TmvAirAbsorption.h"
 #include "core/AsyncParameterListener.h"
 #include "stage/RoomRenderComponent.h"
 
@@ -30,6 +30,7 @@ class RoomSimulatorSignalPath : public AudioProcessingComponent,
 public:
     /** Samples by which the output lags the input (the air-absorption stage's latency). */
     static constexpr int latencySamples = 192;
+    static_assert (latencySamples == TmvAirAbsorption::latencySamples);
 
     /** Follows 'DSLe' and 'ERLe' of the instance set and 'DrWe' of the global set. Message thread. */
     RoomSimulatorSignalPath (ParameterSet& instanceParameters, ParameterSet& globalParameters);
@@ -60,14 +61,14 @@ public:
     MicrophoneMixer& getMixer() noexcept { return mixer; }
     DirectSignalProcessor& getDirectSignal() noexcept { return directSignal; }
     EarlyReflectionProcessor& getReflections() noexcept { return reflections; }
+    TmvAirAbsorption& getAirAbsorption() noexcept { return airAbsorption; }
 
 private:
     ParameterSet& instance;
     ParameterSet& global;
     juce::Array<RoomRenderComponent*> renderComponents;
     AudioProcessingComponentList children;
-    // AIR ABSORPTION: its place; until then both channels are only delayed by latencySamples.
-    LatencyDelay airAbsorptionStandIn[2];
+    TmvAirAbsorption airAbsorption;
     RoomSimulatorInputRouter router;
     MicrophoneMixer mixer;
     DirectSignalProcessor directSignal;

@@ -43,6 +43,8 @@ public:
     std::int32_t getState() const noexcept { return state.load(); }
     bool isBypassed() noexcept;
     bool isProcessing() noexcept;
+    /** Audio thread, between beginBlock and endBlock: the dry copy, for an owner that delays it. */
+    float* getDryCopy() noexcept { return dryCopy.get(); }
 
 private:
     juce::HeapBlock<float> dryCopy;

@@ -40,7 +40,7 @@ void RenderFrame::addPath (std::unique_ptr<SourceCapsulePath> path)
         paths.add (path.release());
 }
 
-std::int32_t RenderFrame::minimumDelaySamples (std::int32_t sampleRate)
+std::int32_t RenderFrame::minimumDelaySamples (std::int32_t sampleRate) const
 {
     if (minimumDelayCache != 0)
         return minimumDelayCache;

@@ -59,7 +59,7 @@ public:
 
     /** The smallest direct delay over all paths in samples at the rate (Hz), cached once non-zero;
         round (10 s x rate) without paths. */
-    std::int32_t minimumDelaySamples (std::int32_t sampleRate);
+    std::int32_t minimumDelaySamples (std::int32_t sampleRate) const;
     std::int32_t getMinimumDelayCache() const noexcept { return minimumDelayCache; }
 
     /** Whether the other frame can be applied in place: same reserved flag, routing entries (count
@@ -76,7 +76,7 @@ private:
     AirAbsorptionSetting airAbsorption;
     RoomSimulatorSetup roomSimulatorSetup;
     const TmvRoom* room = nullptr;
-    std::int32_t minimumDelayCache = 0;
+    mutable std::int32_t minimumDelayCache = 0; // filled by the taker of a handed-over frame
     bool reservedFlag = false;
     bool erMorphing = false;
     bool removeTransients = false;

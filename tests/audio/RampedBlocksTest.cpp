@@ -132,8 +132,15 @@ TEST (RampedBlocks, AddScaledRampedAddsNothingAllOrAProduct)
         auto destination = base;
         addScaledRamped (destination.data(), source.data(), gain, 100);
 
+        // The product rounded first, or fused with the addition (rounded once) on processors
+        // with FMA; either is exact for the gains 0 and 1.
         for (size_t i = 0; i < 100; ++i)
-            ASSERT_EQ (destination[i], base[i] + source[i] * g);
+        {
+            const float separate = base[i] + source[i] * g;
+            const float fused = std::fma (source[i], g, base[i]);
+            ASSERT_TRUE (destination[i] == separate || destination[i] == fused)
+                << i << ": " << destination[i] << " is neither " << separate << " nor " << fused;
+        }
     }
 
     auto gain = rampFrom (0.0f, 1.0f, 50.0f);

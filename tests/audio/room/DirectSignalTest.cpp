@@ -70,6 +70,15 @@ std::vector<float> impulse (int length)
     return x;
 }
 
+/** The direct sound is checked sample by sample, so the air absorption is off and the stage
+    before the paths is an exact delay of latency samples. */
+tmvtest::FrameLayout exactLayout()
+{
+    tmvtest::FrameLayout layout;
+    layout.airAbsorptionOff = true;
+    return layout;
+}
+
 /** Largest magnitude outside one index. */
 float largestElsewhere (const std::vector<float>& x, int index)
 {
@@ -89,7 +98,7 @@ TEST (DirectSignal, ImpulseArrivesBehindTheNearestPathWithTheDistanceGain)
     for (const auto& r : rows)
     {
         SCOPED_TRACE (testing::Message() << r.rate << " Hz, " << r.nearMetres << " m, " << r.farMetres << " m");
-        tmvtest::FrameLayout layout;
+        auto layout = exactLayout();
         layout.paths = { { 1.0f, 0.0f, r.nearMetres }, { 0.0f, 1.0f, r.farMetres } };
         DirectRig rig (layout, r.rate, 256);
         const auto [left, right] = rig.run (impulse (latency + flightSamples (r.farMetres, r.rate) + 600));
@@ -113,7 +122,7 @@ TEST (DirectSignal, CapsuleDirectivityScalesTheDirectSound)
     for (const auto& r : rows)
     {
         SCOPED_TRACE (testing::Message() << "pattern " << r.polar << ", cos " << r.cosMic);
-        tmvtest::FrameLayout layout;
+        auto layout = exactLayout();
         layout.paths = { { 1.0f, 0.0f, 2.0f, r.cosMic, r.polar } };
         DirectRig rig (layout, 48000, 128);
         const auto [left, right] = rig.run (impulse (512));
@@ -179,7 +188,7 @@ TEST (DirectSignal, UnpositionedPassesTheInputWithTheLevelAndDirectOffIsSilent)
     for (const auto& r : rows)
     {
         SCOPED_TRACE (testing::Message() << r.directOn << r.positioningOn << " " << r.levelDb);
-        tmvtest::FrameLayout layout;
+        auto layout = exactLayout();
         layout.paths = { { 1.0f, 0.0f, 9.0f }, { 0.0f, 1.0f, 4.0f } };
         layout.directOn = r.directOn;
         layout.positioningOn = r.positioningOn;
@@ -211,7 +220,7 @@ TEST (DirectSignal, NearestPathRoundedAheadOfItselfIsClampedToNoDelay)
     }
     ASSERT_NE (found, 0.0f) << "no distance rounds the two ways apart";
 
-    tmvtest::FrameLayout layout;
+    auto layout = exactLayout();
     layout.paths = { { 1.0f, 0.0f, found } };
     DirectRig rig (layout, rate, 128);
     auto& channel = dynamic_cast<BasicDirectSignalGenerator&> (*rig.path.getDirectSignal().getGenerator()).getChannel (0);
@@ -225,7 +234,7 @@ TEST (DirectSignal, NearestPathRoundedAheadOfItselfIsClampedToNoDelay)
 
 TEST (DirectSignal, RePreparationForAnotherRateAndLongerBlockRetimesTheDelays)
 {
-    tmvtest::FrameLayout layout;
+    auto layout = exactLayout();
     layout.paths = { { 1.0f, 0.0f, 2.0f }, { 0.0f, 1.0f, 8.0f } };
     DirectRig rig (layout, 48000, 256);
 

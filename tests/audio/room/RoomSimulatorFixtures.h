@@ -33,6 +33,7 @@ struct FrameLayout
     bool directOn = true;
     bool positioningOn = true;
     bool reflectionsOn = true;
+    bool airAbsorptionOff = false; // off, the input reaches the paths delayed by exactly 192 samples
     std::int32_t room = tmv::fourCharCode ("FrFi");
 };
 
@@ -53,6 +54,9 @@ inline std::unique_ptr<tmv::RenderFrame> makeFrame (const FrameLayout& layout)
     setup.setPositioningOn (layout.positioningOn);
     setup.setReflectionsOn (layout.reflectionsOn);
     frame->setRoomSimulatorSetup (setup);
+    tmv::AirAbsorptionSetting airAbsorption;
+    airAbsorption.setOff (layout.airAbsorptionOff);
+    frame->setAirAbsorption (airAbsorption);
     frame->setRoom (&tmv::getRoom (layout.room));
 
     for (const auto& p : layout.paths)

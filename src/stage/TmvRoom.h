@@ -2,6 +2,7 @@
 
 #include "core/ParameterDescriptor.h"
 #include "stage/Geometry.h"
+#include "stage/ReflectionTap.h"
 #include "stage/RoomModel.h"
 
 #include <juce_core/juce_core.h>
@@ -13,6 +14,7 @@
 namespace tmv
 {
 class SeatingPlanPreset;
+class SourceCapsulePath;
 class TmvRoomImage;
 
 /** The area in m covered by a room's picture: x in [-width/2, width/2], y in
@@ -70,6 +72,9 @@ public:
     virtual RoomReflectionTail getReflectionTail() const = 0;
     /** Exponent x of the reflection level 10^x of the tap builder (0 for Free Field, which has no taps). */
     virtual double getReflectionLevelExponent() const noexcept = 0;
+    /** The early-reflection taps of one speaker-to-capsule path, one list per reflection path
+        processor: exactly one for a room with a tail, none for Free Field. Message thread. */
+    virtual void buildReflectionTaps (ReflectionTapLists& out, const SourceCapsulePath& path) const = 0;
     virtual StageSize getStageSize() const noexcept = 0;
     virtual RoomImageExtents getImageExtents() const noexcept = 0;
     /** Reverberation time, pre-delay and stage size, one line each. */

@@ -1,10 +1,12 @@
 #include "stage/TmvRooms.h"
 
+#include "stage/ReflectionTapBuilder.h"
 #include "stage/SeatingPlanPreset.h"
 #include "stage/TmvRoomImage.h"
 
 #include "TamviraBinaryData.h"
 
+#include <cmath>
 #include <vector>
 
 namespace tmv
@@ -38,6 +40,7 @@ struct RoomData
     int surfaceCount;
     const char* picture;   // built-in resource name; none for Free Field
     const char* thumbnail; // built-in resource name
+    const ReflectionTapRoomConstants* reflectionTaps; // none for Free Field
 };
 
 namespace
@@ -316,7 +319,7 @@ constexpr RoomData cathedralData {
     "Reverb Time: 4.0-6.0s\nPredelay: 100-120ms\nStage Size: 18m x 26m",
     { 18.0, 26.0, 10.0, 8.0 }, { 60.0, 40.0, 0.0, 15.5 }, 0.0, 310.0f,
     TAMVIRA_ROOM_IR (Cathedral), 0u, TAMVIRA_ROOM_MODEL (cathedral),
-    "Cathedral_png", "Cathedral_Thumbnail_png"
+    "Cathedral_png", "Cathedral_Thumbnail_png", &reflectionTapRooms::cathedral
 };
 
 constexpr RoomData chamberData {
@@ -326,7 +329,7 @@ constexpr RoomData chamberData {
     TAMVIRA_ROOM_IR (Chamber),
     refuse (TmvRoom::seatingOrchestraLarge) | refuse (TmvRoom::seatingOrchestraChoir) | refuse (TmvRoom::seatingChoir),
     TAMVIRA_ROOM_MODEL (chamber),
-    "Chamber_png", "Chamber_Thumbnail_png"
+    "Chamber_png", "Chamber_Thumbnail_png", &reflectionTapRooms::chamber
 };
 
 constexpr RoomData churchData {
@@ -334,7 +337,7 @@ constexpr RoomData churchData {
     "Reverb Time: 3.0-4.0s\nPredelay: 60-80ms\nStage Size: 14m x 19m",
     { 14.0, 19.0, 10.0, 6.0 }, { 37.0, 34.0, 0.0, 8.0 }, 0.05, 410.0f,
     TAMVIRA_ROOM_IR (Church), refuse (TmvRoom::seatingOrchestraChoir), TAMVIRA_ROOM_MODEL (church),
-    "Church_png", "Church_Thumbnail_png"
+    "Church_png", "Church_Thumbnail_png", &reflectionTapRooms::church
 };
 
 constexpr RoomData concertHallAData {
@@ -342,7 +345,7 @@ constexpr RoomData concertHallAData {
     "Reverb Time: 2.0-2.4s\nPredelay: 70-90ms\nStage Size: 20m x 23m",
     { 20.0, 23.0, 10.0, 8.5 }, { 40.0, 32.0, 0.0, 9.0 }, 0.0, 310.0f,
     TAMVIRA_ROOM_IR (ConcertHallA), 0u, TAMVIRA_ROOM_MODEL (concertHallA),
-    "ConcertHallA_png", "ConcertHallA_Thumbnail_png"
+    "ConcertHallA_png", "ConcertHallA_Thumbnail_png", &reflectionTapRooms::concertHallA
 };
 
 constexpr RoomData concertHallBData {
@@ -350,7 +353,7 @@ constexpr RoomData concertHallBData {
     "Reverb Time: 2.2-2.6s\nPredelay: 90-110ms\nStage Size: 18m x 20m",
     { 18.0, 20.0, 10.0, 6.0 }, { 36.0, 30.0, 0.0, 7.0 }, -0.1, 310.0f,
     TAMVIRA_ROOM_IR (ConcertHallB), 0u, TAMVIRA_ROOM_MODEL (concertHallB),
-    "ConcertHallB_png", "ConcertHallB_Thumbnail_png"
+    "ConcertHallB_png", "ConcertHallB_Thumbnail_png", &reflectionTapRooms::concertHallB
 };
 
 constexpr RoomData freeFieldData {
@@ -358,7 +361,7 @@ constexpr RoomData freeFieldData {
     "Reverb Time: 0.0s\nPredelay: 0ms\nStage Size: 50m x 50m",
     { 50.0, 50.0, 10.0, 20.0 }, { 50.0, 50.0, 0.0, 20.0 }, 0.0, 0.0f,
     nullptr, 0, nullptr, 0, 0u, nullptr, 0, nullptr, 0,
-    nullptr, "FreeField_Thumbnail_png"
+    nullptr, "FreeField_Thumbnail_png", nullptr
 };
 
 constexpr RoomData operaData {
@@ -366,7 +369,7 @@ constexpr RoomData operaData {
     "Reverb Time: 1.6-2.0s\nPredelay: 70-90ms\nStage Size: 16m x 22m",
     { 16.0, 22.0, 10.0, 8.0 }, { 40.0, 35.0, 0.0, 13.0 }, 0.05, 310.0f,
     TAMVIRA_ROOM_IR (Opera), 0u, TAMVIRA_ROOM_MODEL (opera),
-    "Opera_png", "Opera_Thumbnail_png"
+    "Opera_png", "Opera_Thumbnail_png", &reflectionTapRooms::opera
 };
 
 constexpr RoomData scoringStageAData {
@@ -375,7 +378,7 @@ constexpr RoomData scoringStageAData {
     { 22.0, 14.0, 8.0, 3.0 }, { 38.0, 24.0, 0.0, 7.8 }, 0.0, 200.0f,
     TAMVIRA_ROOM_IR (ScoringStageA), refuse (TmvRoom::seatingOrchestraChoir) | refuse (TmvRoom::seatingChoir),
     TAMVIRA_ROOM_MODEL (scoringStageA),
-    "ScoringStageA_png", "ScoringStageA_Thumbnail_png"
+    "ScoringStageA_png", "ScoringStageA_Thumbnail_png", &reflectionTapRooms::scoringStageA
 };
 
 constexpr RoomData scoringStageBData {
@@ -383,7 +386,7 @@ constexpr RoomData scoringStageBData {
     "Reverb Time: 2.0-2.4s\nPredelay: 75-90ms\nStage Size: 16m x 16m",
     { 16.0, 16.0, 10.0, 3.5 }, { 40.0, 39.0, 0.0, 15.0 }, 0.2, 310.0f,
     TAMVIRA_ROOM_IR (ScoringStageB), 0u, TAMVIRA_ROOM_MODEL (scoringStageB),
-    "ScoringStageB_png", "ScoringStageB_Thumbnail_png"
+    "ScoringStageB_png", "ScoringStageB_Thumbnail_png", &reflectionTapRooms::scoringStageB
 };
 
 constexpr RoomData studioData {
@@ -394,7 +397,7 @@ constexpr RoomData studioData {
     refuse (TmvRoom::seatingOrchestraLarge) | refuse (TmvRoom::seatingOrchestraMedium)
         | refuse (TmvRoom::seatingOrchestraChoir) | refuse (TmvRoom::seatingChoir),
     TAMVIRA_ROOM_MODEL (studio),
-    "Studio_png", "Studio_Thumbnail_png"
+    "Studio_png", "Studio_Thumbnail_png", &reflectionTapRooms::studio
 };
 
 #undef TAMVIRA_ROOM_IR
@@ -511,6 +514,18 @@ RoomReflectionTail TmvTableRoom::getReflectionTail() const
     tail.sizeB = room.sizeB;
     tail.interpolationSteps = 100;
     return tail;
+}
+
+void TmvTableRoom::buildReflectionTaps (ReflectionTapLists& out, const SourceCapsulePath& path) const
+{
+    out.clear();
+    const auto& room = data();
+    if (room.reflectionTaps == nullptr)
+        return;
+
+    ReflectionTapList taps;
+    tmv::buildReflectionTaps (taps, path, (float) std::pow (10.0, room.levelExponent), *room.reflectionTaps);
+    out.add (std::move (taps));
 }
 
 const TmvRoom& getRoom (std::int32_t code) noexcept

@@ -79,6 +79,11 @@ std::int32_t ReflectionIR::resampledLength (std::int32_t sampleRate) noexcept
     return juce::jmin (c, reflectionBlockSize (sampleRate));
 }
 
+float ReflectionIR::levelAtRate (std::int32_t sampleRate) noexcept
+{
+    return sampleRate > 0 ? (float) ((double) responseRate / (double) sampleRate) : 1.0f;
+}
+
 bool ReflectionIR::load (float* outputA, float* outputB, std::int32_t sampleRate) const
 {
     if (outputA == nullptr || outputB == nullptr || sampleRate <= 0)

@@ -27,6 +27,12 @@ public:
     /** Samples the 512-sample responses span at a sample rate in Hz, limited to B. */
     static std::int32_t resampledLength (std::int32_t sampleRate) noexcept;
 
+    /** The factor (48000 / rate) that gives a response resampled to the rate the frequency
+        response it has at its own 48000 Hz: resampling keeps the height of the samples, so at
+        twice the rate the same sound would otherwise be convolved with twice as many of them and
+        the reflections would come out up to 6 dB louder. 1 for a rate of 0 or less. */
+    static float levelAtRate (std::int32_t sampleRate) noexcept;
+
     const void* responseA = nullptr;
     std::int32_t sizeA = 0;
     const void* responseB = nullptr;

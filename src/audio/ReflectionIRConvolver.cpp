@@ -32,6 +32,14 @@ void ReflectionIRConvolver::loadResponses (const ReflectionIR& ir, std::int32_t 
         return;
 
     ir.load (a.data(), second.data(), sampleRate);
+
+    // The reflections keep the level they have at the responses' own rate at every other rate.
+    if (const auto level = ReflectionIR::levelAtRate (sampleRate); level != 1.0f)
+    {
+        vector::vectorMultiplyConstant (a.data(), level, a.data(), b);
+        vector::vectorMultiplyConstant (second.data(), level, second.data(), b);
+    }
+
     table.build (a.data(), second.data(), b, ir.interpolationSteps);
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 using tmv::ReflectionIR;
@@ -31,9 +32,17 @@ struct Responses
     std::vector<float> a, b;
     int steps = 0;
 
+    /** The loaded responses at the level the convolver plays them: 48000 / rate of their samples
+        (the constant is written out here, not taken from the code under test). */
     Responses (const ReflectionIR& ir, int rate) : a ((size_t) reflectionBlockSize (rate)), b (a.size()), steps (ir.interpolationSteps)
     {
         ir.load (a.data(), b.data(), rate);
+        const auto level = (float) (48000.0 / rate);
+        for (size_t i = 0; i < a.size(); ++i)
+        {
+            a[i] *= level;
+            b[i] *= level;
+        }
     }
 
     std::vector<double> entry (int k) const
@@ -151,6 +160,45 @@ TEST (ReflectionIRConvolver, WanderingConvolutionEqualsADirectConvolutionHopByHo
         const double tolerance = 2e-5 * convtest::peak (reference);
         for (size_t i = 0; i < input.size(); ++i)
             ASSERT_NEAR (output[i], reference[i], tolerance) << "sample " << i << ", hop " << i / (size_t) h;
+    }
+}
+
+TEST (ReflectionIRConvolver, ReflectionsKeepTheirLevelAtEverySampleRate)
+{
+    // A 200 Hz sine through the first response entry: resampling gives a response more samples at
+    // a higher rate, and without the level factor the steady output grows with the rate (about
+    // +6 dB at 96 kHz). With it, every rate plays the sine at the level it has at 48 kHz.
+    // Both responses are the room's first, so the table's wandering changes nothing.
+    convtest::SelectedClassScope scope;
+    const auto tail = tmv::getDefaultRoom().getReflectionTail();
+    const ReflectionIR ir (tail.responseA, tail.sizeA, tail.responseA, tail.sizeA, tail.interpolationSteps);
+    double levelAt48k = 0.0;
+
+    for (const int rate : { 48000, 44100, 88200, 96000, 176400, 192000 })
+    {
+        SCOPED_TRACE (rate);
+        const int b = reflectionBlockSize (rate);
+        ReflectionIRConvolver convolver;
+        prepared (convolver, ir, rate, b, 9);
+
+        const int n = 12 * b;
+        std::vector<float> input ((size_t) n), output ((size_t) n, 0.0f);
+        for (int i = 0; i < n; ++i)
+            input[(size_t) i] = (float) std::sin (2.0 * 3.14159265358979323846 * 200.0 * i / rate);
+        for (int start = 0; start < n; start += b)
+            convolver.process (input.data() + start, output.data() + start, b);
+
+        // RMS over the last four hops, well after the response has filled.
+        double sum = 0.0;
+        for (int i = n - 4 * b; i < n; ++i)
+            sum += (double) output[(size_t) i] * output[(size_t) i];
+        const auto level = std::sqrt (sum / (4 * b));
+        ASSERT_GT (level, 0.0);
+
+        if (rate == 48000)
+            levelAt48k = level;
+        else
+            EXPECT_NEAR (20.0 * std::log10 (level / levelAt48k), 0.0, 0.5) << "dB against 48 kHz";
     }
 }
 

@@ -1,11 +1,23 @@
 #include "HostRun.h"
 
 #include "core/ParameterSetSerializer.h"
+#include "audio/RoomSimulator.h"
+#include "audio/SampleTap.h"
+#include "audio/TmvAudioSignalPath.h"
 #include "core/ParameterTable.h"
+#include "core/TmvAudioProcessor.h"
+#include "stage/AirAbsorptionSetting.h"
+#include "stage/MicrophoneArray.h"
+#include "stage/MicrophoneMixerSettings.h"
+#include "stage/SoundSourceSetup.h"
 
 #include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_cryptography/juce_cryptography.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
+#include <limits>
+#include <map>
 #include <tuple>
 #include <vector>
 
@@ -24,11 +36,15 @@ constexpr int expectedChannels = 2;      // inputs and outputs
 constexpr int expectedParameters = 0;    // besides a wrapper's bypass; all travel in the state chunk
 const juce::String stateChunkMagic = "67 20 59 38"; // 0x38592067, 32-bit little-endian
 
-// Until the room simulator sits in the chain, an instance in its default state returns its input
-// delayed by the reported latency at the default output level of +4.5 dB.
+// With "Input Offset Prelisten" on, the room simulator's output is replaced by the dry signal: the
+// instance returns its input delayed by the reported latency at the default output level of +4.5 dB.
 constexpr int passThroughDelay = expectedLatency;                       // samples
 const float passThroughGain = juce::Decibels::decibelsToGain (4.5f);     // linear
 constexpr float passThroughTolerance = 1.0e-6f;                         // relative to the sample
+// An LV2 host may create the instance anew when it prepares it and restore the state just before
+// the first block; the plug-in takes a restored switch on its message thread (100 ms) and fades
+// to it (0.2 s). A running pre-roll of twice that lets the fade end before the checked input.
+const juce::String prelistenPrerollMs = "600";
 
 /** The output the plug-in must produce from the input: the input delayed by passThroughDelay
     samples and scaled by gain (linear), silence before it, the same length as the input. */
@@ -93,47 +109,13 @@ juce::String globalPartDigest (const juce::MemoryBlock& chunk)
                        : juce::MD5 (static_cast<const char*> (chunk.getData()) + offset, chunk.getSize() - offset).toHexString();
 }
 
-/** The chunk with the value of one global parameter replaced, decoded and encoded by the engine's
-    own serializer; the magic and the instance part stay byte for byte. Empty when the chunk does
-    not parse or its global part lacks the parameter. */
+/** Values to put into a chunk: parameter id and value. */
+using ValueEdits = tmvtest::ParameterEdits;
+
+/** The chunk with the value of one global parameter replaced (see tmvtest::withParameterValues). */
 juce::MemoryBlock withGlobalValue (const juce::MemoryBlock& chunk, std::int32_t id, const juce::var& value)
 {
-    const auto offset = globalPartOffset (chunk);
-
-    if (offset == 0)
-        return {};
-
-    const auto* bytes = static_cast<const char*> (chunk.getData());
-    auto globalPart = tmv::ParameterSetSerializer::parse (bytes + offset, chunk.getSize() - offset);
-
-    if (! globalPart.complete || globalPart.bytesUsed != chunk.getSize() - offset)
-        return {};
-
-    bool found = false;
-
-    for (auto& pair : globalPart.pairs)
-    {
-        if (pair.first == id)
-        {
-            pair.second = value;
-            found = true;
-        }
-    }
-
-    if (! found)
-        return {};
-
-    juce::MemoryOutputStream edited;
-    edited.write (bytes, offset);
-    edited.writeInt (globalPart.pairs.size());
-
-    for (const auto& [pairId, pairValue] : globalPart.pairs)
-    {
-        edited.writeInt (pairId);
-        tmv::ParameterSetSerializer::writeValue (edited, pairValue);
-    }
-
-    return edited.getMemoryBlock();
+    return tmvtest::withParameterValues (chunk, {}, { { id, value } });
 }
 
 /** One way of pointing tmvhost at a built bundle. */
@@ -177,6 +159,40 @@ public:
 
     const Sandbox& sandbox() const { return box; }
 
+    /** Saves the bundle's default chunk, applies the edits and writes the result to a file of the
+        sandbox; the file's path, or empty when a step failed (reported as a test failure). */
+    juce::String writeEditedChunk (const juce::String& name, const ValueEdits& instanceEdits,
+                                   const ValueEdits& globalEdits) const
+    {
+        const auto defaultPath = box.path (name + ".default");
+        const auto saved = run ({ "--blocks", "1", "--save-chunk", defaultPath });
+
+        if (saved.exitCode != 0)
+        {
+            ADD_FAILURE() << "saving the default chunk failed:\n" << saved.output;
+            return {};
+        }
+
+        tmv::defineParameters();
+        const auto edited = tmvtest::withParameterValues (tmvtest::readBytes (defaultPath), instanceEdits, globalEdits);
+        const auto path = box.path (name);
+
+        if (edited.getSize() == 0 || ! juce::File (path).replaceWithData (edited.getData(), edited.getSize()))
+        {
+            ADD_FAILURE() << "the default chunk could not be edited into " << path;
+            return {};
+        }
+
+        return path;
+    }
+
+    /** The default chunk with "Input Offset Prelisten" on (see passThroughGain). */
+    juce::String writePrelistenChunk() const
+    {
+        tmv::defineParameters();
+        return writeEditedChunk ("prelisten.chunk", { { tmv::Parameters::inputOffsetPrelisten.id, true } }, {});
+    }
+
 private:
     const BundleCase& bundle;
     Sandbox box;
@@ -192,6 +208,89 @@ class BundleTest : public ::testing::TestWithParam<BundleCase>
 protected:
     HostedBundle host { GetParam() };
 };
+
+/** Writes a stereo 32-bit float WAV file; false when it cannot be written. */
+bool writeWav (const juce::String& path, const juce::AudioBuffer<float>& audio, double sampleRate)
+{
+    juce::File file (path);
+    file.deleteFile();
+    std::unique_ptr<juce::OutputStream> stream (file.createOutputStream());
+
+    if (stream == nullptr)
+        return false;
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate, (unsigned int) audio.getNumChannels(),
+                                                                          32, {}, 0));
+    if (writer == nullptr)
+        return false;
+
+    stream.release(); // owned by the writer now
+    return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+}
+
+/** A scene put into a chunk: the room, the microphones and their mix, and the instance's
+    source and air absorption. */
+struct Scene
+{
+    std::int32_t room = tmv::fourCharCode ("CoHA");
+    tmv::MicrophoneArray microphones;
+    tmv::MicrophoneMixerSettings mixer;
+    tmv::SoundSourceSetup source;
+    tmv::AirAbsorptionSetting air;
+
+    ValueEdits instanceEdits() const
+    {
+        tmv::defineParameters();
+        return { { tmv::Parameters::soundSourceSetup.id, source.toVar() }, { tmv::Parameters::airAbsorption.id, air.toVar() } };
+    }
+
+    ValueEdits globalEdits() const
+    {
+        tmv::defineParameters();
+        return { { tmv::Parameters::roomId.id, (int) room },
+                 { tmv::Parameters::microphoneSetup.id, microphones.toVar() },
+                 { tmv::Parameters::microphoneMixerParameters.id, mixer.toVar() } };
+    }
+
+    /** The default chunk of the bundle with this scene in it, as a file of the host's sandbox. */
+    juce::String writeChunk (const HostedBundle& host, const juce::String& name) const
+    {
+        return host.writeEditedChunk (name, instanceEdits(), globalEdits());
+    }
+};
+
+/** Air absorption off (exact timing), two omni capsules spaced by the width (m) panned hard left
+    and right, and one omnidirectional speaker at the position. */
+Scene spacedPairScene (std::int32_t room, float width, tmv::Vector3 microphonePosition, tmv::Vector3 sourcePosition)
+{
+    Scene scene;
+    scene.room = room;
+    scene.microphones.setSpacedPair (width);
+    scene.microphones.setPosition (microphonePosition);
+    scene.microphones.setOrientationVector (0.0f, 1.0f);
+    scene.mixer.resize (2);
+    scene.mixer.setPan (0, 0.0f);
+    scene.mixer.setPan (1, 1.0f);
+    scene.source.setSingle (0.0f);
+    scene.source.setPosition (sourcePosition);
+    scene.air.setOff (true);
+    return scene;
+}
+
+/** The direct-sound scene: Free Field (no surfaces, so no reflections), capsules 2 m apart and the
+    source 10 m in front of the left one. */
+Scene freeFieldScene()
+{
+    return spacedPairScene (tmv::fourCharCode ("FrFi"), 2.0f, { 0.0f, 0.0f, 1.5f }, { -1.0f, 10.0f, 1.5f });
+}
+
+/** The early-reflection scene: Concert Hall A, an AB 60 pair at the default place, the source off
+    centre on the stage, so left and right paths differ. */
+Scene concertHallScene()
+{
+    return spacedPairScene (tmv::fourCharCode ("CoHA"), 0.6f, { 0.0f, -3.0f, 2.5f }, { -1.5f, 4.0f, 1.5f });
+}
 
 TEST_P (BundleTest, ReportsIdentityChannelsAndLatency)
 {
@@ -256,7 +355,10 @@ TEST_P (BundleTest, ProcessesAWavFileOfAnyLength)
                                      "--write-input", inputPath });
     ASSERT_EQ (written.exitCode, 0) << describe (written);
 
-    const auto result = host.run ({ "--block", "256", "--in", inputPath, "--out", outputPath });
+    const auto prelisten = host.writePrelistenChunk();
+    ASSERT_TRUE (prelisten.isNotEmpty());
+    const auto result = host.run ({ "--block", "256", "--in", inputPath, "--out", outputPath, "--load-chunk", prelisten,
+                                    "--settle-ms", "300", "--preroll-ms", prelistenPrerollMs });
     ASSERT_EQ (result.exitCode, 0) << describe (result);
     EXPECT_EQ (result.value ("samples"), "700");
     EXPECT_EQ (result.value ("blocks"), "3");
@@ -268,7 +370,12 @@ TEST_P (BundleTest, ProcessesAWavFileOfAnyLength)
 
 TEST_P (BundleTest, InstancesInOneProcessAgree)
 {
-    const auto result = host.run ({ "--instances", "3", "--blocks", "4", "--signal", "sine" });
+    // After a second of running every instance has the Free Field scene in force (direct sound
+    // only, nothing that depends on when an instance started): the same scene, the same output.
+    const auto chunkPath = freeFieldScene().writeChunk (host, "freefield.chunk");
+    ASSERT_TRUE (chunkPath.isNotEmpty());
+    const auto result = host.run ({ "--instances", "3", "--blocks", "4", "--signal", "sine", "--load-chunk", chunkPath,
+                                    "--settle-ms", "300", "--preroll-ms", "1000" });
     ASSERT_EQ (result.exitCode, 0) << describe (result);
     EXPECT_EQ (result.value ("instances"), "3");
 
@@ -285,8 +392,9 @@ TEST_P (BundleTest, InstancesInOneProcessAgree)
 
 TEST_P (BundleTest, InstancesShareOneGlobalPart)
 {
-    // A chunk whose global part lowers the ensemble's output, restored into instance 0 only:
-    // instance 1, never restored itself, must carry the same global part and play at that level.
+    // Instance 0 is restored from a chunk with the default global part, instance 1 after it from
+    // one whose global part lowers the ensemble's output: instance 0 must then carry that global
+    // part and play at that level (both prelisten: the dry signal at the output gains).
     constexpr double globalGainDb = -6.0;
     constexpr int settleMs = 500; // several ticks of the plug-in's 100 ms parameter timer
     const auto defaultChunkPath = host.sandbox().path ("default.chunk");
@@ -301,18 +409,21 @@ TEST_P (BundleTest, InstancesShareOneGlobalPart)
     ASSERT_TRUE (defaultDigest.isNotEmpty()) << "the saved chunk does not parse";
     EXPECT_EQ (saved.value ("instance-0-global-part-md5"), defaultDigest) << describe (saved);
 
-    tmv::defineParameters();
-    const auto editedChunk = withGlobalValue (defaultChunk, tmv::Parameters::globalOutputGain.id, globalGainDb);
+    const auto prelistenPath = host.writePrelistenChunk();
+    ASSERT_TRUE (prelistenPath.isNotEmpty());
+    const auto prelistenChunk = tmvtest::readBytes (prelistenPath);
+    EXPECT_EQ (globalPartDigest (prelistenChunk), defaultDigest);
+    const auto editedChunk = withGlobalValue (prelistenChunk, tmv::Parameters::globalOutputGain.id, globalGainDb);
     ASSERT_GT (editedChunk.getSize(), 0u) << "the global part has no output gain to edit";
     ASSERT_TRUE (juce::File (editedChunkPath).replaceWithData (editedChunk.getData(), editedChunk.getSize()));
     const auto editedDigest = globalPartDigest (editedChunk);
     ASSERT_NE (editedDigest, defaultDigest);
 
-    const auto intoOne = host.run ({ "--instances", "2", "--blocks", "3", "--signal", "noise", "--load-chunk",
-                                     editedChunkPath, "--state-into", "0", "--settle-ms", juce::String (settleMs),
-                                     "--write-input", inputPath, "--out", outputPath });
+    const auto intoOne = host.run ({ "--instances", "2", "--blocks", "3", "--signal", "noise", "--load-chunks",
+                                     prelistenPath + "," + editedChunkPath, "--settle-ms", juce::String (settleMs),
+                                     "--preroll-ms", prelistenPrerollMs, "--write-input", inputPath, "--out", outputPath });
     ASSERT_EQ (intoOne.exitCode, 0) << describe (intoOne);
-    EXPECT_EQ (intoOne.value ("loaded-chunk-size"), juce::String ((juce::int64) editedChunk.getSize()));
+    EXPECT_EQ (intoOne.value ("loaded-chunk-size"), juce::String ((juce::int64) prelistenChunk.getSize()));
     EXPECT_EQ (intoOne.value ("instance-0-global-part-md5"), editedDigest) << describe (intoOne);
     EXPECT_EQ (intoOne.value ("instance-1-global-part-md5"), editedDigest) << describe (intoOne);
 
@@ -341,6 +452,292 @@ TEST_P (BundleTest, LeavesTheTemporaryFolderEmpty)
 
     const auto left = host.sandbox().temp().findChildFiles (juce::File::findFilesAndDirectories, false);
     EXPECT_TRUE (left.isEmpty()) << "left behind: " << (left.isEmpty() ? juce::String() : left.getFirst().getFullPathName());
+}
+
+TEST_P (BundleTest, FreeFieldClickArrivesAtItsTravelTimeInBothChannels)
+{
+    constexpr double rate = 48000.0;           // Hz
+    constexpr double speedOfSound = 343.0;     // m/s
+    constexpr int clickAt = 1000;              // sample of the click in the input
+    const auto scene = freeFieldScene();
+    const auto& microphones = scene.microphones;
+    const auto sourcePosition = scene.source.getPosition();
+    ASSERT_EQ (microphones.getNumCapsules(), 2);
+    const auto chunkPath = scene.writeChunk (host, "freefield.chunk");
+    ASSERT_TRUE (chunkPath.isNotEmpty());
+
+    // The same click on both input channels, so whatever mix of them feeds the source, it is the click.
+    juce::AudioBuffer<float> input (2, 4096);
+    input.clear();
+    input.setSample (0, clickAt, 0.5f);
+    input.setSample (1, clickAt, 0.5f);
+    const auto inputPath = host.sandbox().path ("click.wav");
+    const auto outputPath = host.sandbox().path ("out.wav");
+    ASSERT_TRUE (writeWav (inputPath, input, rate));
+
+    // A second of pre-roll lets the plug-in render the scene and fade its room in.
+    const auto result = host.run ({ "--rate", juce::String ((int) rate), "--block", "256", "--load-chunk", chunkPath,
+                                    "--settle-ms", "300", "--preroll-ms", "1000", "--in", inputPath, "--out", outputPath });
+    ASSERT_EQ (result.exitCode, 0) << describe (result);
+    const auto output = tmvtest::readWav (outputPath);
+    ASSERT_EQ (output.getNumSamples(), input.getNumSamples());
+
+    // The nearer (left) capsule hears the click after the latency alone: delays count from the
+    // nearest path. The right one hears it later by the extra travel time, and weaker by the
+    // ratio of the distances (gain 4 / distance for omni source and capsules).
+    float distance[2];
+    for (int capsule = 0; capsule < 2; ++capsule)
+    {
+        const auto p = microphones.worldCapsule (capsule).position;
+        distance[capsule] = std::hypot (p.x - sourcePosition.x, p.y - sourcePosition.y, p.z - sourcePosition.z);
+    }
+    ASSERT_NEAR (distance[0], 10.0f, 1.0e-4f) << "the source stands 10 m in front of the left capsule";
+    const int extra = (int) std::lround ((double) distance[1] / speedOfSound * rate) - (int) std::lround ((double) distance[0] / speedOfSound * rate);
+    const int expectedArrival[2] = { clickAt + expectedLatency, clickAt + expectedLatency + extra };
+    EXPECT_EQ (extra, 28);
+
+    float peak[2] {};
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        const auto* samples = output.getReadPointer (channel);
+        const auto loudest = std::max_element (samples, samples + output.getNumSamples(),
+                                               [] (float a, float b) { return std::abs (a) < std::abs (b); });
+        peak[channel] = *loudest;
+        EXPECT_EQ ((int) (loudest - samples), expectedArrival[channel]) << "channel " << channel << "\n" << describe (result);
+        EXPECT_GT (peak[channel], 0.0f) << "channel " << channel;
+
+        // Nothing but the one click: no reflections in Free Field, integral delays at rest.
+        for (int i = 0; i < output.getNumSamples(); ++i)
+            if (i != expectedArrival[channel])
+                ASSERT_LE (std::abs (samples[i]), 1.0e-6f * std::abs (peak[channel])) << "channel " << channel << " sample " << i;
+    }
+
+    EXPECT_NEAR (peak[1] / peak[0], distance[0] / distance[1], 1.0e-4f);
+}
+
+/** The engine in this process, restored from a chunk and settled as a running host leaves it:
+    what the built plug-in computes from that chunk, to compare its output with. */
+class InProcessInstance
+{
+public:
+    InProcessInstance()
+    {
+        juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+        processor.reset (dynamic_cast<tmv::TmvAudioProcessor*> (createPluginFilter()));
+    }
+
+    ~InProcessInstance() { processor.reset(); }
+
+    /** Restores the chunk, prepares and runs silent blocks with the message loop until the room
+        simulator has applied its newest frame and faded in; false on a time-out. */
+    bool restoreAndSettle (const juce::MemoryBlock& chunk, double sampleRate, int blockSize)
+    {
+        processor->setStateInformation (chunk.getData(), (int) chunk.getSize());
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+        processor->prepareToPlay (sampleRate, blockSize);
+
+        juce::MidiBuffer midi;
+        juce::AudioBuffer<float> block (2, blockSize);
+        auto& frames = room().getFrameManager();
+
+        for (int round = 0; round < 200; ++round)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+            for (int samples = 0; samples < (int) sampleRate / 4; samples += blockSize)
+            {
+                block.clear();
+                processor->processBlock (block, midi);
+            }
+
+            if (frames.getCurrentFrame() != nullptr && frames.getPendingFrame() == nullptr
+                && room().getSilence().getState() == tmv::SilenceCrossFadeBypasser::passing)
+                return true;
+        }
+
+        return false;
+    }
+
+    tmv::RoomSimulator& room()
+    {
+        return *dynamic_cast<tmv::TmvAudioSignalPath*> (processor->getSignalPath().getSignalPath())->getRoomSimulator();
+    }
+
+private:
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    std::unique_ptr<tmv::TmvAudioProcessor> processor;
+};
+
+TEST_P (BundleTest, ConcertHallImpulseShowsTheDirectSoundAndTheBuiltReflections)
+{
+    // How far the output at a reflection may stray from its share of the common factor (relative):
+    // the neighbouring taps' responses (their diffuse parts and early spikes) add there.
+    constexpr float reflectionSpread = 0.25f;
+    constexpr double rate = 48000.0;           // Hz
+    constexpr int blockSize = 512;
+    constexpr int clickAt = 1000;              // sample of the click in the input
+    const auto scene = concertHallScene();
+    const auto chunkPath = scene.writeChunk (host, "concerthall.chunk");
+    ASSERT_TRUE (chunkPath.isNotEmpty());
+
+    // What the engine builds for the scene: per path its capsule, direct delay and sample taps.
+    InProcessInstance engine;
+    ASSERT_TRUE (engine.restoreAndSettle (tmvtest::readBytes (chunkPath), rate, blockSize));
+    const auto* frame = engine.room().getFrameManager().getCurrentFrame();
+    ASSERT_NE (frame, nullptr);
+    ASSERT_EQ (frame->getRoom(), &tmv::getRoom (tmv::fourCharCode ("CoHA")));
+    ASSERT_EQ (frame->getNumPaths(), 2) << "one speaker, two capsules";
+    auto& reflections = engine.room().getSignalPath().getReflections();
+    ASSERT_EQ (reflections.getNumRenderers(), 2);
+
+    struct PathExpectation { int capsule; float distance; tmv::SampleTapList taps; };
+    std::vector<PathExpectation> paths;
+    for (int i = 0; i < frame->getNumPaths(); ++i)
+    {
+        tmv::ReflectionTapLists lists;
+        frame->getRoom()->buildReflectionTaps (lists, *frame->getPath (i));
+        ASSERT_EQ (lists.size(), 1);
+        ASSERT_GT (lists[0].size(), 4) << "path " << i << " has its early reflections";
+        const auto latency = reflections.getRenderer (i)->getProcessor (0)->getLatency();
+        paths.push_back ({ frame->getRoutingEntries()[i].capsuleIndex, frame->getPath (i)->directDistanceAndGain().distance,
+                           tmv::tapsToSampleTaps (lists[0], (int) rate, -latency) });
+        for (auto& tap : paths.back().taps)
+            tap.delay += latency; // when the reflection leaves the response convolver
+    }
+
+    // The same click on both input channels, after a second of pre-roll through the bundle.
+    juce::AudioBuffer<float> input (2, 24000);
+    input.clear();
+    input.setSample (0, clickAt, 0.5f);
+    input.setSample (1, clickAt, 0.5f);
+    const auto inputPath = host.sandbox().path ("click.wav");
+    const auto outputPath = host.sandbox().path ("out.wav");
+    ASSERT_TRUE (writeWav (inputPath, input, rate));
+    const auto result = host.run ({ "--rate", juce::String ((int) rate), "--block", juce::String (blockSize), "--load-chunk",
+                                    chunkPath, "--settle-ms", "300", "--preroll-ms", "1500", "--in", inputPath, "--out", outputPath });
+    ASSERT_EQ (result.exitCode, 0) << describe (result);
+    const auto output = tmvtest::readWav (outputPath);
+    ASSERT_EQ (output.getNumSamples(), input.getNumSamples());
+
+    const auto nearest = std::min (paths[0].distance, paths[1].distance);
+    const auto samplesOf = [rate] (float metres) { return (int) std::lround ((double) metres / 343.0 * rate); };
+
+    for (const auto& path : paths)
+    {
+        SCOPED_TRACE ("capsule " + juce::String (path.capsule));
+        const auto* y = output.getReadPointer (path.capsule); // hard-panned: one capsule per channel
+        const int direct = clickAt + expectedLatency + samplesOf (path.distance) - samplesOf (nearest);
+
+        for (int i = 0; i < direct; ++i)
+            ASSERT_EQ (y[i], 0.0f) << "sample " << i << " comes before the direct sound";
+        ASSERT_GT (y[direct], 0.0f);
+
+        // The direct sound has gain 4 / distance: that scales every tap's expected value.
+        const auto perUnitGain = y[direct] / (4.0f / path.distance);
+        int firstReflection = std::numeric_limits<int>::max();
+        for (const auto& tap : path.taps)
+            firstReflection = std::min (firstReflection, direct - (samplesOf (path.distance) - samplesOf (nearest)) + tap.delay);
+
+        for (int i = direct + 1; i < firstReflection; ++i)
+            ASSERT_LE (std::abs (y[i]), 1.0e-6f * y[direct]) << "sample " << i << " lies between the direct sound and the first reflection";
+
+        // Each reflection leaves at its tap's delay with its tap's sign, every one scaled alike
+        // (the room response's leading sample): the output at a tap's arrival over what the tap
+        // alone would give at a unit response is one common factor for all taps, give or take
+        // what the responses of neighbouring taps add there.
+        std::map<int, float> gainAt; // arrival sample -> sum of the taps arriving there
+        for (const auto& tap : path.taps)
+            gainAt[direct - (samplesOf (path.distance) - samplesOf (nearest)) + tap.delay] += tap.gain;
+
+        std::vector<float> ratios;
+        for (const auto& [at, gain] : gainAt)
+        {
+            ASSERT_LT (at, output.getNumSamples());
+            EXPECT_EQ (y[at] > 0.0f, gain > 0.0f) << "reflection at sample " << at << ": " << y[at] << " for a gain of " << gain;
+            ratios.push_back (y[at] / (gain * perUnitGain));
+        }
+
+        auto sorted = ratios;
+        std::sort (sorted.begin(), sorted.end());
+        const auto common = sorted[sorted.size() / 2];
+        EXPECT_GT (common, 0.2f);
+        EXPECT_LT (common, 2.0f);
+        float worst = 0.0f;
+        for (const auto r : ratios)
+            worst = std::max (worst, std::abs (r - common) / common);
+        EXPECT_LT (worst, reflectionSpread) << "common factor " << common;
+    }
+}
+
+/** Rates of the moving-source check, in Hz. */
+class MovingSourceTest : public ::testing::TestWithParam<std::tuple<BundleCase, int>>
+{
+protected:
+    HostedBundle host { std::get<0> (GetParam()) };
+};
+
+TEST_P (MovingSourceTest, SteadySineGlidesWithoutAClickAndStaysFinite)
+{
+    // A 500 Hz sine into Concert Hall A while the host sets the scene with the source at one place,
+    // then at another, every 0.3 s, in real time, so every move reaches the room simulator and
+    // its taps cross-fade. Direct sound and reflections are all 500 Hz: without a click the output
+    // changes from one sample to the next by at most 2 sin (pi f / fs) of its peak, plus what a
+    // fade adds in one step (a fade's steepest step, at the end of a sequential fade of the
+    // reflections over one 512-sample block, is sqrt (1 / 512) of them, under 5 % of the peak).
+    constexpr double frequency = 500.0;        // Hz
+    constexpr float fadeStep = 0.05f;          // of the output peak
+    constexpr double seconds = 2.5;
+    constexpr int blockSize = 512;
+    const int rate = std::get<1> (GetParam());
+
+    auto scene = concertHallScene();
+    const auto here = scene.writeChunk (host, "here.chunk");
+    scene.source.setPosition ({ 1.5f, 6.0f, 1.5f });
+    const auto there = scene.writeChunk (host, "there.chunk");
+    ASSERT_TRUE (here.isNotEmpty() && there.isNotEmpty());
+
+    const int numSamples = (int) (seconds * rate);
+    juce::AudioBuffer<float> input (2, numSamples);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto x = (float) (0.25 * std::sin (juce::MathConstants<double>::twoPi * frequency * i / rate));
+        input.setSample (0, i, x);
+        input.setSample (1, i, x);
+    }
+    const auto inputPath = host.sandbox().path ("sine.wav");
+    const auto outputPath = host.sandbox().path ("out.wav");
+    ASSERT_TRUE (writeWav (inputPath, input, rate));
+
+    const int blocksPerMove = juce::jmax (1, (int) (0.3 * rate / blockSize));
+    const auto result = host.run ({ "--rate", juce::String (rate), "--block", juce::String (blockSize), "--load-chunk", here,
+                                    "--settle-ms", "300", "--preroll-ms", "1000", "--realtime", "--automate-chunks",
+                                    there + "," + here, "--automate-every", juce::String (blocksPerMove), "--in", inputPath,
+                                    "--out", outputPath });
+    ASSERT_EQ (result.exitCode, 0) << describe (result);
+    EXPECT_EQ (result.value ("output-nonfinite"), "0") << describe (result);
+    EXPECT_GE (result.value ("background-state-sets").getIntValue(), 4) << "the source moved while audio ran\n" << describe (result);
+
+    const auto output = tmvtest::readWav (outputPath);
+    ASSERT_EQ (output.getNumSamples(), numSamples);
+    const auto peak = output.getMagnitude (0, numSamples);
+    ASSERT_GT (peak, 0.01f);
+    const auto bound = (float) (2.0 * std::sin (juce::MathConstants<double>::pi * frequency / rate)) * peak + fadeStep * peak;
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        const auto* y = output.getReadPointer (channel);
+        float steepest = 0.0f;
+        int where = 0;
+        for (int i = 1; i < numSamples; ++i)
+        {
+            if (std::abs (y[i] - y[i - 1]) > steepest)
+            {
+                steepest = std::abs (y[i] - y[i - 1]);
+                where = i;
+            }
+        }
+        EXPECT_LE (steepest, bound) << "channel " << channel << ", sample " << where << " of " << numSamples;
+    }
 }
 
 /** One way of feeding the plug-in: block length in samples, blocks, sample rate in Hz, signal,
@@ -374,15 +771,19 @@ protected:
     HostedBundle host { std::get<0> (GetParam()) };
 };
 
-TEST_P (PassThroughTest, OutputIsTheDelayedInput)
+TEST_P (PassThroughTest, PrelistenOutputIsTheDelayedInput)
 {
     const auto& feed = std::get<1> (GetParam());
     const auto inputPath = host.sandbox().path ("in.wav");
     const auto outputPath = host.sandbox().path ("out.wav");
 
+    const auto prelisten = host.writePrelistenChunk();
+    ASSERT_TRUE (prelisten.isNotEmpty());
+
     juce::StringArray args { "--block", juce::String (feed.blockSize), "--blocks", juce::String (feed.numBlocks),
                              "--rate", juce::String (feed.sampleRate), "--signal", feed.signal, "--seed", "1234",
-                             "--write-input", inputPath, "--out", outputPath };
+                             "--write-input", inputPath, "--out", outputPath, "--load-chunk", prelisten,
+                             "--settle-ms", "300", "--preroll-ms", prelistenPrerollMs };
 
     if (feed.varySeed >= 0)
         args.addArray ({ "--vary-blocks", juce::String (feed.varySeed) });
@@ -409,6 +810,16 @@ std::string feedName (const ::testing::TestParamInfo<std::tuple<BundleCase, Feed
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, BundleTest, ::testing::ValuesIn (bundleCases), bundleName);
+const int movingSourceRates[] = { 44100, 48000, 88200, 96000, 176400, 192000 };
+
+std::string movingName (const ::testing::TestParamInfo<std::tuple<BundleCase, int>>& info)
+{
+    return std::string (std::get<0> (info.param).name) + "_" + std::to_string (std::get<1> (info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, MovingSourceTest,
+                          ::testing::Combine (::testing::Values (bundleCases[0], bundleCases[1]), ::testing::ValuesIn (movingSourceRates)),
+                          movingName);
 INSTANTIATE_TEST_SUITE_P (Formats, PassThroughTest,
                           ::testing::Combine (::testing::ValuesIn (bundleCases), ::testing::ValuesIn (feedCases)),
                           feedName);

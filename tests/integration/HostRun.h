@@ -2,8 +2,11 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <cstdint>
 #include <map>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace tmvtest
@@ -49,4 +52,81 @@ juce::AudioBuffer<float> readWav (const juce::String& path);
 
 /** Reads a whole file's bytes. */
 juce::MemoryBlock readBytes (const juce::String& path);
+
+/** Writes the bytes to a file, replacing it; false when it cannot be written. */
+bool writeBytes (const juce::String& path, const juce::MemoryBlock& bytes);
+
+/** A built bundle and the tmvhost option that loads it. */
+struct BundleFormat
+{
+    const char* name;
+    const char* option;
+    const char* location;
+    bool isLv2;
+};
+
+extern const BundleFormat vst3Bundle;
+extern const BundleFormat lv2Bundle;
+
+/** Runs tmvhost on the bundle with the extra arguments. */
+HostResult runBundle (const BundleFormat& format, const juce::StringArray& args);
+
+/** The run's exit code and whole output, for failure messages. */
+std::string describeRun (const HostResult& result);
+
+/** A reported value as a number; NaN when the key is missing or not a number. */
+double numberValue (const HostResult& result, const juce::String& key);
+
+/** Parameter values to put into a chunk: parameter id and value. */
+using ParameterEdits = std::vector<std::pair<std::int32_t, juce::var>>;
+
+/** The plug-in chunk with values replaced in its instance part and in its global part, decoded
+    and encoded by the engine's own set-stream serializer; the magic and every other pair stay as
+    they were. Empty when a part does not parse to its end or lacks an edited id. */
+juce::MemoryBlock withParameterValues (const juce::MemoryBlock& chunk, const ParameterEdits& instanceEdits,
+                                       const ParameterEdits& globalEdits = {});
+
+/** A parameter's value in a chunk (instance part first, then global part); void when absent. */
+juce::var parameterValue (const juce::MemoryBlock& chunk, std::int32_t id);
+
+/** The four-character codes of the parameters whose stored bytes differ between two chunks, by
+    part ("instance: PiNa PoSi; global: -"), for failure messages. */
+juce::String describeChunkDifference (const juce::MemoryBlock& a, const juce::MemoryBlock& b);
+/** Burst bound of every run, in dB over the input peak: no output sample may be louder. In the
+    default scene every level parameter is at 0 dB and the chain adds its fixed +4.5 dB of headroom
+    compensation; the room's share is the direct path's distance factor 4/r, +12 dB at 1 m (a seated
+    source stays farther from every capsule), with up to +7.5 dB more where its early reflections,
+    each weaker than the direct sound, meet it in phase. A scene's level parameters add their own
+    gain to it. A fault's burst (a tap set switched without its cross-fade, a stale or uninitialised
+    buffer, an unstable filter) is far louder than that. */
+constexpr double burstBoundDb = 4.5 + 19.5;
+
+/** Adds a test failure unless every output sample of the run was finite and not subnormal and
+    the outputs' peak stayed within burstBoundDb plus extraGainDb (dB) of the input peak. */
+void expectCleanOutput (const HostResult& result, double extraGainDb = 0.0);
+
+/** Sandboxed runs of tmvhost against one bundle, with the plug-in's default chunk at hand. */
+class BundleHost
+{
+public:
+    /** Saves the default chunk of a settled instance with one short run; ready() tells whether
+        that worked. */
+    explicit BundleHost (const BundleFormat& format);
+
+    HostResult run (const juce::StringArray& args) const { return runBundle (format, args); }
+
+    /** Writes the default chunk with the edits to a file of the sandbox; its path, or empty when
+        the edit failed. */
+    juce::String writeChunk (const juce::String& name, const ParameterEdits& instanceEdits,
+                             const ParameterEdits& globalEdits = {}) const;
+
+    bool ready() const { return defaultChunk.getSize() > 4; }
+    const juce::MemoryBlock& getDefaultChunk() const { return defaultChunk; }
+
+    const BundleFormat& format;
+    Sandbox sandbox;
+
+private:
+    juce::MemoryBlock defaultChunk;
+};
 } // namespace tmvtest

@@ -1,5 +1,7 @@
 #include "AllocationCounter.h"
 
+#include "CallTraces.h"
+
 #include <cerrno>
 #include <cstddef>
 #include <new>
@@ -8,12 +10,19 @@ namespace
 {
 // Plain thread-locals in the executable live in static TLS: reading them never allocates.
 thread_local bool armed = false;
+thread_local bool tracing = false;
 thread_local std::uint64_t allocations = 0;
+thread_local std::uint64_t frees = 0;
 
-inline void noteAllocation() noexcept
+inline void noteAllocation (std::size_t bytes) noexcept
 {
-    if (armed)
-        ++allocations;
+    if (! armed || isRecordingCallTrace())
+        return;
+
+    ++allocations;
+
+    if (tracing)
+        recordCallTrace ("allocation", bytes);
 }
 } // namespace
 
@@ -33,31 +42,31 @@ extern "C"
 {
 void* malloc (std::size_t size) noexcept
 {
-    noteAllocation();
+    noteAllocation (size);
     return __libc_malloc (size);
 }
 
 void* calloc (std::size_t count, std::size_t size) noexcept
 {
-    noteAllocation();
+    noteAllocation (count * size);
     return __libc_calloc (count, size);
 }
 
 void* realloc (void* pointer, std::size_t size) noexcept
 {
-    noteAllocation();
+    noteAllocation (size);
     return __libc_realloc (pointer, size);
 }
 
 void* memalign (std::size_t alignment, std::size_t size) noexcept
 {
-    noteAllocation();
+    noteAllocation (size);
     return __libc_memalign (alignment, size);
 }
 
 void* aligned_alloc (std::size_t alignment, std::size_t size) noexcept
 {
-    noteAllocation();
+    noteAllocation (size);
     return __libc_memalign (alignment, size);
 }
 
@@ -66,7 +75,7 @@ int posix_memalign (void** result, std::size_t alignment, std::size_t size) noex
     if (alignment == 0 || alignment % sizeof (void*) != 0 || (alignment & (alignment - 1)) != 0)
         return EINVAL;
 
-    noteAllocation();
+    noteAllocation (size);
     auto* pointer = __libc_memalign (alignment, size);
 
     if (pointer == nullptr)
@@ -78,22 +87,33 @@ int posix_memalign (void** result, std::size_t alignment, std::size_t size) noex
 
 void free (void* pointer) noexcept
 {
+    if (armed && pointer != nullptr && ! isRecordingCallTrace())
+        ++frees;
+
     __libc_free (pointer);
 }
 }
 
 #endif
 
-void armAllocationCounter() noexcept
+void armAllocationCounter (bool traced) noexcept
 {
     allocations = 0;
+    frees = 0;
+    tracing = traced;
     armed = true;
 }
 
 std::uint64_t disarmAllocationCounter() noexcept
 {
     armed = false;
+    tracing = false;
     return allocations;
+}
+
+std::uint64_t lastArmedFrees() noexcept
+{
+    return frees;
 }
 
 bool allocationCounterIsActive() noexcept

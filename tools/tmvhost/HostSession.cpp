@@ -1,7 +1,11 @@
 #include "HostSession.h"
 
 #include "AllocationCounter.h"
+#include "BackgroundActivity.h"
+#include "BlockRenderer.h"
+#include "CallTraces.h"
 #include "HostedPlugin.h"
+#include "LockCounter.h"
 #include "PluginLoader.h"
 #include "StateChunk.h"
 #include "TestSignal.h"
@@ -9,8 +13,14 @@
 
 #include <juce_cryptography/juce_cryptography.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <dlfcn.h>
 #include <iostream>
+#include <numeric>
 #include <thread>
 
 namespace
@@ -37,7 +47,8 @@ const char* formatName (PluginFormatKind format)
 }
 
 /** Block lengths in samples covering totalSamples: all of blockSize (the last one shorter), or
-    seeded random lengths in 1..blockSize. */
+    seeded random lengths in 1..blockSize; block options.oversizeBlock, if any, holds twice
+    blockSize. */
 std::vector<int> planBlocks (const HostOptions& options, int totalSamples)
 {
     std::vector<int> lengths;
@@ -45,7 +56,11 @@ std::vector<int> planBlocks (const HostOptions& options, int totalSamples)
 
     for (int done = 0; done < totalSamples;)
     {
-        const auto wanted = options.varyBlocks ? 1 + random.nextInt (options.blockSize) : options.blockSize;
+        auto wanted = options.varyBlocks ? 1 + random.nextInt (options.blockSize) : options.blockSize;
+
+        if ((int) lengths.size() == options.oversizeBlock)
+            wanted = 2 * options.blockSize;
+
         lengths.push_back (juce::jmin (wanted, totalSamples - done));
         done += lengths.back();
     }
@@ -53,11 +68,16 @@ std::vector<int> planBlocks (const HostOptions& options, int totalSamples)
     return lengths;
 }
 
+int generatedSamples (const HostOptions& options)
+{
+    return (options.numBlocks + (options.oversizeBlock >= 0 ? 1 : 0)) * options.blockSize;
+}
+
 bool loadInput (const HostOptions& options, juce::AudioBuffer<float>& input, juce::String& error)
 {
     if (options.inputFile.isEmpty())
     {
-        input = makeTestSignal (options.signal, 2, options.numBlocks * options.blockSize, options.sampleRate,
+        input = makeTestSignal (options.signal, 2, generatedSamples (options), options.sampleRate,
                                 options.signalSeed);
         return true;
     }
@@ -95,42 +115,6 @@ void reportInfo (const juce::PluginDescription& description, HostedPlugin& plugi
         report ("parameter-" + juce::String (i), parameters[i]->getName (256));
 }
 
-/** Feeds every block to every instance in turn, the way a host runs several instances in one
-    callback; outputs[k] receives instance k's output channels. */
-void render (std::vector<std::unique_ptr<HostedPlugin>>& plugins, const juce::AudioBuffer<float>& input,
-             const std::vector<int>& lengths, int blockSize, std::vector<juce::AudioBuffer<float>>& outputs)
-{
-    outputs.clear();
-    std::vector<juce::AudioBuffer<float>> io;
-
-    for (auto& plugin : plugins)
-    {
-        outputs.emplace_back (plugin->numOutputs(), input.getNumSamples());
-        io.emplace_back (juce::jmax (plugin->numInputs(), plugin->numOutputs()), blockSize);
-    }
-
-    int start = 0;
-
-    for (const auto length : lengths)
-    {
-        for (size_t k = 0; k < plugins.size(); ++k)
-        {
-            auto& buffer = io[k];
-            buffer.clear();
-
-            for (int channel = 0; channel < juce::jmin (plugins[k]->numInputs(), input.getNumChannels()); ++channel)
-                buffer.copyFrom (channel, 0, input, channel, start, length);
-
-            plugins[k]->process (buffer, length);
-
-            for (int channel = 0; channel < plugins[k]->numOutputs(); ++channel)
-                outputs[k].copyFrom (channel, start, buffer, channel, 0, length);
-        }
-
-        start += length;
-    }
-}
-
 /** Host-visible parameters other than a bypass switch, which a format wrapper may add on its own
     (the JUCE VST3 wrapper always does). */
 int countPluginParameters (juce::AudioPluginInstance& instance)
@@ -146,8 +130,9 @@ int countPluginParameters (juce::AudioPluginInstance& instance)
 }
 
 /** Runs the work on a thread of its own, the host's audio thread, while this message thread keeps
-    delivering messages: the plug-in and JUCE's hosting code may post to it or lock it meanwhile. */
-void runOnAudioThread (const std::function<void()>& work)
+    delivering messages: the plug-in and JUCE's hosting code may post to it or lock it meanwhile,
+    and the background activity gets its turns between them. */
+void runOnAudioThread (const std::function<void()>& work, BackgroundActivity& activity)
 {
     std::atomic<bool> finished { false };
     std::thread audio ([&] {
@@ -156,9 +141,136 @@ void runOnAudioThread (const std::function<void()>& work)
     });
 
     while (! finished)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        activity.onMessageThread();
+    }
+
+    audio.join();
+}
+
+/** Feeds silent blocks to every instance for the given wall-clock time, no faster than real time,
+    on an audio thread of its own while this message thread keeps delivering messages, as a host's
+    running transport does before the region to render: whatever a plug-in settles on its message
+    thread meanwhile is in force when the input starts. The blocks' output is dropped. */
+void preroll (std::vector<std::unique_ptr<HostedPlugin>>& plugins, int blockSize, double sampleRate, int milliseconds)
+{
+    std::atomic<bool> finished { false };
+    std::thread audio ([&] {
+        std::vector<juce::AudioBuffer<float>> io;
+
+        for (auto& plugin : plugins)
+            io.emplace_back (juce::jmax (plugin->numInputs(), plugin->numOutputs()), blockSize);
+
+        const auto started = std::chrono::steady_clock::now();
+        double renderedSeconds = 0.0;
+
+        while (renderedSeconds * 1000.0 < milliseconds)
+        {
+            for (size_t k = 0; k < plugins.size(); ++k)
+            {
+                io[k].clear();
+                plugins[k]->process (io[k], blockSize);
+            }
+
+            renderedSeconds += blockSize / sampleRate;
+            std::this_thread::sleep_until (started + std::chrono::duration<double> (renderedSeconds));
+        }
+
+        finished = true;
+    });
+
+    while (! finished)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
 
     audio.join();
+}
+
+/** One traced call stack as "module+0xoffset symbol" frames, innermost first; the symbol where
+    the module exports one (addr2line -f -C -i -e module offset names the rest). */
+juce::String describeCallTrace (int index)
+{
+    int depth = 0;
+    auto* const* frames = callTraceFrames (index, depth);
+    juce::StringArray lines;
+
+    // Frame 0 is the tracing function itself; the interposed entry follows.
+    for (int i = 1; i < depth; ++i)
+    {
+        Dl_info info {};
+        // A return address points after the call; step back into the calling instruction.
+        auto* address = static_cast<char*> (frames[i]) - 1;
+
+        if (dladdr (address, &info) == 0 || info.dli_fname == nullptr)
+        {
+            lines.add ("  ?");
+            continue;
+        }
+
+        auto line = "  " + juce::File (info.dli_fname).getFileName() + "+0x"
+                    + juce::String::toHexString ((juce::pointer_sized_int) (address - static_cast<char*> (info.dli_fbase)));
+
+        if (info.dli_sname != nullptr)
+        {
+            int status = 0;
+            auto* demangled = abi::__cxa_demangle (info.dli_sname, nullptr, nullptr, &status);
+            line << " " << (status == 0 && demangled != nullptr ? juce::String (demangled) : juce::String (info.dli_sname));
+            std::free (demangled);
+        }
+
+        lines.add (line);
+    }
+
+    return lines.joinIntoString ("\n");
+}
+
+/** The host-level state of each instance with its chunk replaced by each automation chunk:
+    states[i][k] for chunk i and instance k. */
+bool wrapAutomationStates (const HostOptions& options, std::vector<std::unique_ptr<HostedPlugin>>& plugins,
+                           std::vector<std::vector<juce::MemoryBlock>>& states, juce::String& error)
+{
+    for (const auto& path : options.automationChunkFiles)
+    {
+        juce::MemoryBlock chunk;
+
+        if (! resolve (path).loadFileAsData (chunk))
+        {
+            error = "cannot read " + resolve (path).getFullPathName();
+            return false;
+        }
+
+        states.emplace_back();
+
+        for (auto& plugin : plugins)
+        {
+            states.back().emplace_back();
+
+            if (! wrapPluginChunk (options.format, plugin->getState(), chunk, states.back().back()))
+            {
+                error = "an instance's host state has no chunk to replace";
+                return false;
+            }
+        }
+    }
+
+    return true;
+}
+
+/** The order in which the instances are destroyed: last created first, or seeded random. */
+std::vector<size_t> destructionOrder (const HostOptions& options, size_t numInstances)
+{
+    std::vector<size_t> order (numInstances);
+    std::iota (order.rbegin(), order.rend(), size_t (0));
+
+    if (options.randomDestroyOrder)
+    {
+        juce::Random random (options.destroySeed);
+
+        for (auto i = order.size(); i > 1; --i)
+            std::swap (order[i - 1], order[(size_t) random.nextInt ((int) i)]);
+    }
+
+    return order;
 }
 
 bool sameAudio (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
@@ -189,6 +301,13 @@ juce::String chunkSize (PluginFormatKind format, const juce::MemoryBlock& hostSt
     juce::MemoryBlock chunk;
     return extractPluginChunk (format, hostState, chunk) ? juce::String ((juce::int64) chunk.getSize())
                                                          : juce::String ("unknown");
+}
+
+/** MD5 of the whole plug-in chunk as 32 lower-case hex digits, or "unknown". */
+juce::String chunkDigest (PluginFormatKind format, const juce::MemoryBlock& hostState)
+{
+    juce::MemoryBlock chunk;
+    return extractPluginChunk (format, hostState, chunk) ? juce::MD5 (chunk).toHexString() : juce::String ("unknown");
 }
 
 /** MD5 of the chunk's global part as 32 lower-case hex digits, or "unknown". */
@@ -260,12 +379,22 @@ int runHostSession (const HostOptions& options)
         report ("loaded-state-size", juce::String ((juce::int64) state.getSize()));
     }
 
-    if (options.loadChunkFile.isNotEmpty())
-    {
-        juce::MemoryBlock chunk;
+    juce::StringArray chunkFiles (options.loadChunkFiles);
 
-        if (! resolve (options.loadChunkFile).loadFileAsData (chunk))
-            return fail ("cannot read " + resolve (options.loadChunkFile).getFullPathName());
+    if (options.loadChunkFile.isNotEmpty())
+        chunkFiles.add (options.loadChunkFile);
+
+    if (! chunkFiles.isEmpty())
+    {
+        std::vector<juce::MemoryBlock> chunks;
+
+        for (const auto& path : chunkFiles)
+        {
+            chunks.emplace_back();
+
+            if (! resolve (path).loadFileAsData (chunks.back()))
+                return fail ("cannot read " + resolve (path).getFullPathName());
+        }
 
         for (size_t k = 0; k < plugins.size(); ++k)
         {
@@ -274,13 +403,13 @@ int runHostSession (const HostOptions& options)
 
             juce::MemoryBlock state;
 
-            if (! wrapPluginChunk (options.format, plugins[k]->getState(), chunk, state))
+            if (! wrapPluginChunk (options.format, plugins[k]->getState(), chunks[k % chunks.size()], state))
                 return fail ("instance " + juce::String ((int) k) + "'s host state has no chunk to replace");
 
             plugins[k]->setState (state);
         }
 
-        report ("loaded-chunk-size", juce::String ((juce::int64) chunk.getSize()));
+        report ("loaded-chunk-size", juce::String ((juce::int64) chunks.front().getSize()));
     }
 
     // Restored state first, prepared later, as a host opening a project does: a plug-in that
@@ -290,26 +419,133 @@ int runHostSession (const HostOptions& options)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (options.settleMs);
 
     for (auto& plugin : plugins)
+    {
         plugin->prepare (options.sampleRate, options.blockSize);
+        plugin->setWarmUp (options.warmUpBlocks, options.allocationTraces > 0, options.lockTraces > 0);
+    }
+
+    if (options.preparedSettleMs > 0)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (options.preparedSettleMs);
+
+    if (options.prerollMs > 0)
+        preroll (plugins, options.blockSize, options.sampleRate, options.prerollMs);
 
     juce::AudioBuffer<float> input;
 
     if (! loadInput (options, input, error))
         return fail (error);
 
-    const auto lengths = planBlocks (options, input.getNumSamples());
-    std::vector<juce::AudioBuffer<float>> outputs;
-    runOnAudioThread ([&] { render (plugins, input, lengths, options.blockSize, outputs); });
+    std::vector<std::vector<juce::MemoryBlock>> automationStates;
+
+    if (! wrapAutomationStates (options, plugins, automationStates, error))
+        return fail (error);
+
+    if (options.allocationTraces > 0 || options.lockTraces > 0)
+        enableCallTraces (options.allocationTraces + options.lockTraces);
+
+    BlockRenderer renderer (plugins, input, planBlocks (options, input.getNumSamples()));
+    BackgroundActivity activity (plugins, options, std::move (automationStates), renderer.numBlocks());
+    activity.begin (renderer.progress());
+
+    // Without a re-preparation the whole run is one stretch.
+    const auto reprepare = options.reprepareRate > 0.0;
+    const auto stretchEnd = reprepare ? (options.reprepareAt >= 0 ? juce::jmin (options.reprepareAt, renderer.numBlocks())
+                                                                  : renderer.numBlocks() / 2)
+                                      : renderer.numBlocks();
+    runOnAudioThread ([&] { renderer.renderUpTo (stretchEnd, options.sampleRate, options.realtime); }, activity);
+
+    if (reprepare)
+    {
+        // Prepared again while prepared, as a host switching its device's rate does; audio has
+        // stopped meanwhile, as the formats require.
+        report ("chunk-md5-before-reprepare", chunkDigest (options.format, first.getState()));
+
+        for (auto& plugin : plugins)
+            plugin->prepare (options.reprepareRate, options.blockSize);
+
+        report ("reprepared-rate", juce::String (options.reprepareRate));
+        runOnAudioThread ([&] { renderer.renderUpTo (renderer.numBlocks(), options.reprepareRate, options.realtime); },
+                          activity);
+    }
+
+    activity.end();
+    const auto& outputs = renderer.allOutputs();
 
     // An LV2 plug-in reports its latency through an output port, known only after a run.
     report ("latency", juce::String (first.instance().getLatencySamples()));
-    report ("blocks", juce::String ((int) lengths.size()));
+    report ("blocks", juce::String (renderer.numBlocks()));
     report ("samples", juce::String (input.getNumSamples()));
+    report ("input-peak", juce::String (input.getMagnitude (0, input.getNumSamples()), 9));
     report ("output-peak", juce::String (outputs.front().getMagnitude (0, outputs.front().getNumSamples()), 9));
+
+    const auto summary = summarise (outputs);
+    report ("outputs-peak", juce::String (summary.peak, 9));
+    report ("output-nonfinite", juce::String (summary.nonFinite));
+    report ("output-denormals", juce::String (summary.denormals));
+
+    if (options.oversizeBlock >= 0)
+    {
+        const auto start = renderer.blockStart (options.oversizeBlock);
+        const auto length = renderer.blockLengths()[(size_t) options.oversizeBlock];
+        report ("oversize-block-length", juce::String (length));
+        report ("oversize-block-untouched", sameSamples (input, outputs.front(), start, length) ? "yes" : "no");
+    }
+
     report ("allocation-counter", allocationCounterIsActive() ? "active" : "inactive");
+    report ("lock-counter", lockCounterIsActive() ? "active" : "inactive");
     report ("process-allocations", juce::String ((juce::int64) first.processAllocations()));
 
-    if (options.outputFile.isNotEmpty() && ! writeFloatWavFile (resolve (options.outputFile), outputs.front(), options.sampleRate, error))
+    ProcessCounts total;
+
+    for (auto& plugin : plugins)
+    {
+        const auto& c = plugin->processCounts();
+        total.allocationsAfterWarmUp += c.allocationsAfterWarmUp;
+        total.freesAfterWarmUp += c.freesAfterWarmUp;
+        total.allocatingBlocksAfterWarmUp += c.allocatingBlocksAfterWarmUp;
+        total.lastAllocatingBlock = juce::jmax (total.lastAllocatingBlock, c.lastAllocatingBlock);
+        total.locks.locks += c.locks.locks;
+        total.locksAfterWarmUp.locks += c.locksAfterWarmUp.locks;
+        total.locksAfterWarmUp.tryLocks += c.locksAfterWarmUp.tryLocks;
+        total.locksAfterWarmUp.waits += c.locksAfterWarmUp.waits;
+        total.maxLocksInABlock = juce::jmax (total.maxLocksInABlock, c.maxLocksInABlock);
+        total.lockObjects = juce::jmax (total.lockObjects, c.lockObjects);
+    }
+
+    // Totals over all instances; the last two are the largest of any one instance.
+    report ("warm-up-blocks", juce::String (options.warmUpBlocks));
+    report ("process-allocations-after-warm-up", juce::String ((juce::int64) total.allocationsAfterWarmUp));
+    report ("process-frees-after-warm-up", juce::String ((juce::int64) total.freesAfterWarmUp));
+    report ("process-allocating-blocks-after-warm-up", juce::String (total.allocatingBlocksAfterWarmUp));
+    report ("process-last-allocating-block", juce::String (total.lastAllocatingBlock));
+    report ("process-locks", juce::String ((juce::int64) total.locks.locks));
+    report ("process-locks-after-warm-up", juce::String ((juce::int64) total.locksAfterWarmUp.locks));
+    report ("process-try-locks-after-warm-up", juce::String ((juce::int64) total.locksAfterWarmUp.tryLocks));
+    report ("process-waits-after-warm-up", juce::String ((juce::int64) total.locksAfterWarmUp.waits));
+    report ("process-max-locks-in-a-block", juce::String (total.maxLocksInABlock));
+    report ("process-lock-objects", juce::String (total.lockObjects));
+
+    for (int i = 0; i < numCallTraces(); ++i)
+        std::cerr << "trace-" << i << " (" << callTraceLabel (i) << ", " << callTraceSize (i) << " bytes):\n"
+                  << describeCallTrace (i) << std::endl;
+
+    if (activity.hasWork())
+    {
+        report ("background-thread", options.stateThread == StateThreadKind::worker ? "worker" : "message");
+        report ("background-state-sets", juce::String (activity.stateSets()));
+        report ("background-roundtrips", juce::String (activity.roundTrips()));
+        report ("background-roundtrip-mismatches", juce::String (activity.roundTripMismatches()));
+        report ("background-roundtrip-chunk-mismatches", juce::String (activity.roundTripChunkMismatches()));
+    }
+
+    if (options.editorCycles > 0)
+    {
+        report ("editor", activity.editorMissing() ? "none" : "yes");
+        report ("editor-cycles", juce::String (activity.editorCyclesDone()));
+    }
+
+    if (options.outputFile.isNotEmpty()
+        && ! writeFloatWavFile (resolve (options.outputFile), outputs[(size_t) options.outputInstance], options.sampleRate, error))
         return fail (error);
 
     if (options.inputCopyFile.isNotEmpty() && ! writeFloatWavFile (resolve (options.inputCopyFile), input, options.sampleRate, error))
@@ -356,9 +592,36 @@ int runHostSession (const HostOptions& options)
     for (size_t k = 0; k < plugins.size(); ++k)
     {
         const auto prefix = "instance-" + juce::String ((int) k);
-        report (prefix + "-global-part-md5", globalPartDigest (options.format, plugins[k]->getState()));
+        const auto state = plugins[k]->getState();
+        report (prefix + "-global-part-md5", globalPartDigest (options.format, state));
+        report (prefix + "-chunk-md5", chunkDigest (options.format, state));
+
+        if (options.saveChunksPrefix.isNotEmpty())
+        {
+            juce::MemoryBlock instanceChunk;
+
+            if (! extractPluginChunk (options.format, state, instanceChunk)
+                || ! writeBlob (options.saveChunksPrefix + "-" + juce::String ((int) k) + ".chunk", instanceChunk, error))
+                return fail ("cannot save instance " + juce::String ((int) k) + "'s chunk");
+        }
         report (prefix + "-output-peak", juce::String (outputs[k].getMagnitude (0, outputs[k].getNumSamples()), 9));
     }
 
+    const auto order = destructionOrder (options, plugins.size());
+    juce::StringArray orderText;
+
+    for (const auto k : order)
+        orderText.add (juce::String ((int) k));
+
+    report ("destroy-order", orderText.joinIntoString (" "));
+
+    for (const auto k : order)
+    {
+        plugins[k] = nullptr;
+        // Whatever an instance posted while it went away is delivered before the next one goes.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    }
+
+    report ("destroyed", juce::String ((int) order.size()));
     return 0;
 }

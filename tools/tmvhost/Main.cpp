@@ -1,5 +1,6 @@
 #include "HostOptions.h"
 #include "HostSession.h"
+#include "WindowManagerAtoms.h"
 
 #include <juce_events/juce_events.h>
 
@@ -26,6 +27,9 @@ int main (int argc, char* argv[])
         std::cout << hostUsage();
         return 0;
     }
+
+    if (options.editorCycles > 0)
+        ensureWindowManagerAtoms();
 
     // Hosting needs a message manager; this thread is the message thread and also plays the
     // audio thread, so every call reaches the plug-in from one thread unless a session adds more.

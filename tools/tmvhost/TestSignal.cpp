@@ -29,6 +29,11 @@ juce::AudioBuffer<float> makeTestSignal (SignalKind kind, int numChannels, int n
                     samples[i] = random.nextFloat() - 0.5f;
                 break;
 
+            case SignalKind::burst:
+                for (int i = 0; i < numSamples / 4; ++i)
+                    samples[i] = random.nextFloat() - 0.5f;
+                break;
+
             case SignalKind::silence:
                 break;
         }

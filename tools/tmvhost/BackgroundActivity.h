@@ -1,0 +1,69 @@
+#pragma once
+
+#include "HostOptions.h"
+#include "HostedPlugin.h"
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+/** What a host does to its instances while their audio runs: sets states in turn (automation of
+    the sources, as a host restoring snapshots does), gets, sets and gets the first instance's
+    state back and compares the two, and opens and closes the first instance's editor. Actions
+    are paced by the blocks the audio thread has finished: one every options.automateEvery
+    blocks. State actions run on the thread options.stateThread names; the editor always on the
+    message thread. */
+class BackgroundActivity
+{
+public:
+    /** automationStates[i][k]: host-level state i for instance k, made on the message thread. */
+    BackgroundActivity (std::vector<std::unique_ptr<HostedPlugin>>& plugins, const HostOptions& options,
+                        std::vector<std::vector<juce::MemoryBlock>> automationStates, int totalBlocks);
+    ~BackgroundActivity();
+
+    /** Message thread, before the audio thread starts; blocksDone is advanced by the audio thread. */
+    void begin (const std::atomic<int>& blocksDone);
+
+    /** Message thread, between its messages while audio runs. */
+    void onMessageThread();
+
+    /** Message thread, after the audio thread has stopped: ends the worker, closes the editor. */
+    void end();
+
+    bool hasWork() const;
+    int stateSets() const { return sets.load(); }
+    int roundTrips() const { return trips.load(); }
+    int roundTripMismatches() const { return mismatches.load(); }
+    int roundTripChunkMismatches() const { return chunkMismatches.load(); }
+    int editorCyclesDone() const { return editorCycles; }
+    bool editorMissing() const { return noEditor; }
+
+private:
+    bool hasStateWork() const;
+    void stateAction();
+    void workerLoop();
+    void closeEditor();
+
+    std::vector<std::unique_ptr<HostedPlugin>>& plugins;
+    const HostOptions& options;
+    std::vector<std::vector<juce::MemoryBlock>> automation;
+    int totalBlocks = 0;
+    const std::atomic<int>* progress = nullptr;
+
+    int nextStateBlock = 0;
+    size_t nextAutomation = 0;
+    std::atomic<int> sets { 0 };
+    std::atomic<int> trips { 0 };
+    std::atomic<int> mismatches { 0 };
+    std::atomic<int> chunkMismatches { 0 };
+    std::atomic<bool> stopWorker { false };
+    std::atomic<bool> workerStopped { false };
+    std::thread worker;
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    std::unique_ptr<juce::DocumentWindow> editorWindow;
+    int editorCycles = 0;
+    int nextEditorBlock = 0;
+    bool noEditor = false;
+};

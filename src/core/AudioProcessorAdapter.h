@@ -3,6 +3,7 @@
 #include "core/HostParameterHandler.h"
 #include "core/ParameterSet.h"
 #include "core/PluginInstance.h"
+#include "core/MessageThreadHold.h"
 #include "core/PresetManager.h"
 #include "audio/AudioSignalPath.h"
 
@@ -88,9 +89,17 @@ protected:
     /** Writes magic and instance part. */
     void writeInstanceState (juce::OutputStream& output) const;
 
+    /** Called first by the most derived destructor: when the host destroys the instance on a thread
+        other than the message thread, the message thread is held still (a bounded wait) until the
+        last member of this class is gone, so no timer of the instance or of the ensemble it may
+        take with it runs while its owner is freed. */
+    void holdMessageThreadUntilDestroyed() { destructionHold.hold(); }
+
     ParameterSet* stateSet = nullptr; // the set the state chunk reads and writes
 
 private:
+    // First member, so released last, after every other member of this and the derived classes.
+    MessageThreadHold destructionHold;
     const double tailLengthSeconds = 0.0;
     ParameterSet instanceParameters;
     AudioSignalPath signalPath { *this };

@@ -30,6 +30,8 @@ TmvAudioProcessor::TmvAudioProcessor()
 
 TmvAudioProcessor::~TmvAudioProcessor()
 {
+    holdMessageThreadUntilDestroyed();
+
     // A re-preparation still running may reach the parameters and the global processor: wait for
     // it before anything it refers to goes away.
     getSignalPath().shutdown();

@@ -8,8 +8,10 @@
 #include "core/TmvAudioProcessor.h"
 #include "core/TmvGlobalProcessor.h"
 #include "stage/ImageSourceModel.h"
+#include "stage/MicrophoneManager.h"
 #include "stage/MicrophoneSetup.h"
 #include "stage/RenderFrame.h"
+#include "stage/RoomManager.h"
 #include "stage/RoomRenderState.h"
 #include "stage/SoundSourceManager.h"
 #include "stage/TmvRooms.h"
@@ -32,30 +34,10 @@ namespace
 /** The render state the pipeline holds for a room and a microphone set-up, built by its steps. */
 void fillRenderState (RoomRenderState& state, std::int32_t roomCode, std::int32_t microphoneSetup)
 {
-    const auto& room = getRoom (roomCode);
-    state.setRoom (&room);
-
-    RoomModel fromRoom;
-    room.createRoomModel (fromRoom);
-    auto model = std::make_unique<RoomModel>();
-    model->copyFrom (fromRoom);
-    int nodeCount = 0;
-    auto root = buildImageTree (*model, 2, nodeCount);
-    state.setRoomModel (std::move (model));
-    state.setMaxOrder (2);
-    state.setImageNodeCount (nodeCount);
-
-    auto array = std::make_unique<MicrophoneArray>();
-    getMicrophoneSetup (microphoneSetup).getCapsules (*array);
-    juce::Array<MirroredCapsule> capsules;
-    for (int i = 0; i < array->getNumCapsules(); ++i)
-        capsules.add (array->constrainedWorldCapsule (i, room.getStageSize()));
-    auto grid = std::make_unique<MirroredCapsuleGrid>();
-    fillMirroredCapsuleGrid (*root, nodeCount, 2, capsules, *grid);
-
-    state.setImageTreeRoot (std::move (root));
-    state.setMicrophoneArray (std::move (array));
-    state.setMirroredCapsules (std::move (grid));
+    RoomManager::buildRoomModel (state, getRoom (roomCode));
+    MicrophoneArray array;
+    getMicrophoneSetup (microphoneSetup).getCapsules (array);
+    MicrophoneManager::computeMirroredCapsules (state, array);
 }
 
 struct Scene

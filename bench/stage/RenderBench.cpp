@@ -1,6 +1,8 @@
 #include "stage/ImageSourceModel.h"
+#include "stage/MicrophoneManager.h"
 #include "stage/MicrophoneSetup.h"
 #include "stage/RenderFrame.h"
+#include "stage/RoomManager.h"
 #include "stage/RoomRenderState.h"
 #include "stage/SoundSourceManager.h"
 #include "stage/TmvRooms.h"
@@ -15,30 +17,10 @@ namespace
     model steps. */
 void fillChurchWithDeccaTree (RoomRenderState& state)
 {
-    const auto& church = getRoom (fourCharCode ("Chur"));
-    state.setRoom (&church);
-
-    RoomModel fromRoom;
-    church.createRoomModel (fromRoom);
-    auto model = std::make_unique<RoomModel>();
-    model->copyFrom (fromRoom);
-    int nodeCount = 0;
-    auto root = buildImageTree (*model, 2, nodeCount);
-    state.setRoomModel (std::move (model));
-    state.setMaxOrder (2);
-    state.setImageNodeCount (nodeCount);
-
-    auto array = std::make_unique<MicrophoneArray>();
-    getMicrophoneSetup (1).getCapsules (*array);
-    juce::Array<MirroredCapsule> capsules;
-    for (int i = 0; i < array->getNumCapsules(); ++i)
-        capsules.add (array->constrainedWorldCapsule (i, church.getStageSize()));
-    auto grid = std::make_unique<MirroredCapsuleGrid>();
-    fillMirroredCapsuleGrid (*root, nodeCount, 2, capsules, *grid);
-
-    state.setImageTreeRoot (std::move (root));
-    state.setMicrophoneArray (std::move (array));
-    state.setMirroredCapsules (std::move (grid));
+    RoomManager::buildRoomModel (state, getRoom (fourCharCode ("Chur")));
+    MicrophoneArray array;
+    getMicrophoneSetup (1).getCapsules (array);
+    MicrophoneManager::computeMirroredCapsules (state, array);
 }
 
 /** A stereo source on the stage; every speaker-capsule pair routed when allPairs is set,

@@ -36,8 +36,11 @@ public:
 
     bool isMicrophoneDirty() const noexcept { return dirty.load(); }
 
+    /** The rendering's geometric half: the array and its capsules mirrored through the state's
+        image tree (the capsules' own images alone without a tree) into the state. Pure. */
+    static void computeMirroredCapsules (RoomRenderState& state, const MicrophoneArray& array);
+
 private:
-    void computeMirroredCapsules (RoomRenderState& state, const MicrophoneArray& array);
     void updateMixerDefaults (const MicrophoneArray& array);
 
     ParameterSet& parameters;

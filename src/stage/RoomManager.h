@@ -31,8 +31,10 @@ public:
     bool isRoomDirty() const noexcept { return dirty.load(); }
     const TmvRoom& getCurrentRoom() const;
 
+    /** The room's model and its image tree to order 2, into the state. Pure. */
+    static void buildRoomModel (RoomRenderState& state, const TmvRoom& room);
+
 private:
-    void buildRoomModel (RoomRenderState& state, const TmvRoom& room);
 
     ParameterSet& parameters;
     const TmvRoom* currentRoom;

@@ -229,6 +229,17 @@ bool writeWav (const juce::String& path, const juce::AudioBuffer<float>& audio, 
     return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
 }
 
+/** Stereo silence with a click of 0.5 at one sample in both channels, so whatever mix of the two
+    channels feeds a source, it is the click. */
+juce::AudioBuffer<float> clickInput (int numSamples, int clickAt)
+{
+    juce::AudioBuffer<float> input (2, numSamples);
+    input.clear();
+    input.setSample (0, clickAt, 0.5f);
+    input.setSample (1, clickAt, 0.5f);
+    return input;
+}
+
 /** A scene put into a chunk: the room, the microphones and their mix, and the instance's
     source and air absorption. */
 struct Scene
@@ -466,11 +477,7 @@ TEST_P (BundleTest, FreeFieldClickArrivesAtItsTravelTimeInBothChannels)
     const auto chunkPath = scene.writeChunk (host, "freefield.chunk");
     ASSERT_TRUE (chunkPath.isNotEmpty());
 
-    // The same click on both input channels, so whatever mix of them feeds the source, it is the click.
-    juce::AudioBuffer<float> input (2, 4096);
-    input.clear();
-    input.setSample (0, clickAt, 0.5f);
-    input.setSample (1, clickAt, 0.5f);
+    const auto input = clickInput (4096, clickAt);
     const auto inputPath = host.sandbox().path ("click.wav");
     const auto outputPath = host.sandbox().path ("out.wav");
     ASSERT_TRUE (writeWav (inputPath, input, rate));
@@ -605,11 +612,8 @@ TEST_P (BundleTest, ConcertHallImpulseShowsTheDirectSoundAndTheBuiltReflections)
             tap.delay += latency; // when the reflection leaves the response convolver
     }
 
-    // The same click on both input channels, after a second of pre-roll through the bundle.
-    juce::AudioBuffer<float> input (2, 24000);
-    input.clear();
-    input.setSample (0, clickAt, 0.5f);
-    input.setSample (1, clickAt, 0.5f);
+    // The click, after a second of pre-roll through the bundle.
+    const auto input = clickInput (24000, clickAt);
     const auto inputPath = host.sandbox().path ("click.wav");
     const auto outputPath = host.sandbox().path ("out.wav");
     ASSERT_TRUE (writeWav (inputPath, input, rate));

@@ -4,7 +4,7 @@
 // the record as it was, and an accepted one holds a complete set stream and is written back as a
 // file that reads again to the same record, byte for byte.
 
-#include "core/ParameterSetSerializer.h"
+#include "state/ParameterSetSerializer.h"
 #include "core/PresetFile.h"
 
 #include <cstdint>

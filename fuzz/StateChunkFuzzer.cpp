@@ -3,7 +3,7 @@
 // both its parts are well formed, and whatever the processor holds afterwards is written back
 // as a chunk that reads again, unchanged.
 
-#include "core/ParameterSetSerializer.h"
+#include "state/ParameterSetSerializer.h"
 #include "core/TmvAudioProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -27,7 +27,7 @@ struct FuzzEnvironment
         setenv ("XDG_DOCUMENTS_DIR", home.getChildFile ("Documents").getFullPathName().toRawUTF8(), 1);
 
         juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
-        processor.reset (createPluginFilter());
+        processor = tmv::createTmvAudioProcessor();
     }
 
     juce::ScopedJuceInitialiser_GUI juceInitialiser;

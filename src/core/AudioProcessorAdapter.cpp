@@ -1,7 +1,6 @@
 #include "core/AudioProcessorAdapter.h"
 
-#include "core/ParameterTable.h"
-#include "ui/PlaceholderEditor.h"
+#include "state/ParameterTable.h"
 
 namespace tmv
 {
@@ -96,32 +95,13 @@ bool AudioProcessorAdapter::isBusesLayoutSupported (const BusesLayout& layouts) 
 
 juce::AudioProcessorEditor* AudioProcessorAdapter::createEditor()
 {
-    return new PlaceholderEditor (*this);
+    return editorFactory != nullptr ? editorFactory (*this) : nullptr;
 }
 
 void AudioProcessorAdapter::writeInstanceState (juce::OutputStream& output) const
 {
     output.writeInt (stateMagic);
     stateSet->writeLocked (output);
-}
-
-void AudioProcessorAdapter::getStateInformation (juce::MemoryBlock& destData)
-{
-    juce::MemoryOutputStream output (destData, false);
-    writeInstanceState (output);
-}
-
-void AudioProcessorAdapter::setStateInformation (const void* data, int sizeInBytes)
-{
-    if (data == nullptr || sizeInBytes < 4)
-        return;
-
-    const auto* bytes = static_cast<const juce::uint8*> (data);
-
-    if ((std::int32_t) juce::ByteOrder::littleEndianInt (bytes) != stateMagic)
-        return;
-
-    stateSet->readLocked (bytes + 4, (std::size_t) sizeInBytes - 4, ParameterReadMode::state);
 }
 
 juce::String AudioProcessorAdapter::getInputChannelNameText (int index) const

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/HostParameterHandler.h"
-#include "core/ParameterSet.h"
+#include "state/ParameterSet.h"
 #include "core/PluginInstance.h"
-#include "core/MessageThreadHold.h"
+#include "state/MessageThreadHold.h"
 #include "core/PresetManager.h"
-#include "audio/AudioSignalPath.h"
+#include "audio/path/AudioSignalPath.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -13,6 +13,12 @@
 
 namespace tmv
 {
+class AudioProcessorAdapter;
+
+/** Builds the editor of a processor. The plug-in target hands one in, since the editor lives on a
+    floor above this one. Message thread. */
+using EditorFactory = juce::AudioProcessorEditor* (*) (AudioProcessorAdapter& processor);
+
 /** The host-facing layer of one plug-in instance: owns the instance's parameters, its
     signal-path holder and its wanted playback configuration, answers the framework's questions
     and drives the signal path. The host sees no parameter of ours (no AudioProcessorParameter
@@ -40,8 +46,12 @@ public:
     double getTailLengthSeconds() const override { return tailLengthSeconds; }
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
+    /** The editor factory's editor; null (no editor) when the processor was built without one. */
     juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override { return true; }
+    bool hasEditor() const override { return editorFactory != nullptr; }
+
+    /** Sets the factory createEditor uses. Message thread, before the host asks for an editor. */
+    void setEditorFactory (EditorFactory factory) noexcept { editorFactory = factory; }
 
     int getNumPrograms() override { return 0; }
     int getCurrentProgram() override { return 0; }
@@ -49,12 +59,8 @@ public:
     const juce::String getProgramName (int) override { return {}; }
     void changeProgramName (int, const juce::String&) override {}
 
-    /** Magic, then the instance set. */
-    void getStateInformation (juce::MemoryBlock& destData) override;
-
-    /** Applies the instance part of a chunk whose magic matches and whose instance part is
-        undamaged; anything else changes nothing. Never throws. */
-    void setStateInformation (const void* data, int sizeInBytes) override;
+    // The state chunk (magic, instance set, global set) is the ensemble member's: see
+    // ServerBasedAudioProcessor.
 
     // The framework's former channel and index-based parameter answers.
     juce::String getInputChannelNameText (int index) const;   // "Channel " + (index + 1)
@@ -101,6 +107,7 @@ private:
     // First member, so released last, after every other member of this and the derived classes.
     MessageThreadHold destructionHold;
     const double tailLengthSeconds = 0.0;
+    EditorFactory editorFactory = nullptr;
     ParameterSet instanceParameters;
     AudioSignalPath signalPath { *this };
     HostParameterHandler hostParameters { instanceParameters };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ParameterSet.h"
+#include "state/ParameterSet.h"
 
 #include <functional>
 

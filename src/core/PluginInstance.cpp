@@ -1,7 +1,7 @@
 #include "core/PluginInstance.h"
 
-#include "core/ParameterSet.h"
-#include "core/ParameterTable.h"
+#include "state/ParameterSet.h"
+#include "state/ParameterTable.h"
 
 namespace tmv
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ParameterListener.h"
+#include "state/ParameterListener.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

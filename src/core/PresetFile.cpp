@@ -1,6 +1,6 @@
 #include "core/PresetFile.h"
 
-#include "core/ParameterSetSerializer.h"
+#include "state/ParameterSetSerializer.h"
 
 #include <cstdio>
 #include <cstring>

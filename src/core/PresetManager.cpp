@@ -1,7 +1,7 @@
 #include "core/PresetManager.h"
 
-#include "core/ParameterTable.h"
-#include "core/TmvGlobalSettings.h"
+#include "state/ParameterTable.h"
+#include "state/TmvGlobalSettings.h"
 
 namespace tmv
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/AsyncParameterListener.h"
-#include "core/ParameterSet.h"
+#include "state/AsyncParameterListener.h"
+#include "state/ParameterSet.h"
 #include "core/PresetFile.h"
 
 #include <cstdint>

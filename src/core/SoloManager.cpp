@@ -1,6 +1,6 @@
 #include "core/SoloManager.h"
 
-#include "core/ParameterSet.h"
+#include "state/ParameterSet.h"
 
 namespace tmv
 {

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "core/AsyncParameterListener.h"
+#include "state/AsyncParameterListener.h"
 #include "core/PluginInstanceDatabase.h"
+#include "audio/path/EnsembleServices.h"
 
 #include <juce_events/juce_events.h>
 
@@ -18,16 +19,12 @@ namespace tmv
     removal waits for a running delivery, so no listener is told after its removal. */
 class SoloManager : public AsyncParameterListener,
                     public PluginInstanceDatabase::Listener,
+                    public SoloState,
                     private juce::AsyncUpdater
 {
 public:
     /** Follows the any-solo answer; told on the message thread. */
-    class Listener
-    {
-    public:
-        virtual ~Listener() = default;
-        virtual void soloStateChanged() = 0;
-    };
+    using Listener = SoloState::Listener;
 
     /** Starts the 100 ms timer, follows 'PiSo', joins the database's listeners. */
     explicit SoloManager (PluginInstanceDatabase& database);
@@ -43,10 +40,10 @@ public:
         change message is posted when anyone listens. */
     void handleParameterChanges() override;
 
-    bool isAnySoloed() const noexcept { return anySoloed.load(); }
+    bool isAnySoloed() const noexcept override { return anySoloed.load(); }
 
-    void addListener (Listener* listener);
-    void removeListener (Listener* listener);
+    void addListener (Listener* listener) override;
+    void removeListener (Listener* listener) override;
 
     /** Delivers a posted change message now, on the calling thread (the message thread). */
     void deliverPendingChangeMessage();

@@ -1,7 +1,9 @@
 #include "core/TmvAudioProcessor.h"
 
-#include "core/ParameterTable.h"
-#include "audio/TmvAudioSignalPath.h"
+#include "core/PluginInstanceDatabase.h"
+#include "core/TmvGlobalProcessor.h"
+#include "state/ParameterTable.h"
+#include "audio/path/TmvAudioSignalPath.h"
 
 namespace tmv
 {
@@ -22,7 +24,15 @@ TmvAudioProcessor::TmvAudioProcessor()
 
     joinEnsemble();
 
-    getSignalPath().setSignalPath (std::make_unique<TmvAudioSignalPath> (parameters));
+    EnsembleServices* ensemble = nullptr;
+    {
+        const juce::ScopedLock sl (PluginInstanceDatabase::getLock());
+
+        if (auto* db = getPluginInstanceDatabase())
+            ensemble = db->getGlobalProcessor();
+    }
+
+    getSignalPath().setSignalPath (std::make_unique<TmvAudioSignalPath> (parameters, ensemble));
 
     setLatencySamples (latencySamples);
     updateHostDisplay();
@@ -42,15 +52,20 @@ TmvAudioProcessor::~TmvAudioProcessor()
 }
 } // namespace tmv
 
+namespace tmv
+{
 namespace
 {
 // Serialises parameter definition and the whole construction of a processor.
 juce::CriticalSection factoryLock;
 } // namespace
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+std::unique_ptr<TmvAudioProcessor> createTmvAudioProcessor (EditorFactory editorFactory)
 {
     const juce::ScopedLock sl (factoryLock);
-    tmv::defineParameters();
-    return new tmv::TmvAudioProcessor();
+    defineParameters();
+    auto processor = std::make_unique<TmvAudioProcessor>();
+    processor->setEditorFactory (editorFactory);
+    return processor;
 }
+} // namespace tmv

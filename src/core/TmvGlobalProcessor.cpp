@@ -1,6 +1,6 @@
 #include "core/TmvGlobalProcessor.h"
 
-#include "core/ParameterTable.h"
+#include "state/ParameterTable.h"
 #include "vector/ProcessorClass.h"
 
 namespace tmv

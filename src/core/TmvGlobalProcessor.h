@@ -1,11 +1,12 @@
 #pragma once
 
 #include "core/GlobalPluginProcessor.h"
-#include "core/ParameterSet.h"
+#include "state/ParameterSet.h"
 #include "core/SoloManager.h"
-#include "core/TmvGlobalSettings.h"
+#include "state/TmvGlobalSettings.h"
 #include "core/UninitializedInstanceManager.h"
-#include "stage/RoomRenderPipeline.h"
+#include "stage/render/RoomRenderPipeline.h"
+#include "audio/path/EnsembleServices.h"
 
 namespace tmv
 {
@@ -16,7 +17,8 @@ class PluginInstanceDatabase;
     creates the first processor or destroys the last. Holds the user's settings, the global
     ParameterSet (whose state-chunk part is skipped when it equals the one read last), the solo
     manager and the placement of new instances. Its members are destroyed in reverse order. */
-class TmvGlobalProcessor : public GlobalPluginProcessor
+class TmvGlobalProcessor : public GlobalPluginProcessor,
+                           public EnsembleServices
 {
 public:
     /** Settings, global set, the room render pipeline (which registers the nine global
@@ -32,7 +34,8 @@ public:
     TmvGlobalSettings& getSettings() noexcept { return settings; }
     SoloManager& getSoloManager() noexcept { return soloManager; }
     UninitializedInstanceManager& getPlacementManager() noexcept { return placementManager; }
-    RoomRenderPipeline& getRenderPipeline() noexcept { return renderPipeline; }
+    RoomRenderPipeline& getRenderPipeline() noexcept override { return renderPipeline; }
+    SoloState& getSoloState() noexcept override { return soloManager; }
 
 private:
     TmvGlobalSettings settings;

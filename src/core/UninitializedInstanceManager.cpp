@@ -1,8 +1,8 @@
 #include "core/UninitializedInstanceManager.h"
 
-#include "core/ParameterSet.h"
-#include "stage/SoundSourceSetup.h"
-#include "stage/TmvRoom.h"
+#include "state/ParameterSet.h"
+#include "stage/sources/SoundSourceSetup.h"
+#include "stage/rooms/TmvRoom.h"
 
 namespace tmv
 {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/AsyncParameterListener.h"
+#include "state/AsyncParameterListener.h"
 #include "core/PluginInstanceDatabase.h"
-#include "stage/Geometry.h"
+#include "stage/geometry/Geometry.h"
 
 #include <atomic>
 

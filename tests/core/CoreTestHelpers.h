@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/ParameterListener.h"
-#include "core/ParameterSet.h"
+#include "state/ParameterListener.h"
+#include "state/ParameterSet.h"
 #include "core/TmvAudioProcessor.h"
 
 #include <atomic>
@@ -53,7 +53,7 @@ public:
 /** A processor made by the plug-in factory, as the host gets it. */
 inline std::unique_ptr<tmv::TmvAudioProcessor> makeProcessor()
 {
-    return std::unique_ptr<tmv::TmvAudioProcessor> (dynamic_cast<tmv::TmvAudioProcessor*> (createPluginFilter()));
+    return tmv::createTmvAudioProcessor();
 }
 
 inline std::vector<juce::uint8> toBytes (const juce::MemoryBlock& block)

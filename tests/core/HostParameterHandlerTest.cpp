@@ -1,7 +1,7 @@
 #include "CoreTestHelpers.h"
 
 #include "core/HostParameterHandler.h"
-#include "core/ParameterTable.h"
+#include "state/ParameterTable.h"
 
 #include <gtest/gtest.h>
 

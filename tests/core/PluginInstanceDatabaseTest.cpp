@@ -1,7 +1,7 @@
 #include "CoreTestHelpers.h"
 
-#include "audio/PlaybackConfiguration.h"
-#include "core/ParameterTable.h"
+#include "audio/path/PlaybackConfiguration.h"
+#include "state/ParameterTable.h"
 #include "core/PluginInstanceDatabase.h"
 #include "core/PluginInstanceSelection.h"
 #include "core/TmvGlobalProcessor.h"

@@ -1,5 +1,5 @@
-#include "core/ParameterSet.h"
-#include "core/ParameterTable.h"
+#include "state/ParameterSet.h"
+#include "state/ParameterTable.h"
 #include "core/PresetFile.h"
 #include "support/TestSupport.h"
 

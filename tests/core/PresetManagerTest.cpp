@@ -1,6 +1,6 @@
 #include "CoreTestHelpers.h"
 
-#include "core/ParameterTable.h"
+#include "state/ParameterTable.h"
 #include "core/PresetManager.h"
 #include "support/TestSupport.h"
 

@@ -1,6 +1,6 @@
 #include "CoreTestHelpers.h"
 
-#include "core/ParameterTable.h"
+#include "state/ParameterTable.h"
 #include "core/PluginInstanceDatabase.h"
 #include "core/TmvGlobalProcessor.h"
 
@@ -57,7 +57,7 @@ TEST (TmvAudioProcessor, AnswersTheFrameworksQuestions)
     EXPECT_EQ (p->getTailLengthSeconds(), 0.0);
     EXPECT_FALSE (p->acceptsMidi());
     EXPECT_FALSE (p->producesMidi());
-    EXPECT_TRUE (p->hasEditor());
+    EXPECT_FALSE (p->hasEditor()); // built without an editor factory
     EXPECT_EQ (p->getNumPrograms(), 0);
     EXPECT_EQ (p->getCurrentProgram(), 0);
     EXPECT_TRUE (p->getProgramName (0).isEmpty());
@@ -254,13 +254,20 @@ TEST (TmvAudioProcessor, HostBypassDelaysByTheReportedLatency)
     }
 }
 
-TEST (TmvAudioProcessor, CreatesAnEditor)
+TEST (TmvAudioProcessor, BuildsItsEditorThroughTheFactoryItWasGiven)
 {
-    auto p = tmvtest::makeProcessor();
+    {
+        auto p = tmvtest::makeProcessor();
+        EXPECT_FALSE (p->hasEditor());
+        EXPECT_EQ (p->createEditor(), nullptr);
+    }
+
+    auto p = createTmvAudioProcessor ([] (AudioProcessorAdapter& processor) -> juce::AudioProcessorEditor*
+                                      { return new juce::GenericAudioProcessorEditor (processor); });
+    EXPECT_TRUE (p->hasEditor());
     std::unique_ptr<juce::AudioProcessorEditor> editor (p->createEditor());
     ASSERT_NE (editor, nullptr);
     EXPECT_EQ (editor->getAudioProcessor(), p.get());
-    EXPECT_GT (editor->getWidth(), 0);
     p->editorBeingDeleted (editor.get());
 }
 

@@ -1,10 +1,10 @@
 #include "CoreTestHelpers.h"
 
-#include "core/ParameterTable.h"
+#include "state/ParameterTable.h"
 #include "core/PluginInstanceDatabase.h"
 #include "core/TmvGlobalProcessor.h"
-#include "stage/SoundSourceSetup.h"
-#include "stage/TmvRoom.h"
+#include "stage/sources/SoundSourceSetup.h"
+#include "stage/rooms/TmvRoom.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 #include "HostRun.h"
 
-#include "core/ParameterSetSerializer.h"
-#include "audio/RoomSimulator.h"
-#include "audio/SampleTap.h"
-#include "audio/TmvAudioSignalPath.h"
-#include "core/ParameterTable.h"
+#include "state/ParameterSetSerializer.h"
+#include "audio/room/RoomSimulator.h"
+#include "audio/reflections/SampleTap.h"
+#include "audio/path/TmvAudioSignalPath.h"
+#include "state/ParameterTable.h"
 #include "core/TmvAudioProcessor.h"
-#include "stage/AirAbsorptionSetting.h"
-#include "stage/MicrophoneArray.h"
-#include "stage/MicrophoneMixerSettings.h"
-#include "stage/SoundSourceSetup.h"
+#include "stage/rooms/AirAbsorptionSetting.h"
+#include "stage/microphones/MicrophoneArray.h"
+#include "stage/microphones/MicrophoneMixerSettings.h"
+#include "stage/sources/SoundSourceSetup.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -530,7 +530,7 @@ public:
     InProcessInstance()
     {
         juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
-        processor.reset (dynamic_cast<tmv::TmvAudioProcessor*> (createPluginFilter()));
+        processor = tmv::createTmvAudioProcessor();
     }
 
     ~InProcessInstance() { processor.reset(); }

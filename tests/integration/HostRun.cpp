@@ -1,7 +1,7 @@
 #include "HostRun.h"
 
-#include "core/ParameterSetSerializer.h"
-#include "core/ParameterTable.h"
+#include "state/ParameterSetSerializer.h"
+#include "state/ParameterTable.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>

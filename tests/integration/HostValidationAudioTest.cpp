@@ -1,7 +1,7 @@
 #include "HostRun.h"
 
-#include "core/ParameterTable.h"
-#include "stage/RoomSimulatorSetup.h"
+#include "state/ParameterTable.h"
+#include "stage/render/RoomSimulatorSetup.h"
 
 #include <gtest/gtest.h>
 

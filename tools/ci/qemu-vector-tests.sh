@@ -84,7 +84,14 @@ echo "   ok"
 
 echo "== class units define no code the linker could share between classes (no weak symbols)"
 weak=0
-for object in "$build"/src/CMakeFiles/tamvira_engine.dir/vector/kernels/VectorClass*.o; do
+shopt -s nullglob
+objects=("$build"/src/CMakeFiles/tamvira_vector.dir/vector/kernels/VectorClass*.o)
+shopt -u nullglob
+if [[ ${#objects[@]} -eq 0 ]]; then
+    echo "   no class units found under $build/src/CMakeFiles/tamvira_vector.dir" >&2
+    exit 1
+fi
+for object in "${objects[@]}"; do
     if nm -C "$object" | grep -E ' [WVu] ' | grep -v -E ' U | DW\.ref\.'; then
         echo "   weak symbols in $object" >&2
         weak=1

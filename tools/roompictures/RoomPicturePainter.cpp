@@ -1,7 +1,7 @@
 #include "RoomPicturePainter.h"
 
-#include "core/ParameterDescriptor.h"
-#include "stage/RoomModel.h"
+#include "state/ParameterDescriptor.h"
+#include "stage/rooms/RoomModel.h"
 
 #include <cmath>
 #include <cstdint>

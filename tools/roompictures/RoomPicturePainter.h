@@ -1,6 +1,6 @@
 #pragma once
 
-#include "stage/TmvRoom.h"
+#include "stage/rooms/TmvRoom.h"
 
 #include <juce_graphics/juce_graphics.h>
 

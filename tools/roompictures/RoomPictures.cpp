@@ -4,7 +4,7 @@
 //   tamvira_roompictures --contact-sheet <file.png> [--from <dir>]
 #include "RoomPicturePainter.h"
 
-#include "stage/TmvRoomImage.h"
+#include "stage/rooms/TmvRoomImage.h"
 
 #include <juce_events/juce_events.h>
 

@@ -28,7 +28,8 @@ VectorStatus realFftInit (RealFftSpec** spec, std::int32_t order, std::int32_t f
 
 /** N real floats to the packed spectrum [X0, X(N/2), Re X1, Im X1, ...]; src may equal dst.
     workBuf may be null (a buffer is then allocated for the call). Any thread, one work buffer each.
-    Plans of the blocked orders (class 0 above order 11, the others above 17) give badFftOrder. */
+    Every order a plan can be built for (up to 29) is transformed; the large orders run in blocks
+    that fit the cache. */
 VectorStatus realFftForward (const float* src, float* dst, const RealFftSpec* spec, std::uint8_t* workBuf) noexcept;
 
 /** Packed spectrum to N real floats; src may equal dst. */

@@ -18,8 +18,7 @@
 //
 // 16-bit kernels: every product is exact in integer arithmetic, pairs of products are summed
 // exactly (a pair of two (-32768)^2 products, 2^31, included), converted to float and summed in
-// float. (The pairing of the original code raised an odd-indexed tap of -32768 to -32767; these
-// kernels do not, so -32768 counts as itself at every index.)
+// float; -32768 counts as itself at every index.
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "audio/RoomSimulatorSignalPath.h"
+#include "audio/room/RoomSimulatorSignalPath.h"
 #include "RoomSimulatorFixtures.h"
 #include "support/AudioThreadGuard.h"
 

@@ -1,4 +1,4 @@
-#include "audio/MicrophoneMixer.h"
+#include "audio/room/MicrophoneMixer.h"
 #include "RoomSimulatorFixtures.h"
 #include "support/AudioThreadGuard.h"
 

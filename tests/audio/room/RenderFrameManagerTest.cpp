@@ -1,4 +1,4 @@
-#include "audio/RenderFrameManager.h"
+#include "audio/room/RenderFrameManager.h"
 #include "RoomSimulatorFixtures.h"
 
 #include <gtest/gtest.h>

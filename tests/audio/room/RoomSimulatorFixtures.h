@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/ParameterSet.h"
-#include "core/ParameterTable.h"
-#include "stage/MicrophoneMixerSettings.h"
-#include "stage/RenderFrame.h"
-#include "stage/RoomSimulatorRouting.h"
-#include "stage/TmvRoom.h"
+#include "state/ParameterSet.h"
+#include "state/ParameterTable.h"
+#include "stage/microphones/MicrophoneMixerSettings.h"
+#include "stage/render/RenderFrame.h"
+#include "stage/render/RoomSimulatorRouting.h"
+#include "stage/rooms/TmvRoom.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

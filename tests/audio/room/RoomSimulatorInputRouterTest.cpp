@@ -1,4 +1,4 @@
-#include "audio/RoomSimulatorInputRouter.h"
+#include "audio/room/RoomSimulatorInputRouter.h"
 #include "RoomSimulatorFixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "audio/RoomSimulator.h"
+#include "audio/room/RoomSimulator.h"
 #include "RoomSimulatorFixtures.h"
-#include "core/TmvGlobalSettings.h"
-#include "stage/RoomRenderPipeline.h"
+#include "state/TmvGlobalSettings.h"
+#include "stage/render/RoomRenderPipeline.h"
 #include "support/AudioThreadGuard.h"
 #include "support/TestSupport.h"
 

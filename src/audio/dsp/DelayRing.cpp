@@ -1,0 +1,77 @@
+#include "audio/dsp/DelayRing.h"
+
+#include "audio/dsp/LocalVectorOps.h"
+
+#include <cmath>
+
+namespace tmv
+{
+void DelayRing::setSize (std::int32_t maximumDelaySamples, std::int32_t newBlockSize)
+{
+    maximumDelaySamples = juce::jmax (0, maximumDelaySamples);
+    newBlockSize = juce::jmax (0, newBlockSize);
+
+    blockSize = newBlockSize;
+    maximumDelay = maximumDelaySamples + 1;
+    ringLength = maximumDelaySamples + newBlockSize + 1;
+
+    if (storage.getNumSamples() != ringLength || storage.getNumChannels() != 1)
+        storage.setSize (1, ringLength);
+
+    data = storage.getWritePointer (0);
+    clear();
+}
+
+void DelayRing::write (const float* input, int n) noexcept
+{
+    const int first = juce::jmin (n, ringLength - writePosition);
+    localvec::vectorCopy (input, data + writePosition, first);
+    localvec::vectorCopy (input + first, data, n - first);
+}
+
+std::int32_t DelayRing::startOf (std::int32_t delaySamples) const noexcept
+{
+    return writePosition < delaySamples ? writePosition - delaySamples + ringLength
+                                        : writePosition - delaySamples;
+}
+
+void DelayRing::readDelayed (std::int32_t delaySamples, float* output, int n) const noexcept
+{
+    const auto start = startOf (delaySamples);
+    const int first = juce::jmin (n, ringLength - start);
+    localvec::vectorCopy (data + start, output, first);
+    localvec::vectorCopy (data, output + first, n - first);
+}
+
+void DelayRing::addDelayed (std::int32_t delaySamples, float gain, float* output, int n) const noexcept
+{
+    const auto start = startOf (delaySamples);
+    const int first = juce::jmin (n, ringLength - start);
+    localvec::vectorAddProductConstant (data + start, gain, output, first);
+    localvec::vectorAddProductConstant (data, gain, output + first, n - first);
+}
+
+float DelayRing::readInterpolated (float delaySamples) const noexcept
+{
+    const float whole = std::floor (delaySamples);
+    const float fraction = delaySamples - whole;
+    const auto f = (std::int32_t) whole;
+
+    const auto near = startOf (f);
+    const auto far = startOf (f + 1);
+    return fraction * data[far] + (1.0f - fraction) * data[near];
+}
+
+void DelayRing::advance (int n) noexcept
+{
+    if (ringLength > 0)
+        writePosition = (writePosition + n) % ringLength;
+}
+
+void DelayRing::clear() noexcept
+{
+    writePosition = 0;
+    // Zeroed through the pointer: the buffer's own clear flag does not see writes made through it.
+    localvec::vectorZero (data, ringLength);
+}
+} // namespace tmv

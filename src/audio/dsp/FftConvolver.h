@@ -1,0 +1,69 @@
+#pragma once
+
+#include "audio/dsp/FloatBuffer.h"
+#include "audio/dsp/MorphingKernel.h"
+#include "audio/dsp/RealFft.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+
+namespace tmv
+{
+/** Uniform overlap-add convolution with a 128-tap kernel on a 256-point FFT (hop 128 samples),
+    whose kernel glides to a new one over 50 hops.
+
+    The output lags the input by exactly 128 samples (the kernel's own delay comes on top) for any
+    block length and any starting position within the hop. The starting position is staggered at
+    each reset, in multiples of the stagger step, so convolvers of different channels and
+    instances transform in different host blocks.
+    Threads: prepare and setKernel on the message thread, process on the audio thread, reset while
+    processing is suspended. */
+class FftConvolver
+{
+public:
+    FftConvolver() = default;
+    ~FftConvolver() = default;
+
+    /** Sizes everything for the 256-point FFT and resets; the stagger step is in samples (the
+        host block size). Must come before the first setKernel. */
+    void prepare (std::int32_t staggerStep) noexcept;
+
+    /** Finishes a running morph at once, clears the state and draws a new starting position. */
+    void reset() noexcept;
+
+    /** Morphs to the first 128 samples of the kernel over 50 hops. Message thread. */
+    void setKernel (const float* kernelSamples) noexcept;
+
+    /** n samples in, n samples out (replacing); input and output may be the same array. Audio thread. */
+    void process (const float* input, float* output, int n) noexcept;
+
+    /** Test seam: later resets draw their starting position from juce::Random (seed) instead of
+        a time-seeded generator. */
+    void setStaggerSeed (juce::int64 seed) noexcept;
+
+    std::int32_t getFftSize() const noexcept { return fftSize; }
+    /** Samples of the current hop collected so far (0 .. 127). */
+    std::int32_t getHopPosition() const noexcept { return hopPosition; }
+    /** Latency in samples: the hop. */
+    std::int32_t getLatency() const noexcept { return fftSize / 2; }
+
+    MorphingKernel& getKernel() noexcept { return kernel; }
+
+private:
+    void computeHop() noexcept;
+
+    std::int32_t fftSize = 0;
+    RealFft fft;
+    MorphingKernel kernel;
+    FloatBuffer input;
+    std::int32_t hopPosition = 0;
+    std::int32_t outputHalf = 0;
+    std::int32_t staggerStep = 0;
+    FloatBuffer spectrum, product, time, output;
+    bool seeded = false;
+    juce::int64 staggerSeed = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (FftConvolver)
+};
+} // namespace tmv

@@ -1,0 +1,130 @@
+#include "audio/dsp/RampedBlocks.h"
+
+#include "audio/dsp/LocalVectorOps.h"
+
+namespace tmv
+{
+void applyRampedGain (float* samples, RampedValue& gain, int n) noexcept
+{
+    gain.update();
+
+    if (gain.isRamping())
+    {
+        for (int i = 0; i < n; ++i)
+            samples[i] *= gain.next();
+        return;
+    }
+
+    const float g = gain.getAppliedTarget();
+
+    if (g == 1.0f)
+        return;
+
+    if (g == 0.0f)
+        localvec::vectorZero (samples, n);
+    else
+        localvec::vectorMultiplyConstant (samples, g, samples, n);
+}
+
+void applyRampedGainToBuffer (juce::AudioBuffer<float>& buffer, RampedValue& gain, int n) noexcept
+{
+    gain.update();
+    const int numChannels = buffer.getNumChannels();
+    auto* const* channels = buffer.getArrayOfWritePointers();
+
+    if (gain.isRamping())
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const float g = gain.next();
+
+            for (int c = 0; c < numChannels; ++c)
+                channels[c][i] *= g;
+        }
+        return;
+    }
+
+    const float g = gain.getAppliedTarget();
+
+    if (g == 1.0f)
+        return;
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        if (g == 0.0f)
+            localvec::vectorZero (channels[c], n);
+        else
+            localvec::vectorMultiplyConstant (channels[c], g, channels[c], n);
+    }
+}
+
+void addScaledRamped (float* destination, const float* source, RampedValue& gain, int n) noexcept
+{
+    gain.update();
+
+    if (gain.isRamping())
+    {
+        for (int i = 0; i < n; ++i)
+            destination[i] += gain.next() * source[i];
+        return;
+    }
+
+    const float g = gain.getAppliedTarget();
+
+    if (g == 0.0f)
+        return;
+
+    if (g == 1.0f)
+        localvec::vectorAdd (source, destination, destination, n);
+    else
+        localvec::vectorAddProductConstant (source, g, destination, n);
+}
+
+void delayWithRampedDelay (float* output, const float* input, DelayRing& ring, RampedValue& delay, int n) noexcept
+{
+    delay.update();
+    ring.write (input, n);
+
+    if (! delay.isRamping())
+    {
+        const auto d = juce::roundToInt (delay.getAppliedTarget());
+
+        if (d == 0)
+            localvec::vectorCopy (input, output, n);
+        else
+            ring.readDelayed (d, output, n);
+
+        ring.advance (n);
+        return;
+    }
+
+    for (int k = 0; k < n; ++k)
+    {
+        output[k] = ring.readInterpolated (delay.next());
+        ring.advance (1);
+    }
+}
+
+void addDelayedWithRamps (float* output, const float* input, DelayRing& ring, RampedValue& delay,
+                          RampedValue& gain, int n) noexcept
+{
+    delay.update();
+    gain.update();
+    ring.write (input, n);
+
+    if (! delay.isRamping() && ! gain.isRamping())
+    {
+        ring.addDelayed (juce::roundToInt (delay.getAppliedTarget()), gain.getAppliedTarget(), output, n);
+        ring.advance (n);
+        return;
+    }
+
+    for (int k = 0; k < n; ++k)
+    {
+        const float d = delay.next();
+        const float g = gain.next();
+        output[k] += ring.readInterpolated (d) * g;
+        ring.advance (1);
+    }
+}
+} // namespace tmv

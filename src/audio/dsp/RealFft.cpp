@@ -1,0 +1,88 @@
+#include "audio/dsp/RealFft.h"
+
+#include "vector/VectorLibrary.h"
+#include "vector/fft/RealFft.h"
+
+#include <cmath>
+
+namespace tmv
+{
+RealFft::~RealFft()
+{
+    release();
+}
+
+void RealFft::setSize (std::int32_t n) noexcept
+{
+    if (n == size)
+        return;
+
+    release();
+
+    if (n < 2)
+        return;
+
+    size = n;
+    const auto order = (std::int32_t) (std::log ((double) n) / std::log (2.0));
+
+    std::int32_t specBytes = 0, initBytes = 0, workBytes = 0;
+    if (vector::realFftGetSize (order, vector::realFftScaleInverseByN, 0, &specBytes, &initBytes, &workBytes) != vector::ok)
+        return;
+
+    specMemory = static_cast<std::uint8_t*> (vector::vectorAlloc (specBytes));
+    work = workBytes > 0 ? static_cast<std::uint8_t*> (vector::vectorAlloc (workBytes)) : nullptr;
+    auto* init = initBytes > 0 ? static_cast<std::uint8_t*> (vector::vectorAlloc (initBytes)) : nullptr;
+
+    // A plan without its work buffer would allocate one per transform, on whatever thread runs it.
+    const bool complete = specMemory != nullptr && (workBytes == 0 || work != nullptr)
+                          && (initBytes == 0 || init != nullptr);
+
+    if (complete
+        && vector::realFftInit (&spec, order, vector::realFftScaleInverseByN, 0, specMemory, init) == vector::ok)
+        transformLength = 1 << order;
+    else
+        spec = nullptr;
+
+    vector::vectorFree (init);
+}
+
+void RealFft::forward (const float* source, float* destination) const noexcept
+{
+    if (spec != nullptr)
+        vector::realFftForward (source, destination, spec, work);
+}
+
+void RealFft::inverse (const float* source, float* destination) const noexcept
+{
+    if (spec != nullptr)
+        vector::realFftInverse (source, destination, spec, work);
+}
+
+void RealFft::inverseFromSymmetric (const float* source, float* destination) const noexcept
+{
+    if (spec != nullptr)
+        vector::realFftInverseFromSymmetric (source, destination, spec, work);
+}
+
+void RealFft::multiplySpectra (const float* a, const float* b, float* destination) const noexcept
+{
+    if (transformLength > 0)
+        vector::packedSpectrumMultiply (a, b, destination, transformLength);
+}
+
+void RealFft::release() noexcept
+{
+    vector::vectorFree (specMemory);
+    vector::vectorFree (work);
+    clear();
+}
+
+void RealFft::clear() noexcept
+{
+    size = 0;
+    transformLength = 0;
+    spec = nullptr;
+    specMemory = nullptr;
+    work = nullptr;
+}
+} // namespace tmv

@@ -1,0 +1,201 @@
+#include "audio/path/AudioSignalPath.h"
+
+namespace tmv
+{
+AudioSignalPath::InitializationThread::InitializationThread (AudioSignalPath& holderToUse)
+    : juce::Thread (AudioSignalPath::threadName), holder (holderToUse)
+{
+}
+
+void AudioSignalPath::InitializationThread::run()
+{
+    for (;;)
+    {
+        holder.wakeUp.wait();
+
+        if (threadShouldExit())
+            return;
+
+        holder.handleRequest();
+    }
+}
+
+AudioSignalPath::AudioSignalPath (juce::AudioProcessor& ownerToUse)
+    : owner (ownerToUse)
+{
+    // Priority 8 of the old 0..10 scale.
+    thread.startThread (juce::Thread::Priority::high);
+}
+
+AudioSignalPath::~AudioSignalPath()
+{
+    shutdown();
+}
+
+void AudioSignalPath::shutdown()
+{
+    thread.signalThreadShouldExit();
+    wakeUp.post();
+    // No time-out: a re-preparation is never cut off; it ends on its own.
+    thread.waitForThreadToExit (-1);
+}
+
+void AudioSignalPath::setSignalPath (std::unique_ptr<AudioProcessingComponent> newPath)
+{
+    std::unique_ptr<AudioProcessingComponent> previous;
+
+    {
+        const juce::ScopedLock sl (lock);
+        owner.suspendProcessing (true);
+
+        if (newPath.get() == path.get())
+            newPath.release();
+        else
+            previous = std::exchange (path, std::move (newPath));
+
+        if (path != nullptr && built.isComplete())
+        {
+            path->setConfiguration (built);
+            path->prepare (built);
+        }
+
+        owner.suspendProcessing (false);
+    }
+}
+
+void AudioSignalPath::prepareToPlay (double sampleRate, int estimatedSamplesPerBlock, int numInputs, int numOutputs)
+{
+    const juce::ScopedLock sl (lock);
+    wanted.setSampleRate ((std::int32_t) sampleRate);
+    wanted.setNumInputs (numInputs);
+    wanted.setNumOutputs (numOutputs);
+    wanted.raiseBlockSize (estimatedSamplesPerBlock);
+
+    if (wanted.isComplete() && ! built.isSufficientFor (wanted))
+    {
+        const PlaybackConfiguration snapshot (wanted.getSampleRate(), wanted.getNumInputs(),
+                                              wanted.getNumOutputs(), wanted.getBlockSize());
+        rebuildLocked (snapshot);
+    }
+
+    if (path != nullptr)
+        path->reset();
+}
+
+void AudioSignalPath::numChannelsChanged (int numInputs, int numOutputs)
+{
+    const juce::ScopedLock sl (lock);
+    wanted.setNumInputs (numInputs);
+    wanted.setNumOutputs (numOutputs);
+
+    if (wanted.isComplete() && ! built.isSufficientFor (wanted))
+        startRebuild();
+}
+
+void AudioSignalPath::reset()
+{
+    const juce::ScopedLock sl (lock);
+
+    if (path != nullptr)
+        path->reset();
+}
+
+bool AudioSignalPath::processBlock (juce::AudioBuffer<float>& buffer) noexcept
+{
+    juce::ScopedNoDenormals noDenormals;
+    const int numSamples = buffer.getNumSamples();
+
+    if (numSamples > built.getBlockSize())
+    {
+        wanted.raiseBlockSize (numSamples);
+        startRebuild();
+        return false;
+    }
+
+    if (path == nullptr || ! built.isComplete())
+        return false;
+
+    if (buffer.getNumChannels() < juce::jmax (built.getNumInputs(), built.getNumOutputs()))
+        return false;
+
+    path->process (buffer, buffer, numSamples);
+    return true;
+}
+
+bool AudioSignalPath::rebuild (const PlaybackConfiguration& configuration)
+{
+    if (! configuration.isComplete())
+        return false;
+
+    const juce::ScopedLock sl (lock);
+    rebuildLocked (configuration);
+    return true;
+}
+
+bool AudioSignalPath::startRebuild() noexcept
+{
+    if (! wanted.isComplete())
+        return false;
+
+    if (! requestPending.exchange (true))
+    {
+        postedRequests.fetch_add (1);
+        wakeUp.post();
+    }
+
+    return true;
+}
+
+void AudioSignalPath::rebuildLocked (const PlaybackConfiguration& configuration)
+{
+    owner.suspendProcessing (true);
+
+    if (path != nullptr)
+        path->reset();
+
+    built.copyFrom (configuration);
+
+    if (path != nullptr)
+    {
+        path->setConfiguration (built);
+        path->prepare (built);
+    }
+
+    owner.suspendProcessing (false);
+    rebuilds.fetch_add (1);
+}
+
+void AudioSignalPath::handleRequest()
+{
+    // Cleared before the wanted configuration is read, so a request made after this point
+    // is seen by the next wake-up and not lost.
+    requestPending.store (false);
+
+    {
+        const juce::ScopedLock sl (lock);
+        const PlaybackConfiguration snapshot (wanted.getSampleRate(), wanted.getNumInputs(),
+                                              wanted.getNumOutputs(), wanted.getBlockSize());
+
+        if (snapshot.isComplete() && ! built.isSufficientFor (snapshot))
+            rebuildLocked (snapshot);
+    }
+
+    handledRequests.fetch_add (1);
+    requestHandled.signal();
+}
+
+bool AudioSignalPath::waitUntilIdle (int timeoutMs) const
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+
+    while (handledRequests.load() < postedRequests.load())
+    {
+        const auto left = (int) (end - juce::Time::getMillisecondCounterHiRes());
+
+        if (left <= 0 || ! requestHandled.wait (left))
+            return handledRequests.load() >= postedRequests.load();
+    }
+
+    return true;
+}
+} // namespace tmv

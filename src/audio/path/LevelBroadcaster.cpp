@@ -1,0 +1,66 @@
+#include "audio/path/LevelBroadcaster.h"
+
+#include <cmath>
+
+namespace tmv
+{
+float LevelBroadcaster::getValue (int index) const noexcept
+{
+    return juce::isPositiveAndBelow (index, 2) ? values[index].load (std::memory_order_relaxed) : 0.0f;
+}
+
+void LevelBroadcaster::publish (const juce::AudioBuffer<float>& buffer, int n) noexcept
+{
+    if (! isListened())
+        return;
+
+    const auto cleared = buffer.hasBeenCleared();
+
+    for (int c = 0; c < juce::jmin (2, buffer.getNumChannels()); ++c)
+    {
+        float peak = 0.0f;
+
+        if (! cleared && n > 0)
+        {
+            const auto range = juce::FloatVectorOperations::findMinAndMax (buffer.getReadPointer (c), n);
+            peak = juce::jmax (std::abs (range.getStart()), std::abs (range.getEnd()));
+        }
+
+        values[c].store (peak, std::memory_order_relaxed);
+    }
+
+    setNewData();
+}
+
+LevelListener::LevelListener()
+{
+    startTimer (intervalMs);
+}
+
+LevelListener::~LevelListener()
+{
+    stopTimer();
+    disconnect();
+}
+
+float LevelListener::getLevel (int index) const noexcept
+{
+    if (! isConnected() || stale)
+        return 0.0f;
+
+    if (auto* levels = dynamic_cast<const LevelBroadcaster*> (getBroadcaster()))
+        return levels->getValue (index);
+
+    return 0.0f;
+}
+
+void LevelListener::timerCallback()
+{
+    if (! isConnected())
+        return;
+
+    stale = ! hasNewData();
+    levelsChanged();
+    takeNewData();
+}
+} // namespace tmv

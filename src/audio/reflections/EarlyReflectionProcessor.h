@@ -1,0 +1,60 @@
+#pragma once
+
+#include "audio/path/PlaybackConfiguration.h"
+#include "audio/reflections/ReflectionRenderer.h"
+#include "stage/render/RoomRenderComponent.h"
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+
+namespace tmv
+{
+class MicrophoneMixer;
+class RoomSimulatorInputRouter;
+
+/** The early reflections of every path of the frame in force, each added into the mixer channel
+    of its capsule by the path's own renderer.
+
+    Threading: prepare, reset and rebuildFromFrame on the message or preparing thread while the room
+    simulator is silent or suspended (renderers are created and deleted only there);
+    updateFromFrame on the message thread while audio runs (it only posts tap sets); setGain on any
+    thread; process on the audio thread. */
+class EarlyReflectionProcessor : public RoomRenderComponent
+{
+public:
+    EarlyReflectionProcessor() = default;
+
+    /** The configuration for the renderers it builds; existing ones are re-prepared and set up
+        again when it differs. */
+    void prepare (const PlaybackConfiguration& newConfiguration);
+    /** Resets every renderer. */
+    void reset() noexcept;
+
+    /** Follows the frame's reflection switch; builds one renderer per path when the count differs,
+        then rebuilds each from its path. */
+    void rebuildFromFrame (const RenderFrame& frame) override;
+    /** Posts every path's new taps; the renderers cross-fade to them. */
+    void updateFromFrame (const RenderFrame& frame) override;
+
+    /** Audio thread: adds n samples of reflections into the mixer's channels. */
+    void process (const RoomSimulatorInputRouter& router, MicrophoneMixer& mixer, int n) noexcept;
+
+    /** Reflection gain (linear), the target of every renderer's gain ramp. Message thread (the
+        renderer list must not change meanwhile). */
+    void setGain (float newGain) noexcept;
+    float getGain() const noexcept { return gain.load(); }
+
+    bool isEnabled() const noexcept { return enabled; }
+    const PlaybackConfiguration& getConfiguration() const noexcept { return configuration; }
+    int getNumRenderers() const noexcept { return renderers.size(); }
+    ReflectionRenderer* getRenderer (int index) const noexcept { return renderers[index]; }
+
+private:
+    bool enabled = false;
+    std::atomic<float> gain { 1.0f };
+    static_assert (std::atomic<float>::is_always_lock_free);
+    PlaybackConfiguration configuration;
+    juce::OwnedArray<ReflectionRenderer> renderers;
+};
+} // namespace tmv

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "audio/dsp/FloatBuffer.h"
+#include "audio/dsp/RealFft.h"
+#include "audio/reflections/SpectrumTable.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+
+namespace tmv
+{
+class ReflectionIR;
+
+/** Overlap-add convolution (hop B samples, 2B-point FFT) with a response that wanders between a
+    room's two reflection responses: after every transform the response steps one entry of a
+    spectrum table towards a randomly drawn target.
+
+    The output lags the input by exactly B samples whatever the starting position; process ADDS
+    to its output. Threads: prepare and loadResponses on the message thread while the owner is
+    silent, process on the audio thread, reset while processing is suspended. */
+class ReflectionIRConvolver
+{
+public:
+    ReflectionIRConvolver() = default;
+    ~ReflectionIRConvolver() = default;
+
+    /** N := 2B. When N changes: the host block size (samples) is kept, the plan and the buffers
+        are remade; then always reset. */
+    void prepare (std::int32_t responseBlockSize, std::int32_t hostBlockSize) noexcept;
+
+    /** Loads and resamples both responses for the sample rate in Hz and builds the table of the
+        response's interpolation steps; the walk restarts at entry 0. Message thread. */
+    void loadResponses (const ReflectionIR& ir, std::int32_t sampleRate);
+
+    /** Clears the running state and draws a new starting position; the table and walk stay. */
+    void reset() noexcept;
+
+    /** Adds the convolution of n input samples to the output. Audio thread. */
+    void process (const float* input, float* output, int n) noexcept;
+
+    /** Latency in samples: B (0 until prepared). */
+    std::int32_t getLatency() const noexcept { return transformSize / 2; }
+    std::int32_t getTransformSize() const noexcept { return transformSize; }
+    std::int32_t getPosition() const noexcept { return position; }
+
+    SpectrumTable& getTable() noexcept { return table; }
+    const SpectrumTable& getTable() const noexcept { return table; }
+
+    /** Test seam: later resets draw their starting position from juce::Random (seed). */
+    void setStaggerSeed (juce::int64 seed) noexcept;
+
+private:
+    void transformStep() noexcept;
+
+    std::int32_t transformSize = 0;
+    RealFft transform;
+    SpectrumTable table;
+    FloatBuffer input;
+    std::int32_t position = 0;
+    std::int32_t half = 0;
+    std::int32_t hostBlockSize = 0;
+    FloatBuffer spectrum, product, time, output;
+    bool seeded = false;
+    juce::int64 staggerSeed = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (ReflectionIRConvolver)
+};
+} // namespace tmv

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "audio/dsp/FloatBuffer.h"
+#include "audio/path/PlaybackConfiguration.h"
+#include "audio/reflections/ReflectionIRConvolver.h"
+#include "audio/reflections/ReflectionTapRenderer.h"
+
+namespace tmv
+{
+class ReflectionIR;
+
+/** One reflection tail of a path: the multi-tap delay, then the convolution with the room's
+    wandering reflection response, whose latency the tap delays absorb.
+
+    Threading: prepare and setReflectionIR on the message thread while the room simulator is silent
+    (or the preparing thread while processing is suspended); process on the audio thread. */
+class ReflectionPathProcessor
+{
+public:
+    ReflectionPathProcessor() = default;
+
+    /** Sizes the tap renderer's scratch and the tap buffer to the block size and prepares the
+        convolver for the rate; buffers zeroed. */
+    void prepare (const PlaybackConfiguration& newConfiguration);
+
+    /** Loads the room's two responses, resampled to the rate, into the convolver. */
+    void setReflectionIR (const ReflectionIR& ir);
+
+    /** Audio thread: the taps of n input samples through the convolver, ADDED to the output. */
+    void process (const float* input, float* output, int n) noexcept;
+
+    /** Samples by which the convolver delays the taps. */
+    std::int32_t getLatency() const noexcept { return convolver.getLatency(); }
+
+    ReflectionIRConvolver& getConvolver() noexcept { return convolver; }
+    ReflectionTapRenderer& getTapRenderer() noexcept { return tapRenderer; }
+
+private:
+    PlaybackConfiguration configuration;
+    ReflectionIRConvolver convolver;
+    ReflectionTapRenderer tapRenderer;
+    FloatBuffer tapBuffer;
+
+    JUCE_DECLARE_NON_COPYABLE (ReflectionPathProcessor)
+};
+} // namespace tmv

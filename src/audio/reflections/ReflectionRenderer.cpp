@@ -1,0 +1,153 @@
+#include "audio/reflections/ReflectionRenderer.h"
+
+#include "audio/dsp/RampedBlocks.h"
+#include "audio/reflections/ReflectionIR.h"
+#include "audio/reflections/SampleTap.h"
+#include "stage/render/RenderFrame.h"
+#include "stage/rooms/TmvRoom.h"
+#include "vector/VectorLibrary.h"
+
+#include <algorithm>
+
+namespace tmv
+{
+void ReflectionRenderer::prepare (const PlaybackConfiguration& newConfiguration)
+{
+    configuration.copyFrom (newConfiguration);
+    const auto rate = configuration.getSampleRate();
+    const auto blockSize = std::max (configuration.getBlockSize(), 1);
+
+    transientRemover.prepare ((float) rate);
+    gain.setRampLength ((float) juce::roundToInt (0.2 * (double) rate));
+    transientFree.setSize (blockSize);
+    sum.setSize (blockSize);
+
+    for (auto* processor : processors)
+        processor->prepare (configuration);
+}
+
+void ReflectionRenderer::reprepare (const PlaybackConfiguration& newConfiguration)
+{
+    prepare (newConfiguration);
+
+    if (room != nullptr)
+        setUpTail (*room);
+
+    for (auto* processor : processors)
+        processor->getTapRenderer().setCrossFadeMode (morph);
+
+    postTaps();
+    reset();
+}
+
+void ReflectionRenderer::setPathCount (int count, int newActive, const juce::Array<float>& tailLengthsMs)
+{
+    count = std::max (count, 0);
+
+    if (count != processors.size() || newActive != active)
+    {
+        active = newActive;
+        processors.removeRange (count, processors.size() - count);
+
+        while (processors.size() < count)
+            processors.add (new ReflectionPathProcessor())->prepare (configuration);
+    }
+
+    const auto rate = (double) configuration.getSampleRate();
+    for (int i = 0; i < processors.size(); ++i)
+    {
+        const auto tail = (double) tailLengthsMs[i]; // 0 beyond the list
+        processors.getUnchecked (i)->getTapRenderer().setMaxDelay (juce::roundToInt (tail * 0.001 * rate));
+    }
+}
+
+void ReflectionRenderer::setUpTail (const TmvRoom& newRoom)
+{
+    const auto tail = newRoom.getReflectionTail();
+    setPathCount (tail.pathCount, tail.active, tail.maxTapDelaysMs);
+
+    if (! processors.isEmpty() && tail.responseA != nullptr)
+    {
+        const ReflectionIR ir (tail.responseA, tail.sizeA, tail.responseB, tail.sizeB, tail.interpolationSteps);
+        processors.getFirst()->setReflectionIR (ir);
+    }
+}
+
+void ReflectionRenderer::rebuildFromFrame (const RenderFrame& frame, int pathIndex)
+{
+    room = frame.getRoom() != nullptr ? frame.getRoom() : &getDefaultRoom();
+    setUpTail (*room);
+    updateTaps (frame, pathIndex);
+
+    morph = frame.getErMorphing();
+    for (auto* processor : processors)
+        processor->getTapRenderer().setCrossFadeMode (morph);
+
+    removeTransients = frame.getRemoveTransients();
+    reset();
+}
+
+void ReflectionRenderer::updateTaps (const RenderFrame& frame, int pathIndex)
+{
+    lastTaps.clearQuick();
+    const auto* path = frame.getPath (pathIndex);
+    const auto* frameRoom = frame.getRoom() != nullptr ? frame.getRoom() : &getDefaultRoom();
+
+    if (path != nullptr)
+        frameRoom->buildReflectionTaps (lastTaps, *path);
+
+    postTaps();
+}
+
+void ReflectionRenderer::postTaps()
+{
+    const ReflectionTapList none;
+    for (int k = 0; k < processors.size(); ++k)
+    {
+        auto* processor = processors.getUnchecked (k);
+        const auto& taps = k < lastTaps.size() ? lastTaps.getReference (k) : none;
+        // Moved earlier by the convolver's latency, so each reflection leaves it at its own delay.
+        processor->getTapRenderer().postTaps (
+            tapsToSampleTaps (taps, configuration.getSampleRate(), -processor->getLatency()));
+    }
+}
+
+void ReflectionRenderer::reset()
+{
+    gain.jumpToTarget();
+
+    for (auto* processor : processors)
+    {
+        processor->getConvolver().reset();
+        processor->getTapRenderer().reset();
+    }
+}
+
+void ReflectionRenderer::process (const float* source, float* destination, int n) noexcept
+{
+    if (active != 1 || processors.isEmpty())
+        return;
+
+    auto* first = processors.getUnchecked (0);
+    const auto chunk = sum.size();
+    if (chunk == 0)
+        return;
+
+    for (int done = 0; done < n;)
+    {
+        const auto m = std::min (n - done, chunk);
+        const float* input = source + done;
+
+        if (removeTransients)
+        {
+            transientRemover.process (input, transientFree.data(), m);
+            input = transientFree.data();
+        }
+
+        vector::vectorZero (sum.data(), m); // m above 0: status not read
+        first->process (input, sum.data(), m);
+        addScaledRamped (destination + done, sum.data(), gain, m);
+        done += m;
+    }
+}
+} // namespace tmv

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "audio/dsp/FloatBuffer.h"
+#include "audio/path/PlaybackConfiguration.h"
+#include "audio/dsp/RampedValue.h"
+#include "audio/reflections/ReflectionPathProcessor.h"
+#include "audio/reflections/TransientRemover.h"
+#include "stage/render/ReflectionTap.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+
+namespace tmv
+{
+class RenderFrame;
+class TmvRoom;
+
+/** The early reflections of one speaker-to-capsule path: the path's input, optionally without its
+    transients, through the room's reflection path processors, added with the ramped
+    early-reflection gain into the capsule's channel.
+
+    Threading: prepare, setPathCount and rebuildFromFrame on the message thread while the room
+    simulator is silent (or the preparing thread while processing is suspended); updateTaps on the
+    message thread also while audio runs (it only posts tap sets); setGainTarget on any thread;
+    process on the audio thread. */
+class ReflectionRenderer
+{
+public:
+    ReflectionRenderer() = default;
+
+    /** Keeps the configuration; prepares the transient remover, the gain ramp (0.2 s), the two
+        work buffers (block size, zeroed) and every path processor. */
+    void prepare (const PlaybackConfiguration& newConfiguration);
+
+    /** Re-prepares for a new configuration and sets up again what depends on it (tails and their
+        responses, cross-fade curves, tap delays in samples); then a reset. Needs a rebuild first. */
+    void reprepare (const PlaybackConfiguration& newConfiguration);
+
+    /** Brings the processors to count (new ones prepared) when count or the active flag changed,
+        then sizes every processor's ring for its tail length in ms. */
+    void setPathCount (int count, int newActive, const juce::Array<float>& tailLengthsMs);
+
+    /** A structural change: the room's tail, the taps, the cross-fade mode and transient removal of
+        the frame's path i, then a reset, so the new taps are in force at once. */
+    void rebuildFromFrame (const RenderFrame& frame, int pathIndex);
+
+    /** Builds the room's taps of the frame's path i and posts them to the tap renderers, which
+        cross-fade to them. Allocates; message thread. */
+    void updateTaps (const RenderFrame& frame, int pathIndex);
+
+    /** The gain ramp jumps to its target; convolvers, rings and tap exchanges start afresh. */
+    void reset();
+
+    /** Linear early-reflection gain the ramp moves to; any thread. */
+    void setGainTarget (float newGain) noexcept { gain.setTarget (newGain); }
+
+    /** Audio thread: ADDS n samples of the path's reflections of the source into the destination. */
+    void process (const float* source, float* destination, int n) noexcept;
+
+    int getNumProcessors() const noexcept { return processors.size(); }
+    ReflectionPathProcessor* getProcessor (int index) const noexcept { return processors[index]; }
+    int getActive() const noexcept { return active; }
+    bool getRemoveTransients() const noexcept { return removeTransients; }
+    RampedValue& getGain() noexcept { return gain; }
+    const ReflectionTapLists& getLastTaps() const noexcept { return lastTaps; }
+
+private:
+    void setUpTail (const TmvRoom& room);
+    void postTaps();
+
+    PlaybackConfiguration configuration;
+    RampedValue gain;
+    int active = 0;
+    juce::OwnedArray<ReflectionPathProcessor> processors;
+    FloatBuffer transientFree;
+    FloatBuffer sum;
+    TransientRemover transientRemover;
+    bool removeTransients = false;
+
+    // What the last rebuild and update gave, kept for a re-preparation; message thread.
+    const TmvRoom* room = nullptr;
+    bool morph = false;
+    ReflectionTapLists lastTaps;
+
+    JUCE_DECLARE_NON_COPYABLE (ReflectionRenderer)
+};
+} // namespace tmv

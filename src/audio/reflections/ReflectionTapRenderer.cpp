@@ -1,0 +1,190 @@
+#include "audio/reflections/ReflectionTapRenderer.h"
+
+#include "vector/VectorLibrary.h"
+
+#include <algorithm>
+
+// The vector entries below get valid pointers and lengths above 0 only, so their statuses carry
+// nothing and are not read.
+
+namespace tmv
+{
+namespace
+{
+/** dst[k] = sqrt (offset + slope x k) for k below length, the ramp clamped to [0, 1] first: the
+    accumulating ramp classes can end a few ulps below 0, whose root would be NaN. */
+void buildRootOfRamp (float* dst, std::int32_t length, float offset, float slope) noexcept
+{
+    vector::vectorRamp (dst, length, offset, slope);
+    for (std::int32_t k = 0; k < length; ++k)
+        dst[k] = std::clamp (dst[k], 0.0f, 1.0f);
+    vector::vectorSqrt (dst, dst, length);
+}
+} // namespace
+
+void ReflectionTapRenderer::setConfiguration (const PlaybackConfiguration& newConfiguration)
+{
+    configuration.copyFrom (newConfiguration);
+    scratch.setSize (std::max (configuration.getBlockSize(), 1));
+}
+
+void ReflectionTapRenderer::setMaxDelay (std::int32_t samples)
+{
+    const auto blockSize = std::max (configuration.getBlockSize(), 1);
+    samples = std::max (samples, 0);
+    const auto length = (samples / blockSize + 2) * blockSize; // the tail plus at least one block
+
+    if (samples == maxDelay && length == ring.size())
+        return;
+
+    maxDelay = samples;
+    ring.setSize (length);
+    writePosition = 0;
+    exchange.reset();
+}
+
+void ReflectionTapRenderer::setCrossFadeMode (bool shouldMorph)
+{
+    const auto rate = configuration.getSampleRate();
+    const auto blockSize = std::max (configuration.getBlockSize(), 1);
+
+    if (shouldMorph == morph && curvesBuilt && rate == curveRate && blockSize == curveBlockSize)
+        return;
+
+    morph = shouldMorph;
+    auto fadeLength = morph ? juce::roundToInt (2.0 * (double) rate * 0.2) : 2 * blockSize;
+    fadeLength = std::max (fadeLength + (fadeLength & 1), 2);
+
+    // Reading starts at most one block before the end of the fade.
+    fadeIn.setSize (blockSize + fadeLength);
+    fadeOut.setSize (blockSize + fadeLength);
+    curvesBuilt = false;
+
+    const auto c = morph ? fadeLength : fadeLength / 2;
+    const float slope = 1.0f / (float) c;
+    buildRootOfRamp (fadeIn.data(), c, 0.0f, slope);
+    vector::vectorSet (1.0f, fadeIn.data() + c, fadeIn.size() - c);
+    buildRootOfRamp (fadeOut.data(), c, 1.0f, -slope); // zero from c on, as setSize left it
+
+    curveRate = rate;
+    curveBlockSize = blockSize;
+    curvesBuilt = true;
+    exchange.setFadeLength (fadeLength);
+    exchange.reset();
+}
+
+void ReflectionTapRenderer::reset()
+{
+    ring.clear();
+    writePosition = 0;
+    exchange.reset();
+}
+
+void ReflectionTapRenderer::process (const float* input, float* output, int n) noexcept
+{
+    const auto length = ring.size();
+    const auto chunk = scratch.size();
+    if (length == 0 || ! curvesBuilt || chunk == 0)
+        return;
+
+    // Longer blocks than prepared are taken in chunks of the size the ring and the curves were made for.
+    for (int done = 0; done < n;)
+    {
+        const auto m = std::min (n - done, chunk);
+        const auto* in = input + done;
+        auto* out = output + done;
+
+        const auto first = std::min (m, length - writePosition);
+        vector::vectorCopy (in, ring.data() + writePosition, first);
+        if (m > first)
+            vector::vectorCopy (in + first, ring.data(), m - first);
+
+        exchange.takePending();
+        const auto counter = exchange.getFadeCounter();
+
+        if (counter > 0)
+        {
+            const auto left = std::max (counter - m, 0);
+            exchange.setFadeCounter (left);
+            const auto elapsed = exchange.getFadeLength() - counter;
+
+            if (morph)
+                crossFadeSimultaneous (out, m, elapsed);
+            else
+                crossFadeSequential (out, m, elapsed, left);
+        }
+        else
+        {
+            play (exchange.getInForce(), out, m);
+        }
+
+        writePosition = (writePosition + m) % length;
+        done += m;
+    }
+}
+
+void ReflectionTapRenderer::play (const SampleTapList& taps, float* destination, int n) const noexcept
+{
+    const auto length = ring.size();
+    const auto* history = ring.data();
+
+    for (const auto& tap : taps)
+    {
+        // A tap the ring cannot hold would read what this block has just overwritten.
+        if (tap.delay > length - n)
+            continue;
+
+        auto start = writePosition - tap.delay;
+        if (start < 0)
+            start += length;
+
+        const auto first = std::min (n, length - start);
+        vector::vectorAddProductConstant (history + start, tap.gain, destination, first);
+        if (n > first)
+            vector::vectorAddProductConstant (history, tap.gain, destination + first, n - first);
+    }
+}
+
+void ReflectionTapRenderer::crossFadeSimultaneous (float* output, int n, std::int32_t elapsed) noexcept
+{
+    // Fractions a and b of the fade at the block's ends are elapsed / F and (elapsed + n) / F; the
+    // curves' index is the sample count itself, so no rounding of a x F can shift them.
+    auto* s = scratch.data();
+
+    vector::vectorZero (s, n);
+    play (exchange.getCurrent(), s, n);
+    vector::vectorMultiply (s, fadeOut.data() + elapsed, s, n);
+    vector::vectorAdd (output, s, output, n);
+
+    vector::vectorZero (s, n);
+    play (exchange.getNext(), s, n);
+    vector::vectorMultiply (s, fadeIn.data() + elapsed, s, n);
+    vector::vectorAdd (output, s, output, n);
+}
+
+void ReflectionTapRenderer::crossFadeSequential (float* output, int n, std::int32_t elapsed, std::int32_t left) noexcept
+{
+    const auto fadeLength = exchange.getFadeLength();
+    const auto half = fadeLength / 2;
+    auto* s = scratch.data();
+    vector::vectorZero (s, n);
+
+    if (2 * elapsed >= fadeLength)
+    {
+        // Second half: the new set rises along its own curve of F / 2 samples.
+        play (exchange.getNext(), s, n);
+        vector::vectorMultiply (s, fadeIn.data() + (elapsed - half), s, n);
+    }
+    else
+    {
+        // First half: the old set falls; a block that reaches the middle stops there, so the next
+        // block starts the fade-in exactly at its beginning.
+        play (exchange.getCurrent(), s, n);
+        if (left <= half)
+            exchange.setFadeCounter (half);
+        vector::vectorMultiply (s, fadeOut.data() + elapsed, s, n);
+    }
+
+    vector::vectorAdd (output, s, output, n);
+}
+} // namespace tmv

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "audio/dsp/FloatBuffer.h"
+#include "audio/path/PlaybackConfiguration.h"
+#include "audio/reflections/TapSetExchange.h"
+
+#include <cstdint>
+
+namespace tmv
+{
+/** The multi-tap delay of one reflection path: a ring of the input history read at every tap of
+    the set in force, and cross-fades to each newly posted set, either simultaneous along
+    equal-power curves over 0.4 s ("ER-Morphing" on) or by fading the old set out within one block
+    and the new one in within the next.
+
+    Threading: setConfiguration, setMaxDelay and setCrossFadeMode allocate and run on the message
+    thread while the room simulator is silent; postTaps on the message thread also while audio runs;
+    process on the audio thread, for blocks of at most the block size that the ring and the curves
+    were last sized with. */
+class ReflectionTapRenderer
+{
+public:
+    ReflectionTapRenderer() = default;
+
+    /** The configuration for later sizing; sizes the scratch buffer to the block size. */
+    void setConfiguration (const PlaybackConfiguration& newConfiguration);
+
+    /** The longest tap delay in samples the ring must hold; a changed length (or block size)
+        reallocates and zeroes the ring and resets the exchange. */
+    void setMaxDelay (std::int32_t samples);
+
+    /** Chooses the cross-fade and builds its two curves; a change (or a first set-up, or another
+        block size or rate) resets the exchange. */
+    void setCrossFadeMode (bool morph);
+
+    /** Message thread: hands a new set to the audio thread. */
+    void postTaps (SampleTapList taps) { exchange.post (std::move (taps)); }
+
+    /** Zeroes the ring, rewinds it and resets the exchange; not the audio thread. */
+    void reset();
+
+    /** Audio thread: writes n input samples into the ring and ADDS the taps' output. */
+    void process (const float* input, float* output, int n) noexcept;
+
+    std::int32_t getMaxDelay() const noexcept { return maxDelay; }
+    std::int32_t getRingLength() const noexcept { return ring.size(); }
+    std::int32_t getFadeLength() const noexcept { return exchange.getFadeLength(); }
+    bool getCrossFadeMode() const noexcept { return morph; }
+    std::int32_t getWritePosition() const noexcept { return writePosition; }
+    const FloatBuffer& getFadeInCurve() const noexcept { return fadeIn; }
+    const FloatBuffer& getFadeOutCurve() const noexcept { return fadeOut; }
+    TapSetExchange& getExchange() noexcept { return exchange; }
+
+private:
+    void play (const SampleTapList& taps, float* destination, int n) const noexcept;
+    void crossFadeSimultaneous (float* output, int n, std::int32_t elapsed) noexcept;
+    void crossFadeSequential (float* output, int n, std::int32_t elapsed, std::int32_t left) noexcept;
+
+    PlaybackConfiguration configuration;
+    std::int32_t maxDelay = 0;
+    FloatBuffer ring;
+    FloatBuffer scratch;
+    FloatBuffer fadeIn;  // sqrt (k / c) for k below c, then 1
+    FloatBuffer fadeOut; // sqrt (1 - k / c) for k below c, then 0
+    std::int32_t curveRate = 0;
+    std::int32_t curveBlockSize = 0;
+    bool curvesBuilt = false;
+    std::int32_t writePosition = 0;
+    TapSetExchange exchange;
+    bool morph = false;
+};
+} // namespace tmv

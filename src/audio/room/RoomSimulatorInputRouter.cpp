@@ -1,0 +1,77 @@
+#include "audio/room/RoomSimulatorInputRouter.h"
+
+#include "audio/dsp/LocalVectorOps.h"
+#include "stage/render/RenderFrame.h"
+
+namespace tmv
+{
+RoomSimulatorInputRouter::RoomSimulatorInputRouter()
+    : mono (0, 0)
+{
+}
+
+void RoomSimulatorInputRouter::sizeBuffer (int numChannels)
+{
+    const int blockSize = juce::jmax (0, (int) configuration.getBlockSize());
+
+    if (mono.getNumChannels() != numChannels || mono.getNumSamples() != blockSize)
+        mono.setSize (numChannels, blockSize);
+}
+
+void RoomSimulatorInputRouter::prepare (const PlaybackConfiguration& newConfiguration)
+{
+    AudioProcessingComponent::prepare (newConfiguration);
+    sizeBuffer (juce::jmax (1, entries.size()));
+}
+
+void RoomSimulatorInputRouter::rebuildFromFrame (const RenderFrame& frame)
+{
+    entries = frame.getRoutingEntries();
+    capsuleWeights = frame.getCapsuleWeights();
+    sourceWeights = frame.getSourceWeights();
+    outputChannelCount = frame.getOutputChannelCount();
+
+    // Sized for every entry, not only for a frame with paths: buildInputs writes one channel per entry.
+    sizeBuffer (juce::jmax (1, juce::jmax (entries.size(), frame.getNumPaths())));
+    input = nullptr;
+}
+
+bool RoomSimulatorInputRouter::readsInputDirectly (const RoutingEntry& entry) noexcept
+{
+    return (entry.left == 1.0f && entry.right == 0.0f) || (entry.left == 0.0f && entry.right == 1.0f);
+}
+
+void RoomSimulatorInputRouter::buildInputs (const juce::AudioBuffer<float>& block, int n) noexcept
+{
+    input = &block;
+    n = juce::jmin (n, mono.getNumSamples());
+    const float* left = block.getReadPointer (0);
+    const float* right = block.getReadPointer (juce::jmin (1, block.getNumChannels() - 1));
+    const int numMixed = juce::jmin (entries.size(), mono.getNumChannels());
+
+    for (int i = 0; i < numMixed; ++i)
+    {
+        const auto& e = entries.getReference (i);
+
+        if (readsInputDirectly (e))
+            continue;
+
+        float* destination = mono.getWritePointer (i);
+        localvec::vectorMultiplyConstant (left, e.left, destination, n);
+        localvec::vectorAddProductConstant (right, e.right, destination, n);
+    }
+}
+
+const float* RoomSimulatorInputRouter::inputForPath (int pathIndex) const noexcept
+{
+    const auto& e = entries.getReference (pathIndex);
+
+    if (e.left == 1.0f && e.right == 0.0f)
+        return input->getReadPointer (0);
+
+    if (e.left == 0.0f && e.right == 1.0f)
+        return input->getReadPointer (juce::jmin (1, input->getNumChannels() - 1));
+
+    return mono.getReadPointer (pathIndex);
+}
+} // namespace tmv

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "audio/path/AudioProcessingComponent.h"
+#include "stage/render/RoomRenderComponent.h"
+#include "stage/render/RoomSimulatorRouting.h"
+
+namespace tmv
+{
+/** Gives every speaker-to-capsule path its input: one input channel unchanged when its weights
+    are exactly (1, 0) or (0, 1), otherwise its own weighted mix of both channels.
+
+    The routing and the mix buffer change only in prepare and in a rebuild (message or preparing
+    thread, while the room simulator is silent or suspended); buildInputs and inputForPath run on
+    the audio thread. */
+class RoomSimulatorInputRouter : public AudioProcessingComponent,
+                                 public RoomRenderComponent
+{
+public:
+    RoomSimulatorInputRouter();
+
+    /** One mix channel per routing entry (at least 1) of the block size; reallocated only when the
+        shape differs. */
+    void prepare (const PlaybackConfiguration& newConfiguration) override;
+
+    /** Copies the frame's routing; resizes the mix buffer when the number of paths changed. */
+    void rebuildFromFrame (const RenderFrame& frame) override;
+    /** Routing changes always come with a rebuild. */
+    void updateFromFrame (const RenderFrame&) override {}
+
+    /** Audio thread: remembers the input and mixes the paths that need their own mix. */
+    void buildInputs (const juce::AudioBuffer<float>& input, int n) noexcept;
+
+    /** Audio thread, after buildInputs: the n input samples of path i. */
+    const float* inputForPath (int pathIndex) const noexcept;
+
+    /** Whether the path reads an input channel itself (weights exactly (1, 0) or (0, 1)). */
+    static bool readsInputDirectly (const RoutingEntry& entry) noexcept;
+
+    const juce::Array<RoutingEntry>& getEntries() const noexcept { return entries; }
+    const juce::Array<ChannelWeights>& getCapsuleWeights() const noexcept { return capsuleWeights; }
+    std::int32_t getOutputChannelCount() const noexcept { return outputChannelCount; }
+    const juce::AudioBuffer<float>& getMixBuffer() const noexcept { return mono; }
+
+private:
+    void sizeBuffer (int numChannels);
+
+    juce::Array<RoutingEntry> entries;
+    juce::Array<ChannelWeights> capsuleWeights;
+    juce::Array<ChannelWeights> sourceWeights;
+    std::int32_t outputChannelCount = 2;
+    juce::AudioBuffer<float> mono;
+    const juce::AudioBuffer<float>* input = nullptr;
+};
+} // namespace tmv

@@ -1,0 +1,141 @@
+#include "audio/room/RoomSimulatorSignalPath.h"
+
+#include "state/ParameterSet.h"
+#include "state/ParameterTable.h"
+
+#include <cmath>
+
+namespace tmv
+{
+namespace
+{
+float gainOfDecibels (double dB) noexcept
+{
+    return dB > -100.0 ? (float) std::pow (10.0, 0.05 * dB) : 0.0f;
+}
+} // namespace
+
+RoomSimulatorSignalPath::RoomSimulatorSignalPath (ParameterSet& instanceParameters, ParameterSet& globalParameters)
+    : instance (instanceParameters),
+      global (globalParameters),
+      mixer (globalParameters)
+{
+    children.add (router);
+    children.add (mixer);
+    children.add (directSignal);
+    renderComponents.add (&router);
+    renderComponents.add (&mixer);
+    renderComponents.add (&directSignal);
+    renderComponents.add (&airAbsorption);
+
+    addParameterId (Parameters::directSignalLevel.id);
+    addParameterId (Parameters::earlyReflectionsLevel.id);
+    addParameterId (Parameters::globalDryWet.id);
+    handleParameterChanges();
+    instance.getListeners().addListener (this);
+    global.getListeners().addListener (this);
+}
+
+RoomSimulatorSignalPath::~RoomSimulatorSignalPath()
+{
+    leaveAllLists();
+}
+
+void RoomSimulatorSignalPath::prepare (const PlaybackConfiguration& newConfiguration)
+{
+    const juce::ScopedLock sl (applyLock);
+    AudioProcessingComponent::prepare (newConfiguration);
+    children.prepareAll (configuration);
+
+    airAbsorption.prepare (configuration);
+
+    reflections.prepare (configuration);
+}
+
+void RoomSimulatorSignalPath::reset() noexcept
+{
+    const juce::ScopedLock sl (applyLock);
+    children.resetAll();
+
+    airAbsorption.reset();
+
+    reflections.reset();
+}
+
+void RoomSimulatorSignalPath::process (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output,
+                                       int n) noexcept
+{
+    const int numChannels = juce::jmin (2, output.getNumChannels(), input.getNumChannels());
+
+    // The stages below work in place; the input is kept only as the first copy of the block.
+    if (&input != &output)
+        for (int c = 0; c < numChannels; ++c)
+            output.copyFrom (c, 0, input, c, 0, n);
+
+    mixer.clearChannels (n);
+
+    airAbsorption.process (output, n);
+
+    router.buildInputs (output, n);
+    reflections.process (router, mixer, n);
+
+    if (auto* generator = directSignal.getGenerator())
+        generator->render (output, router, mixer, output, n);
+    else
+        output.clear (0, n);
+
+    mixer.mixInto (output, n);
+}
+
+void RoomSimulatorSignalPath::rebuildFromFrame (const RenderFrame& frame)
+{
+    const juce::ScopedLock sl (applyLock);
+
+    for (auto* component : renderComponents)
+        component->rebuildFromFrame (frame);
+
+    reflections.rebuildFromFrame (frame);
+    handleParameterChanges();
+    reset();
+}
+
+void RoomSimulatorSignalPath::updateFromFrame (const RenderFrame& frame)
+{
+    const juce::ScopedLock sl (applyLock);
+
+    for (auto* component : renderComponents)
+        component->updateFromFrame (frame);
+
+    reflections.updateFromFrame (frame);
+}
+
+void RoomSimulatorSignalPath::handleParameterChanges()
+{
+    const juce::ScopedLock sl (applyLock);
+    float direct = gainOfDecibels (instance.getDouble (Parameters::directSignalLevel));
+    float reflected = gainOfDecibels (instance.getDouble (Parameters::earlyReflectionsLevel));
+
+    // A balance outside +-100 would give negative gains; NaN counts as the centre.
+    double w = global.getDouble (Parameters::globalDryWet);
+    w = std::isnan (w) ? 0.0 : juce::jlimit (-100.0, 100.0, w);
+
+    if (w > 0.0)
+        direct = (float) ((double) direct * (100.0 - w) * 0.01);
+    else if (w < 0.0)
+        reflected = (float) ((double) reflected * (w + 100.0) * 0.01);
+
+    if (w != 0.0)
+    {
+        const auto y = (float) (std::abs (w) * 0.01 * 3.0); // dB, up to +3 dB at the ends
+        reflected = (float) ((double) reflected * (double) gainOfDecibels ((double) y));
+    }
+
+    directGain.store (direct);
+    reflectionGain.store (reflected);
+
+    if (auto* generator = directSignal.getGenerator())
+        generator->setLevel (direct);
+
+    reflections.setGain (reflected);
+}
+} // namespace tmv

@@ -1,0 +1,156 @@
+#include "stage/render/RoomSimulatorRouting.h"
+
+#include "state/ParameterDescriptor.h"
+#include "state/ParameterSet.h"
+#include "stage/microphones/MicrophoneArray.h"
+#include "stage/sources/SceneBlob.h"
+#include "stage/sources/SoundSourceSetup.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace tmv
+{
+namespace
+{
+constexpr std::int32_t parameterId = fourCharCode ("RSRo");
+
+void readWeights (juce::MemoryInputStream& in, juce::Array<ChannelWeights>& weights)
+{
+    const int count = boundedRecordCount (in.readInt(), in, RoomSimulatorRouting::weightBytes);
+    weights.clearQuick();
+    for (int i = 0; i < count; ++i)
+    {
+        ChannelWeights pair;
+        pair.left = in.readFloat();
+        pair.right = in.readFloat();
+        weights.add (pair);
+    }
+}
+
+void writeWeights (juce::OutputStream& out, const juce::Array<ChannelWeights>& weights)
+{
+    out.writeInt (weights.size());
+    for (const auto& pair : weights)
+    {
+        out.writeFloat (pair.left);
+        out.writeFloat (pair.right);
+    }
+}
+
+bool countsAsZero (float product) noexcept
+{
+    return product == 0.0f || std::isnan (product);
+}
+} // namespace
+
+void RoomSimulatorRouting::fromVar (const juce::var& value)
+{
+    const auto* blob = blobToDecode (value);
+    if (blob == nullptr || blob->getSize() < (size_t) headerBytes)
+    {
+        *this = RoomSimulatorRouting();
+        return;
+    }
+
+    juce::MemoryInputStream in (*blob, false);
+    in.readInt();
+    readWeights (in, capsuleWeights);
+    readWeights (in, sourceWeights);
+    buildEntries();
+}
+
+juce::var RoomSimulatorRouting::toVar() const
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (channelCount);
+    writeWeights (out, capsuleWeights);
+    writeWeights (out, sourceWeights);
+    return blobVar (out);
+}
+
+void RoomSimulatorRouting::readFromParameters (const ParameterSet& set)
+{
+    fromVar (set.getValue (parameterId));
+}
+
+void RoomSimulatorRouting::writeToParameters (ParameterSet& set) const
+{
+    set.setValue (parameterId, toVar(), true);
+}
+
+void RoomSimulatorRouting::buildEntries()
+{
+    entries.clearQuick();
+    for (int i = 0; i < sourceWeights.size(); ++i)
+    {
+        for (int j = 0; j < capsuleWeights.size(); ++j)
+        {
+            RoutingEntry entry;
+            entry.sourceIndex = i;
+            entry.capsuleIndex = j;
+            entry.left = sourceWeights.getReference (i).left * capsuleWeights.getReference (j).left;
+            entry.right = sourceWeights.getReference (i).right * capsuleWeights.getReference (j).right;
+            if (! (countsAsZero (entry.left) && countsAsZero (entry.right)))
+                entries.add (entry);
+        }
+    }
+}
+
+void RoomSimulatorRouting::setDefaults (const MicrophoneArray& array, const SoundSourceSetup& source)
+{
+    channelCount = 2;
+
+    capsuleWeights.clearQuick();
+    for (const auto& capsule : array.getCapsules())
+    {
+        switch (capsule.getChannel())
+        {
+            case MicrophoneCapsule::leftChannel:   capsuleWeights.add ({ 1.0f, 0.0f }); break;
+            case MicrophoneCapsule::rightChannel:  capsuleWeights.add ({ 0.0f, 1.0f }); break;
+            case MicrophoneCapsule::centreChannel: capsuleWeights.add ({ 0.5f, 0.5f }); break;
+            default:                               capsuleWeights.add ({ 0.0f, 0.0f }); break;
+        }
+    }
+
+    sourceWeights.clearQuick();
+    const int speakers = source.getNumSpeakers();
+    for (int i = 0; i < speakers; ++i)
+    {
+        if (speakers == 2)
+            sourceWeights.add (i == 0 ? ChannelWeights { 1.0f, 0.0f } : ChannelWeights { 0.0f, 1.0f });
+        else
+            sourceWeights.add ({ 1.0f, 1.0f });
+    }
+
+    buildEntries();
+}
+
+bool RoomSimulatorRouting::fitsOrSetDefaults (const MicrophoneArray& array, const SoundSourceSetup& source,
+                                              int wantedChannelCount)
+{
+    if (capsuleWeights.size() == array.getNumCapsules() && sourceWeights.size() == source.getNumSpeakers()
+        && wantedChannelCount == channelCount)
+        return true;
+
+    setDefaults (array, source);
+    return false;
+}
+
+bool RoomSimulatorRouting::entriesDiffer (const RoomSimulatorRouting& other) const noexcept
+{
+    if (entries.size() != other.entries.size())
+        return true;
+    return entries.size() > 0
+           && std::memcmp (entries.getRawDataPointer(), other.entries.getRawDataPointer(),
+                           sizeof (RoutingEntry) * (size_t) entries.size()) != 0;
+}
+
+const RoomSimulatorRouting& RoutingCache::refresh (const MicrophoneArray& array, const SoundSourceSetup& source)
+{
+    routing.readFromParameters (set);
+    if (! routing.fitsOrSetDefaults (array, source, wantedChannelCount))
+        routing.writeToParameters (set);
+    return routing;
+}
+} // namespace tmv

@@ -1,0 +1,180 @@
+#include "stage/sources/SoundSourceSetup.h"
+
+#include "state/ParameterDescriptor.h"
+#include "state/ParameterSet.h"
+#include "stage/sources/SceneBlob.h"
+#include "stage/geometry/StagePlacement.h"
+
+#include <cmath>
+
+namespace tmv
+{
+namespace
+{
+constexpr std::int32_t parameterId = fourCharCode ("SSSe");
+constexpr double twoPi = 2.0 * juce::MathConstants<double>::pi;
+
+} // namespace
+
+SoundSourceSetup::SoundSourceSetup() = default;
+
+void SoundSourceSetup::setEmptyValueDefaults()
+{
+    reservedFlag = false;
+    setSingle (0.25f);
+}
+
+void SoundSourceSetup::fromVar (const juce::var& value)
+{
+    const auto* blob = blobToDecode (value);
+    if (blob == nullptr || blob->getSize() < (size_t) headerBytes)
+    {
+        setEmptyValueDefaults();
+        return;
+    }
+
+    juce::MemoryInputStream in (*blob, false);
+    if (in.readInt() != blobMagic)
+    {
+        setEmptyValueDefaults();
+        return;
+    }
+
+    reservedFlag = in.readBool();
+    position = readVector (in);
+    orientation = readVector (in);
+    const int count = boundedRecordCount (in.readInt(), in, speakerBytes);
+    resize (count);
+    for (int i = 0; i < count; ++i)
+    {
+        auto& speaker = speakers.getReference (i);
+        speaker.position = readVector (in);
+        speaker.direction = readVector (in);
+        speaker.directivity = in.readFloat();
+    }
+}
+
+juce::var SoundSourceSetup::toVar() const
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (blobMagic);
+    out.writeBool (reservedFlag);
+    writeVector (out, position);
+    writeVector (out, orientation);
+    out.writeInt (speakers.size());
+    for (const auto& speaker : speakers)
+    {
+        writeVector (out, speaker.position);
+        writeVector (out, speaker.direction);
+        out.writeFloat (speaker.directivity);
+    }
+    return blobVar (out);
+}
+
+void SoundSourceSetup::readFromParameters (const ParameterSet& set)
+{
+    fromVar (set.getValue (parameterId));
+}
+
+void SoundSourceSetup::writeToParameters (ParameterSet& set) const
+{
+    set.setValue (parameterId, toVar(), true);
+}
+
+void SoundSourceSetup::resize (int n)
+{
+    n = juce::jmax (0, n);
+    if (n < speakers.size())
+        speakers.removeRange (n, speakers.size() - n);
+    while (speakers.size() < n)
+        speakers.add (SoundSourceSpeaker());
+}
+
+void SoundSourceSetup::setSingle (float directivity)
+{
+    speakers.clearQuick();
+    speakers.add ({ {}, { 0.0f, 1.0f, 0.0f }, directivity });
+}
+
+void SoundSourceSetup::setStereoPair (float width, float directivity)
+{
+    speakers.clearQuick();
+    speakers.add ({ { -width / 2.0f, 0.0f, 0.0f }, { 0.0f, 1.0f, 0.0f }, directivity });
+    speakers.add ({ { width / 2.0f, 0.0f, 0.0f }, { 0.0f, 1.0f, 0.0f }, directivity });
+}
+
+double SoundSourceSetup::getAngleTurns() const noexcept
+{
+    double x = std::atan2 ((double) orientation.x, (double) orientation.y) / twoPi + 0.5;
+    if (x > 0.5)
+        x -= 1.0;
+    return x;
+}
+
+double SoundSourceSetup::getAngleDegrees() const noexcept
+{
+    return getAngleTurns() * 360.0;
+}
+
+void SoundSourceSetup::setAngleTurns (double turns) noexcept
+{
+    const double a = (turns + 0.5) * twoPi;
+    orientation = { (float) std::sin (a), (float) std::cos (a), 0.0f };
+}
+
+void SoundSourceSetup::setAngleDegrees (double degrees) noexcept
+{
+    setAngleTurns (degrees / 360.0);
+}
+
+void SoundSourceSetup::setOrientationVector (float x, float y) noexcept
+{
+    horizontalUnitVector (x, y, orientation);
+}
+
+SoundSourceSpeaker SoundSourceSetup::speakerOnStage (int index, Vector3 centre) const noexcept
+{
+    if (! juce::isPositiveAndBelow (index, speakers.size()))
+        return {};
+
+    const auto& speaker = speakers.getReference (index);
+    SoundSourceSpeaker onStage;
+    onStage.position = Vector3::add (rotateAboutVertical (speaker.position, orientation), centre);
+    onStage.direction = Vector3::normalised (rotateAboutVertical (speaker.direction, orientation));
+    onStage.directivity = speaker.directivity;
+    return onStage;
+}
+
+SoundSourceSpeaker SoundSourceSetup::worldSpeaker (int index) const noexcept
+{
+    return speakerOnStage (index, position);
+}
+
+Vector3 SoundSourceSetup::constrainedPosition (const StageSize& stage) const
+{
+    return constrainedCentre (position, orientation, stage, speakers.size(),
+                              [this] (int i) { return speakers.getReference (i).position; });
+}
+
+void SoundSourceSetup::setPositionConstrained (Vector3 newPosition, const StageSize& stage)
+{
+    position = newPosition;
+    position = constrainedPosition (stage);
+}
+
+SoundSourceSpeaker SoundSourceSetup::constrainedWorldSpeaker (int index, const StageSize& stage) const
+{
+    return speakerOnStage (index, constrainedPosition (stage));
+}
+
+float SoundSourceSetup::firstDirectivity() const noexcept
+{
+    return speakers.isEmpty() ? 0.5f : speakers.getReference (0).directivity;
+}
+
+void SoundSourceSetup::setAllDirectivities (float directivity) noexcept
+{
+    for (auto& speaker : speakers)
+        speaker.directivity = directivity;
+}
+} // namespace tmv

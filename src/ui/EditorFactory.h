@@ -1,0 +1,12 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace tmv
+{
+class AudioProcessorAdapter;
+
+/** The editor of one processor; the plug-in target hands this to every processor it builds.
+    Message thread. */
+juce::AudioProcessorEditor* createTmvEditor (AudioProcessorAdapter& processor);
+} // namespace tmv

@@ -1,0 +1,232 @@
+#include "audio/reflections/ReflectionTapRenderer.h"
+#include "support/AudioThreadGuard.h"
+#include "vector/VectorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <juce_core/juce_core.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace tmv;
+
+namespace
+{
+/** A tap renderer prepared for the rate (Hz) and block size (samples) with a set in force. */
+struct TapRig
+{
+    TapRig (std::int32_t rate, std::int32_t block, bool morph, std::int32_t maxDelay, SampleTapList taps)
+        : configuration (rate, 2, 2, block)
+    {
+        renderer.setConfiguration (configuration);
+        renderer.setMaxDelay (maxDelay);
+        renderer.setCrossFadeMode (morph);
+        renderer.postTaps (std::move (taps));
+        renderer.reset();
+    }
+
+    /** Processes the input in blocks of the given lengths (cycled), each under the guard. */
+    std::vector<float> run (const std::vector<float>& input, const std::vector<int>& blocks)
+    {
+        std::vector<float> output (input.size(), 0.0f);
+        size_t done = 0;
+        for (size_t b = 0; done < input.size(); ++b)
+        {
+            const auto n = (int) std::min ((size_t) blocks[b % blocks.size()], input.size() - done);
+            tmvtest::AudioThreadGuard guard;
+            renderer.process (input.data() + done, output.data() + done, n);
+            guard.disarm();
+            EXPECT_TRUE (guard.isClean()) << "block " << b << ": " << guard.describe();
+            done += (size_t) n;
+        }
+        return output;
+    }
+
+    PlaybackConfiguration configuration;
+    ReflectionTapRenderer renderer;
+};
+
+std::vector<float> noise (size_t n, int seed)
+{
+    juce::Random random (seed);
+    std::vector<float> x (n);
+    for (auto& v : x)
+        v = random.nextFloat() * 2.0f - 1.0f;
+    return x;
+}
+
+/** The plain multi-tap delay in double: sum of g x input[t - d]. */
+double tapSum (const std::vector<float>& input, const SampleTapList& taps, size_t t)
+{
+    double y = 0.0;
+    for (const auto& tap : taps)
+        if (t >= (size_t) tap.delay)
+            y += (double) tap.gain * (double) input[t - (size_t) tap.delay];
+    return y;
+}
+
+/** Slack of sqrt (u) when the ramp under it drifts by up to 1e-4 (the accumulating classes). */
+double rootSlack (double u)
+{
+    return std::sqrt (u + 1e-4) - std::sqrt (u);
+}
+
+const std::int32_t rates[] = { 44100, 48000, 88200, 96000, 176400, 192000 };
+} // namespace
+
+TEST (ReflectionTapRenderer, PlaysEveryTapThroughTheRingInWholeAndSplitBlocks)
+{
+    // Ring of (2200 / 512 + 2) x 512 = 3072 samples: reads wrap at its end.
+    const SampleTapList taps = { { 0, 0.5f }, { 4, -1.0f }, { 100, 0.75f }, { 2048, 0.25f }, { 2200, -0.125f } };
+    const auto input = noise (512 * 24, 7);
+    const std::vector<std::vector<int>> splits = { { 512 }, { 1, 511 }, { 3, 7, 128, 374 }, { 500, 12, 256 } };
+
+    for (const auto& split : splits)
+    {
+        TapRig rig (48000, 512, true, 2200, taps);
+        EXPECT_EQ (rig.renderer.getRingLength(), 3072);
+        const auto output = rig.run (input, split);
+        for (size_t t = 0; t < input.size(); ++t)
+            ASSERT_NEAR (output[t], tapSum (input, taps, t), 1e-5) << "split " << split[0] << ", sample " << t;
+    }
+}
+
+TEST (ReflectionTapRenderer, ATapBeyondTheRingIsSkipped)
+{
+    // Ring of 1536 samples for blocks of 512: 1024 is the longest delay it holds.
+    TapRig rig (48000, 512, true, 600, { { 1024, 1.0f }, { 1536, 1.0f }, { 4000, 1.0f } });
+    const auto input = noise (512 * 6, 3);
+    const auto output = rig.run (input, { 512 });
+    const SampleTapList held = { { 1024, 1.0f } };
+    for (size_t t = 0; t < input.size(); ++t)
+        ASSERT_NEAR (output[t], tapSum (input, held, t), 1e-6) << t;
+}
+
+TEST (ReflectionTapRenderer, MorphingCrossFadeIsEqualPowerOver19200SamplesAt48k)
+{
+    for (auto cls : tmvtest::vector::supportedClasses())
+    {
+        tmvtest::vector::ClassScope scope (cls);
+        const int fade = 19200;
+        for (const auto& split : std::vector<std::vector<int>> { { 512 }, { 128, 384, 64 } })
+        {
+            TapRig rig (48000, 512, true, 512, { { 0, 1.0f } });
+            EXPECT_EQ (rig.renderer.getFadeLength(), fade);
+            EXPECT_EQ (rig.renderer.getFadeInCurve().size(), 512 + fade);
+
+            // A constant input makes the old set give 1 and the new one 2 at every sample.
+            rig.run (std::vector<float> (1024, 1.0f), { 512 });
+            rig.renderer.postTaps ({ { 8, 2.0f } });
+            const auto output = rig.run (std::vector<float> ((size_t) fade + 2048, 1.0f), split);
+
+            for (int t = fade; t < (int) output.size(); ++t)
+                ASSERT_EQ (output[(size_t) t], 2.0f) << "class " << cls << ", after the fade, sample " << t;
+            for (int t = 0; t < fade; ++t)
+            {
+                const double x = (double) t / fade;
+                const double expected = std::sqrt (1.0 - x) * 1.0 + std::sqrt (x) * 2.0;
+                const double slack = 1e-5 + rootSlack (1.0 - x) + 2.0 * rootSlack (x);
+                ASSERT_NEAR (output[(size_t) t], expected, slack) << "class " << cls << ", split " << split[0] << ", sample " << t;
+            }
+            // The old set still sounds at the fade's last sample and is gone at the next.
+            EXPECT_GT (std::abs (output[fade - 1] - 2.0f), 1e-3f);
+            EXPECT_EQ (output[fade], 2.0f);
+            EXPECT_EQ (rig.renderer.getExchange().getFadeCounter(), -1);
+        }
+    }
+}
+
+TEST (ReflectionTapRenderer, SequentialCrossFadeFallsInOneBlockAndRisesInTheNext)
+{
+    for (auto cls : tmvtest::vector::supportedClasses())
+    {
+        tmvtest::vector::ClassScope scope (cls);
+        for (const auto& split : std::vector<std::vector<int>> { { 512 }, { 128 }, { 100, 300, 112 } })
+        {
+            TapRig rig (48000, 512, false, 512, { { 0, 1.0f } });
+            EXPECT_EQ (rig.renderer.getFadeLength(), 1024);
+
+            rig.run (std::vector<float> (1024, 1.0f), { 512 });
+            rig.renderer.postTaps ({ { 8, 2.0f } });
+            const auto output = rig.run (std::vector<float> (2048, 1.0f), split);
+
+            for (int t = 0; t < (int) output.size(); ++t)
+            {
+                double expected = 2.0, slack = 1e-5;
+                if (t < 512)
+                {
+                    expected = std::sqrt (1.0 - t / 512.0);
+                    slack += rootSlack (1.0 - t / 512.0);
+                }
+                else if (t < 1024)
+                {
+                    expected = 2.0 * std::sqrt ((t - 512) / 512.0);
+                    slack += 2.0 * rootSlack ((t - 512) / 512.0);
+                }
+                ASSERT_NEAR (output[(size_t) t], expected, slack) << "class " << cls << ", split " << split[0] << ", sample " << t;
+            }
+            EXPECT_EQ (output[512], 0.0f); // silence exactly at the middle
+        }
+    }
+}
+
+TEST (ReflectionTapRenderer, CurvesAndCrossFadesStayFiniteAtEveryRateInEveryClass)
+{
+    for (auto cls : tmvtest::vector::supportedClasses())
+    {
+        tmvtest::vector::ClassScope scope (cls);
+        for (auto rate : rates)
+        {
+            for (bool morph : { true, false })
+            {
+                TapRig rig (rate, 512, morph, 1024, { { 0, 1.0f } });
+                const auto fade = rig.renderer.getFadeLength();
+                EXPECT_EQ (fade, morph ? (int) std::lround (0.4 * rate) + ((int) std::lround (0.4 * rate) & 1) : 1024);
+
+                for (const auto* curve : { &rig.renderer.getFadeInCurve(), &rig.renderer.getFadeOutCurve() })
+                {
+                    ASSERT_EQ (curve->size(), 512 + fade);
+                    for (int k = 0; k < curve->size(); ++k)
+                    {
+                        const float v = curve->data()[k];
+                        ASSERT_TRUE (v >= 0.0f && v <= 1.0f) << "class " << cls << ", " << rate << " Hz, k " << k << ": " << v;
+                    }
+                }
+                const int c = morph ? fade : fade / 2;
+                // The ramp's end may drift by its rounding, at some rates just below 0 (clamped).
+                const float end = rig.renderer.getFadeOutCurve().data()[c - 1];
+                EXPECT_NEAR (end * end, 1.0 / c, 1e-4) << rate;
+                EXPECT_EQ (rig.renderer.getFadeOutCurve().data()[c], 0.0f) << rate;
+                EXPECT_EQ (rig.renderer.getFadeInCurve().data()[c], 1.0f) << rate;
+
+                rig.renderer.postTaps ({ { 4, -1.0f } });
+                const auto output = rig.run (noise ((size_t) fade + 1024, rate), { 512 });
+                for (size_t t = 0; t < output.size(); ++t)
+                    ASSERT_TRUE (std::isfinite (output[t])) << "class " << cls << ", " << rate << " Hz, sample " << t;
+            }
+        }
+    }
+}
+
+TEST (ReflectionTapRenderer, ModeAndMaximumDelayChangesPutTheNewestSetInForce)
+{
+    TapRig rig (48000, 512, true, 512, { { 0, 1.0f } });
+    rig.run (std::vector<float> (1024, 1.0f), { 512 });
+
+    rig.renderer.postTaps ({ { 0, 3.0f } });
+    rig.renderer.setCrossFadeMode (false);
+    EXPECT_EQ (rig.renderer.getFadeLength(), 1024);
+    auto output = rig.run (std::vector<float> (512, 1.0f), { 512 });
+    for (size_t t = 0; t < output.size(); ++t)
+        ASSERT_EQ (output[t], 3.0f) << "after the mode change, sample " << t;
+
+    // A new maximum delay rewinds a zeroed ring: a long tap is silent until its delay has passed.
+    rig.renderer.postTaps ({ { 1000, 5.0f } });
+    rig.renderer.setMaxDelay (2048);
+    EXPECT_EQ (rig.renderer.getRingLength(), 3072);
+    EXPECT_EQ (rig.renderer.getWritePosition(), 0);
+    output = rig.run (std::vector<float> (2048, 1.0f), { 512 });
+    for (size_t t = 0; t < output.size(); ++t)
+        ASSERT_EQ (output[t], t < 1000 ? 0.0f : 5.0f) << "after the delay change, sample " << t;
+}

@@ -1,0 +1,162 @@
+#include "audio/room/SilenceCrossFadeBypasser.h"
+#include "audio/path/SingleChannelBypasser.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace tmv;
+
+namespace
+{
+constexpr int sampleRate = 5120; // fade length 1024 samples
+constexpr int fadeLength = 1024;
+
+juce::AudioBuffer<float> ones (int n)
+{
+    juce::AudioBuffer<float> b (2, n);
+    for (int c = 0; c < 2; ++c)
+        juce::FloatVectorOperations::fill (b.getWritePointer (c), 1.0f, n);
+    return b;
+}
+
+std::unique_ptr<SilenceCrossFadeBypasser> prepared (int blockSize)
+{
+    auto s = std::make_unique<SilenceCrossFadeBypasser>();
+    s->prepare (PlaybackConfiguration (sampleRate, 2, 2, blockSize));
+    return s;
+}
+} // namespace
+
+TEST (SilenceCrossFadeBypasser, StartsSilentFadesInThenOut)
+{
+    SilenceCrossFadeBypasser s;
+    s.prepare (PlaybackConfiguration (sampleRate, 2, 2, fadeLength));
+    EXPECT_TRUE (s.isSilent());
+    EXPECT_EQ (s.getLength(), fadeLength);
+
+    auto block = ones (fadeLength);
+    s.applyFade (block, fadeLength);
+    EXPECT_EQ (block.getSample (0, 5), 0.0f) << "silent";
+
+    s.setSilent (false);
+    EXPECT_EQ (s.getState(), SilenceCrossFadeBypasser::fadingIn);
+    block = ones (fadeLength);
+    s.applyFade (block, fadeLength);
+    for (int i = 0; i < fadeLength; ++i)
+        ASSERT_EQ (block.getSample (1, i), (float) i / (float) fadeLength) << i;
+    EXPECT_EQ (s.getState(), SilenceCrossFadeBypasser::passing);
+
+    s.setSilent (true);
+    block = ones (fadeLength + 10);
+    s.applyFade (block, fadeLength + 10);
+    EXPECT_EQ (block.getSample (0, 0), 1.0f) << "the fade-out's first sample keeps gain 1";
+    EXPECT_EQ (block.getSample (0, fadeLength - 1), 1.0f / (float) fadeLength);
+    for (int i = fadeLength; i < fadeLength + 10; ++i)
+        ASSERT_EQ (block.getSample (0, i), 0.0f);
+    EXPECT_TRUE (s.isSilent());
+}
+
+TEST (SilenceCrossFadeBypasser, TurningRoundKeepsTheRemainingCount)
+{
+    auto owner = prepared (512);
+    auto& s = *owner;
+    s.setSilent (false);
+    auto block = ones (fadeLength);
+    s.applyFade (block, fadeLength);
+    ASSERT_EQ (s.getState(), SilenceCrossFadeBypasser::passing);
+
+    s.setSilent (true);
+    block = ones (300);
+    s.applyFade (block, 300);
+    const int r = fadeLength - 300;
+    ASSERT_EQ (s.getRemaining(), r);
+
+    s.setSilent (false);
+    EXPECT_EQ (s.getState(), SilenceCrossFadeBypasser::fadingIn);
+    EXPECT_EQ (s.getRemaining(), r);
+    block = ones (r + 5);
+    s.applyFade (block, r + 5);
+    EXPECT_EQ (block.getSample (0, 0), (float) (fadeLength - r) / (float) fadeLength);
+    EXPECT_EQ (block.getSample (0, r + 2), 1.0f) << "the fade-in ended after r samples";
+    EXPECT_EQ (s.getState(), SilenceCrossFadeBypasser::passing);
+
+    // Requests that change nothing.
+    s.setSilent (false);
+    EXPECT_EQ (s.getState(), SilenceCrossFadeBypasser::passing);
+}
+
+TEST (SilenceCrossFadeBypasser, ResetEndsARunningFadeAtOnce)
+{
+    struct Row { bool toSilent; SilenceCrossFadeBypasser::State after; };
+    for (const auto& row : { Row { true, SilenceCrossFadeBypasser::silent }, Row { false, SilenceCrossFadeBypasser::passing } })
+    {
+        auto owner = prepared (64);
+        auto& s = *owner;
+        if (row.toSilent)
+        {
+            s.setSilent (false);
+            s.reset();
+        }
+        s.setSilent (row.toSilent);
+        s.reset();
+        EXPECT_EQ (s.getState(), row.after);
+        EXPECT_EQ (s.getRemaining(), 0);
+    }
+}
+
+TEST (SilenceCrossFadeBypasser, RequestsFromAnotherThreadAreNeverLost)
+{
+    // The message thread toggles while the audio thread fades; afterwards the state must follow
+    // the last request once a full fade has run.
+    auto owner = prepared (64);
+    auto& s = *owner;
+    std::atomic<bool> stop { false };
+    std::thread audio ([&] {
+        auto block = ones (64);
+        while (! stop.load())
+            s.applyFade (block, 64);
+    });
+
+    juce::Random random (17);
+    bool last = true;
+    for (int i = 0; i < 20000; ++i)
+    {
+        last = random.nextBool();
+        s.setSilent (last);
+    }
+    stop.store (true);
+    audio.join();
+
+    auto block = ones (64);
+    for (int i = 0; i <= fadeLength / 64 + 1; ++i)
+        s.applyFade (block, 64);
+    EXPECT_EQ (s.getState(), last ? SilenceCrossFadeBypasser::silent : SilenceCrossFadeBypasser::passing);
+    EXPECT_EQ (s.getRemaining(), 0);
+}
+
+TEST (SingleChannelBypasser, CrossFadesOneChannel)
+{
+    SingleChannelBypasser b;
+    b.prepare (PlaybackConfiguration (sampleRate, 1, 1, 512));
+    EXPECT_TRUE (b.isProcessing());
+    b.setBypassed (true);
+
+    std::vector<float> samples (512);
+    int k = 0;
+    for (int block = 0; block < 3; ++block)
+    {
+        std::fill (samples.begin(), samples.end(), 1.0f);
+        b.beginBlock (samples.data(), 512);
+        std::fill (samples.begin(), samples.end(), 2.0f);
+        b.endBlock (samples.data(), 512);
+        for (int i = 0; i < 512; ++i, ++k)
+        {
+            const auto step = (float) juce::jmin (k + 1, fadeLength) / (float) fadeLength;
+            ASSERT_EQ (samples[(size_t) i], 2.0f * (1.0f - step) + step) << k;
+        }
+    }
+    EXPECT_TRUE (b.isBypassed());
+    EXPECT_EQ (b.getState(), 0);
+}

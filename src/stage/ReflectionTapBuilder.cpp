@@ -19,8 +19,10 @@ constexpr SurfaceFactor churchFactors[] = {
     { 1, 0.0 },  { 1, -0.05 }, { 1, -0.05 }, { 1, 0.0 }, { 1, 0.0 },   { 1, 0.0 },   { 1, 0.0 },  { 1, 0.1 }, { 1, -0.15 },
 };
 constexpr SurfaceFactor concertHallAFactors[] = { { -1, 0.0 }, { 1, 0.0 }, { 1, 0.0 }, { 1, 0.0 }, { -1, 0.0 }, { 1, -0.2 } };
+// Concert Hall B's entry 10 is the second half of its ceiling over the stage and reflects as entry 5.
 constexpr SurfaceFactor concertHallBFactors[] = { { 1, -0.15 }, { -1, 0.0 }, { -1, 0.0 }, { 1, 0.0 }, { 1, 0.0 },
-                                                  { -1, 0.0 },  { 1, 0.0 },  { -1, 0.0 }, { 1, 0.0 }, { -1, 0.0 } };
+                                                  { -1, 0.0 },  { 1, 0.0 },  { -1, 0.0 }, { 1, 0.0 }, { -1, 0.0 },
+                                                  { -1, 0.0 } };
 constexpr SurfaceFactor operaFactors[] = { { -1, -0.15 }, { 1, -0.1 },   { 1, 0.05 },   { -1, -0.05 }, { 1, -0.1 },
                                            { -1, -0.15 }, { -1, -0.15 }, { -1, -0.05 }, { 1, 0.0 },    { 1, -0.3 } };
 constexpr SurfaceFactor scoringStageAFactors[] = { { -1, -0.05 }, { 1, -0.1 }, { 1, 0.0 },   { 1, -0.1 }, { -1, -0.05 },

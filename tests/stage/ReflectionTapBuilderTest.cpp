@@ -225,6 +225,8 @@ TEST (ReflectionTapBuilder, SurfaceFactorsAreSignedPowersOfTen)
         { &reflectionTapRooms::church, 6, -1.0 },                    { &reflectionTapRooms::church, 18, 1.0 },
         { &reflectionTapRooms::opera, 9, std::pow (10.0, -0.3) },    { &reflectionTapRooms::opera, 0, -std::pow (10.0, -0.15) },
         { &reflectionTapRooms::concertHallB, 0, std::pow (10.0, -0.15) }, { &reflectionTapRooms::concertHallB, 9, -1.0 },
+        { &reflectionTapRooms::concertHallB, 5, -1.0 }, { &reflectionTapRooms::concertHallB, 10, -1.0 },
+        { &reflectionTapRooms::concertHallB, 11, 1.0 },
         { &reflectionTapRooms::scoringStageA, 8, -std::pow (10.0, 0.05) }, { &reflectionTapRooms::scoringStageA, 9, 1.0 },
         { &reflectionTapRooms::scoringStageB, 5, -std::pow (10.0, 0.15) }, { &reflectionTapRooms::studio, 6, std::pow (10.0, -0.25) },
         { &reflectionTapRooms::chamber, 5, std::pow (10.0, -0.2) },  { &reflectionTapRooms::cathedral, -1, 1.0 },

@@ -354,6 +354,24 @@ ParsedParameterStream ParameterSetSerializer::parse (const void* data, std::size
     return parsed;
 }
 
+void ParameterSetSerializer::setStoredValueCheck (std::int32_t id, StoredValueCheck check)
+{
+    for (int i = storedValueChecks.size(); --i >= 0;)
+        if (storedValueChecks.getReference (i).first == id)
+            storedValueChecks.remove (i);
+
+    if (check != nullptr)
+        storedValueChecks.add ({ id, check });
+}
+
+bool ParameterSetSerializer::accepts (std::int32_t id, const juce::var& value) const
+{
+    for (const auto& entry : storedValueChecks)
+        if (entry.first == id)
+            return entry.second (value);
+    return true;
+}
+
 void ParameterSetSerializer::apply (const ParsedParameterStream& parsed, ParameterReadMode mode)
 {
     if (! parsed.complete)
@@ -361,7 +379,7 @@ void ParameterSetSerializer::apply (const ParsedParameterStream& parsed, Paramet
 
     for (auto& pair : parsed.pairs)
     {
-        if (! set.contains (pair.first))
+        if (! set.contains (pair.first) || ! accepts (pair.first, pair.second))
             continue;
 
         set.storeValue (pair.first, pair.second);

@@ -58,10 +58,20 @@ public:
         stream when it was complete, else where it stood. */
     bool read (juce::InputStream& input, ParameterReadMode mode);
 
-    /** Stores every pair whose id the set holds (others are dropped). Mode preset tells the
-        listeners of each id as it is stored; mode state tells every listener once at the end
-        and purges removed listeners. Caller holds the set's write lock. */
+    /** Stores every pair whose id the set holds (others are dropped) and whose value its id's
+        check accepts (a refused value leaves the one in force). Mode preset tells the listeners
+        of each id as it is stored; mode state tells every listener once at the end and purges
+        removed listeners. Caller holds the set's write lock. */
     void apply (const ParsedParameterStream& parsed, ParameterReadMode mode);
+
+    /** Whether a value read from a stream may replace the one in force under its id. Runs on the
+        thread that applies the stream, under the set's write lock; must not take that lock. */
+    using StoredValueCheck = bool (*) (const juce::var& value);
+
+    /** From now on, values of the id from streams are stored only when the check accepts them;
+        a later check for the same id replaces the earlier one, nullptr removes it. Caller holds
+        the set's write lock or has the set to itself. */
+    void setStoredValueCheck (std::int32_t id, StoredValueCheck check);
 
     /** One value in the var stream form: compressed size, marker, payload. Kinds the form has no
         marker for (objects, methods, undefined) are written as void. */
@@ -75,8 +85,11 @@ public:
     bool isSkippingUnchanged() const noexcept { return skipUnchanged; }
 
 private:
+    bool accepts (std::int32_t id, const juce::var& value) const;
+
     ParameterSet& set;
     ParameterListenerList& listeners;
+    juce::Array<std::pair<std::int32_t, StoredValueCheck>> storedValueChecks;
     bool skipUnchanged = false;
     juce::uint8 lastDigest[16] {};
 };

@@ -104,7 +104,8 @@ void buildReflectionTaps (ReflectionTapList& taps, const SourceCapsulePath& path
 
         g *= trimmedLevel;
 
-        if (std::abs (g) > threshold)
+        // A gain or delay that is not a finite number (damaged scene data) is never a tap.
+        if (std::abs (g) > threshold && std::isfinite (g) && std::isfinite (delay))
             taps.add ({ g, (float) delay });
     }
 

@@ -2,6 +2,8 @@
 
 #include "core/ParameterSet.h"
 #include "core/ParameterTable.h"
+#include "stage/MicrophoneArray.h"
+#include "stage/MicrophoneMixerSettings.h"
 #include "stage/RoomRenderState.h"
 
 namespace tmv
@@ -15,6 +17,11 @@ RoomManager::RoomManager (ParameterSet& globalParameters)
                      &Parameters::microphoneSetup, &Parameters::globalOutputGain, &Parameters::globalDryWet,
                      &Parameters::uiSize, &Parameters::uiZoomPixelPerM, &Parameters::uiViewPosition })
         parameters.addParameter (*d);
+
+    // Damaged stored counts are refused before they reach the set: the ensemble keeps its set-up.
+    parameters.getSerializer().setStoredValueCheck (Parameters::microphoneSetup.id, &MicrophoneArray::isStorable);
+    parameters.getSerializer().setStoredValueCheck (Parameters::microphoneMixerParameters.id,
+                                                    &MicrophoneMixerSettings::isStorable);
     parameters.getListeners().addListener (this);
 }
 

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 using namespace tmv;
 using Bytes = std::vector<juce::uint8>;
 
@@ -293,4 +296,51 @@ TEST_F (ParameterSetSerializerTest, NonShortestUtf8TextIsWrittenBackWellFormed)
     EXPECT_EQ (reread.pairs.size(), 2);
     EXPECT_EQ (encode (set.getValue (Parameters::pluginInstanceName)),
                encodeWithFramework (set.getValue (Parameters::pluginInstanceName)));
+}
+
+TEST_F (ParameterSetSerializerTest, ValuesTheirCheckRefusesKeepTheValueInForce)
+{
+    // The check turns down blobs of more than four bytes; other ids have none.
+    const ParameterSetSerializer::StoredValueCheck atMostFourBytes = [] (const juce::var& value)
+    {
+        const auto* block = value.getBinaryData();
+        return block == nullptr || block->getSize() <= 4;
+    };
+    struct Row { const char* what; juce::var stored; bool accepted; };
+    const Row rows[] = {
+        { "small blob", binary ({ 1, 2, 3 }), true },
+        { "blob too large", binary ({ 1, 2, 3, 4, 5 }), false },
+        { "void", juce::var(), true },
+    };
+    for (const auto mode : { ParameterReadMode::state, ParameterReadMode::preset })
+        for (const auto& row : rows)
+        {
+            SCOPED_TRACE (std::string (row.what) + (mode == ParameterReadMode::state ? " (state)" : " (preset)"));
+            ParameterSet set;
+            set.addParameter (Parameters::soundSourceSetup);
+            set.addParameter (Parameters::mute);
+            set.getSerializer().setStoredValueCheck (Parameters::soundSourceSetup.id, atMostFourBytes);
+            const auto previous = binary ({ 9, 9 });
+            set.setValue (Parameters::soundSourceSetup, previous, false);
+            tmvtest::CountingListener sourceListener { Parameters::soundSourceSetup.id };
+            set.getListeners().addListener (&sourceListener);
+
+            const auto stream = concat ({ le32 (2), le32 (Parameters::soundSourceSetup.id), encode (row.stored),
+                                          le32 (Parameters::mute.id), encode (true) });
+            EXPECT_TRUE (set.readLocked (stream.data(), stream.size(), mode));
+
+            EXPECT_EQ (encode (set.getValue (Parameters::soundSourceSetup)), encode (row.accepted ? row.stored : previous));
+            EXPECT_TRUE (set.getBool (Parameters::mute)); // the rest of the stream is applied
+            // A preset tells only of what it stored; a state chunk tells everybody once.
+            EXPECT_EQ (sourceListener.calls, mode == ParameterReadMode::state || row.accepted ? 1 : 0);
+        }
+
+    // Removing the check lets the value through again.
+    ParameterSet set;
+    set.addParameter (Parameters::soundSourceSetup);
+    set.getSerializer().setStoredValueCheck (Parameters::soundSourceSetup.id, atMostFourBytes);
+    set.getSerializer().setStoredValueCheck (Parameters::soundSourceSetup.id, nullptr);
+    const auto stream = onePair (Parameters::soundSourceSetup.id, encode (binary ({ 1, 2, 3, 4, 5 })));
+    EXPECT_TRUE (set.readLocked (stream.data(), stream.size(), ParameterReadMode::state));
+    EXPECT_EQ (encode (set.getValue (Parameters::soundSourceSetup)), encode (binary ({ 1, 2, 3, 4, 5 })));
 }

@@ -2,8 +2,15 @@
 
 #include "core/ParameterTable.h"
 #include "core/PluginInstanceDatabase.h"
+#include "stage/MicrophoneArray.h"
+#include "stage/MicrophoneMixerSettings.h"
+#include "stage/MicrophoneSetup.h"
+#include "stage/RoomSimulatorRouting.h"
+#include "stage/SoundSourceSetup.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace tmv;
 using Bytes = std::vector<juce::uint8>;
@@ -313,4 +320,77 @@ TEST (StateChunk, HostileChunksChangeNothing)
         }
     }
     EXPECT_GE (refusedNoise, 290);
+}
+
+TEST (StateChunk, SceneRecordsWithDamagedCountsKeepTheValueInForce)
+{
+    SoundSourceSetup stereo;
+    stereo.setStereoPair (1.0f, 0.25f);
+    SoundSourceSetup manySpeakers = stereo;
+    manySpeakers.resize (2000);
+    SoundSourceSetup noSpeakers = stereo;
+    noSpeakers.resize (0);
+    auto claimingSpeakers = [&stereo] (std::int32_t count) {
+        auto bytes = tmvtest::toBytes (*stereo.toVar().getBinaryData());
+        for (int i = 0; i < 4; ++i)
+            bytes[29 + (size_t) i] = (juce::uint8) ((juce::uint32) count >> (8 * i));
+        return juce::var (juce::MemoryBlock (bytes.data(), bytes.size()));
+    };
+    MicrophoneArray ebs;
+    getMicrophoneSetup (5).getCapsules (ebs);
+    MicrophoneArray manyCapsules = ebs;
+    manyCapsules.resize (2000);
+    RoomSimulatorRouting routing;
+    routing.setDefaults (ebs, stereo);
+    RoomSimulatorRouting manyWeights = routing;
+    manyWeights.getCapsuleWeights().resize (1000);
+    MicrophoneMixerSettings mixer;
+    mixer.resize (2);
+    MicrophoneMixerSettings manyChannels;
+    manyChannels.resize (100);
+
+    struct Row
+    {
+        const char* what;
+        bool global;
+        const ParameterDescriptor* parameter;
+        juce::var inForce;
+        juce::var damaged;
+    };
+    const Row rows[] = {
+        { "'SSSe' claiming 2^31-1 speakers", false, &Parameters::soundSourceSetup, stereo.toVar(), claimingSpeakers (0x7FFFFFFF) },
+        { "'SSSe' claiming 3 speakers, holding 2", false, &Parameters::soundSourceSetup, stereo.toVar(), claimingSpeakers (3) },
+        { "'SSSe' with 2000 speakers", false, &Parameters::soundSourceSetup, stereo.toVar(), manySpeakers.toVar() },
+        { "'SSSe' without speakers", false, &Parameters::soundSourceSetup, stereo.toVar(), noSpeakers.toVar() },
+        { "'RSRo' with 1000 capsule weights", false, &Parameters::roomSimulatorRouting, routing.toVar(), manyWeights.toVar() },
+        { "'MiSe' with 2000 capsules", true, &Parameters::microphoneSetup, ebs.toVar(), manyCapsules.toVar() },
+        { "'MMPa' with 100 channels", true, &Parameters::microphoneMixerParameters, mixer.toVar(), manyChannels.toVar() },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        auto p = tmvtest::makeProcessor();
+        auto& set = row.global ? globalSetOf (*p) : p->getInstanceParameters();
+        auto encoded = [&set, &row] {
+            juce::MemoryOutputStream out;
+            ParameterSetSerializer::writeValue (out, set.getValue (*row.parameter));
+            return tmvtest::toBytes (out);
+        };
+
+        // A damaged chunk: the damaged record, and a name and dry/wet of its own.
+        set.setValue (*row.parameter, row.damaged, false);
+        p->getInstanceParameters().setValue (Parameters::pluginInstanceName, "Damaged");
+        globalSetOf (*p).setValue (Parameters::globalDryWet, 25.0);
+        const auto chunk = chunkOf (*p);
+
+        set.setValue (*row.parameter, row.inForce, false);
+        p->getInstanceParameters().setValue (Parameters::pluginInstanceName, "Before");
+        globalSetOf (*p).setValue (Parameters::globalDryWet, 0.0);
+        const auto before = encoded();
+        restore (*p, chunk);
+
+        EXPECT_EQ (encoded(), before);
+        EXPECT_EQ (p->getInstanceParameters().getString (Parameters::pluginInstanceName), "Damaged");
+        EXPECT_EQ (globalSetOf (*p).getDouble (Parameters::globalDryWet), 25.0);
+    }
 }

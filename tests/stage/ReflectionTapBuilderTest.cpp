@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 using namespace tmv;
@@ -125,6 +126,25 @@ TEST (ReflectionTapBuilder, MaximumDelayDropsOnlyThatEntryAndOrderThreeStops)
     const auto stopped = tapsOf (fourCharCode ("CoHA"), { { 10.0f, 1, 1 }, { 11.0f, 3, 1, 2 }, { 12.0f, 2, 1, 2 } });
     ASSERT_EQ (stopped.size(), 1);
     EXPECT_TRUE (tapsOf (fourCharCode ("CoHA"), {}).isEmpty());
+}
+
+TEST (ReflectionTapBuilder, ImagesOfNonFiniteDistanceOrGainGiveNoTap)
+{
+    const float notANumber = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    struct Row { const char* what; Image image; };
+    const Row rows[] = {
+        { "distance NaN", { notANumber, 1, 1 } },
+        { "cosSrc NaN", { 10.0f, 1, 1, -1, notANumber } },
+        { "cosMic inf", { 10.0f, 2, 1, 2, 1.0f, infinity } },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        const auto taps = tapsOf (fourCharCode ("CoHA"), { row.image, { 12.0f, 1, 2 } });
+        ASSERT_EQ (taps.size(), 1); // only the intact image
+        EXPECT_TRUE (std::isfinite (taps[0].gain) && std::isfinite (taps[0].delay));
+    }
 }
 
 TEST (ReflectionTapBuilder, GainExactlyAtMinus70DecibelsIsDropped)

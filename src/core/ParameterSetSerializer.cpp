@@ -372,6 +372,13 @@ bool ParameterSetSerializer::accepts (std::int32_t id, const juce::var& value) c
     return true;
 }
 
+juce::MemoryBlock ParameterSetSerializer::valuesInForce (const juce::Array<std::int32_t>& ids) const
+{
+    juce::MemoryOutputStream out;
+    writeIds (out, ids);
+    return out.getMemoryBlock();
+}
+
 void ParameterSetSerializer::apply (const ParsedParameterStream& parsed, ParameterReadMode mode)
 {
     if (! parsed.complete)
@@ -402,7 +409,9 @@ bool ParameterSetSerializer::read (const void* data, std::size_t numBytes, Param
         const auto digest = data != nullptr ? juce::MD5 (data, numBytes).getRawChecksumData()
                                             : juce::MD5 (juce::MemoryBlock()).getRawChecksumData();
 
-        if (std::memcmp (digest.getData(), lastDigest, sizeof (lastDigest)) == 0)
+        // Equal bytes are skipped only while what they put in force still is: an edit since then
+        // must not survive a restore of the same state.
+        if (std::memcmp (digest.getData(), lastDigest, sizeof (lastDigest)) == 0 && valuesInForce (lastIds) == lastValues)
             return true;
 
         const auto parsed = parse (data, numBytes);
@@ -412,6 +421,12 @@ bool ParameterSetSerializer::read (const void* data, std::size_t numBytes, Param
 
         std::memcpy (lastDigest, digest.getData(), sizeof (lastDigest));
         apply (parsed, mode);
+
+        lastIds.clearQuick();
+        for (const auto& pair : parsed.pairs)
+            if (set.contains (pair.first))
+                lastIds.addIfNotAlreadyThere (pair.first);
+        lastValues = valuesInForce (lastIds);
         return true;
     }
 

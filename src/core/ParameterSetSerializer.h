@@ -49,7 +49,9 @@ public:
     static ParsedParameterStream parse (const void* data, std::size_t numBytes);
 
     /** Reads a set stream from the bytes and, when it is complete, applies it (see apply).
-        With skipping on, bytes (to the end) whose MD5 equals those read last are not applied.
+        With skipping on, bytes (to the end) whose MD5 equals those read last are not applied
+        while every value that read put in force is still in force; after an edit in between (the
+        editor, a host's undo or revert) the same bytes apply again.
         Returns false when the stream was damaged and nothing was applied. Caller holds the set's
         write lock; listeners are told on this thread while it is held. */
     bool read (const void* data, std::size_t numBytes, ParameterReadMode mode);
@@ -86,12 +88,16 @@ public:
 
 private:
     bool accepts (std::int32_t id, const juce::var& value) const;
+    juce::MemoryBlock valuesInForce (const juce::Array<std::int32_t>& ids) const;
 
     ParameterSet& set;
     ParameterListenerList& listeners;
     juce::Array<std::pair<std::int32_t, StoredValueCheck>> storedValueChecks;
     bool skipUnchanged = false;
     juce::uint8 lastDigest[16] {};
+    // The ids of the stream read last, and their values in stream form as that read left them.
+    juce::Array<std::int32_t> lastIds;
+    juce::MemoryBlock lastValues;
 };
 
 /** MD5 digest of the bytes from the stream's position to its end; the position is put back. */

@@ -344,3 +344,53 @@ TEST_F (ParameterSetSerializerTest, ValuesTheirCheckRefusesKeepTheValueInForce)
     EXPECT_TRUE (set.readLocked (stream.data(), stream.size(), ParameterReadMode::state));
     EXPECT_EQ (encode (set.getValue (Parameters::soundSourceSetup)), encode (binary ({ 1, 2, 3, 4, 5 })));
 }
+
+TEST_F (ParameterSetSerializerTest, AnUnchangedStreamIsSkippedOnlyWhileItsValuesAreInForce)
+{
+    struct Row
+    {
+        const char* what;
+        std::function<void (ParameterSet&)> between;
+        bool appliedAgain;
+    };
+    const Row rows[] = {
+        { "nothing in between", [] (ParameterSet&) {}, false },
+        { "a value of the stream edited", [] (ParameterSet& s) { s.setValue (Parameters::roomId, 7); }, true },
+        { "edited silently", [] (ParameterSet& s) { s.setValue (Parameters::roomId, 7, false); }, true },
+        { "edited and edited back", [] (ParameterSet& s) { s.setValue (Parameters::roomId, 7); s.setValue (Parameters::roomId, 3); }, false },
+        { "the same value written again", [] (ParameterSet& s) { s.setValue (Parameters::roomId, 3); }, false },
+        { "another value of the stream edited", [] (ParameterSet& s) { s.setValue (Parameters::uiSize, juce::Array<juce::var> { 1, 2 }); }, true },
+        { "a value the stream does not hold edited", [] (ParameterSet& s) { s.setValue (Parameters::globalDryWet, 10.0); }, false },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        ParameterSet set;
+        for (auto* d : { &Parameters::roomId, &Parameters::uiSize, &Parameters::globalDryWet })
+            set.addParameter (*d);
+        set.enableSkipUnchanged();
+        tmvtest::CountingListener listener;
+        set.getListeners().addListener (&listener);
+
+        const auto stream = concat ({ le32 (2), le32 (Parameters::roomId.id), encode (3),
+                                      le32 (Parameters::uiSize.id), encode (juce::Array<juce::var> { 5, 6 }) });
+        EXPECT_TRUE (set.readLocked (stream.data(), stream.size(), ParameterReadMode::state));
+        EXPECT_EQ (listener.calls, 1);
+        row.between (set);
+        const auto edited = set.getInt (Parameters::roomId);
+        listener.calls = 0;
+
+        EXPECT_TRUE (set.readLocked (stream.data(), stream.size(), ParameterReadMode::state));
+        EXPECT_EQ (listener.calls, row.appliedAgain ? 1 : 0);
+        EXPECT_EQ (set.getInt (Parameters::roomId), row.appliedAgain ? 3 : edited);
+        if (row.appliedAgain)
+        {
+            EXPECT_EQ (encode (set.getValue (Parameters::uiSize)), encode (juce::Array<juce::var> { 5, 6 }));
+        }
+
+        // Once applied again, the stream is skipped again.
+        listener.calls = 0;
+        EXPECT_TRUE (set.readLocked (stream.data(), stream.size(), ParameterReadMode::state));
+        EXPECT_EQ (listener.calls, 0);
+    }
+}

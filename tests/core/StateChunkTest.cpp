@@ -140,23 +140,47 @@ TEST (StateChunk, RoundTripRestoresBothPartsWithOneWholeSetNotification)
     EXPECT_TRUE (target.p->getInstanceParameters().getValue (Parameters::soundSourceSetup).isBinaryData());
 }
 
-TEST (StateChunk, GlobalPartEqualToTheLastAppliedIsSkipped)
+TEST (StateChunk, GlobalPartEqualToTheLastAppliedIsSkippedUntilAGlobalValueChanges)
 {
-    Observed o;
-    makeStateA (*o.p);
-    const auto chunk = chunkOf (*o.p);
-    o.instanceListener.calls = 0;
-    o.globalListener.calls = 0;
+    struct Row
+    {
+        const char* what;
+        std::function<void (ParameterSet&)> edit;
+        bool appliedAgain;
+    };
+    const Row rows[] = {
+        { "no edit", [] (ParameterSet&) {}, false },
+        { "room edited in the editor", [] (ParameterSet& g) { g.setValue (Parameters::roomId, fourCharCode ("Stdi")); }, true },
+        { "room edited silently", [] (ParameterSet& g) { g.setValue (Parameters::roomId, fourCharCode ("Stdi"), false); }, true },
+        { "dry/wet edited", [] (ParameterSet& g) { g.setValue (Parameters::globalDryWet, 40.0); }, true },
+        { "room edited and undone", [] (ParameterSet& g) {
+              g.setValue (Parameters::roomId, fourCharCode ("Stdi"));
+              g.setValue (Parameters::roomId, fourCharCode ("Cath"));
+          }, false },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        Observed o;
+        makeStateA (*o.p);
+        const auto chunk = chunkOf (*o.p);
+        const auto restoredGlobal = globalSnapshot (*o.p);
+        o.instanceListener.calls = 0;
+        o.globalListener.calls = 0;
 
-    restore (*o.p, chunk);   // differs from the last read (none yet): applied
-    EXPECT_EQ (o.globalListener.calls, 1);
+        restore (*o.p, chunk); // differs from the last read (none yet): applied
+        EXPECT_EQ (o.globalListener.calls, 1);
 
-    // Edited in the editor, then the same chunk again: the edit stays.
-    globalSetOf (*o.p).setValue (Parameters::roomId, fourCharCode ("Stdi"), false);
-    restore (*o.p, chunk);
-    EXPECT_EQ (o.instanceListener.calls, 2);
-    EXPECT_EQ (o.globalListener.calls, 1);
-    EXPECT_EQ (globalSetOf (*o.p).getInt (Parameters::roomId), fourCharCode ("Stdi"));
+        // An edit, then the same chunk again (a host's undo or revert): the chunk is in force again.
+        row.edit (globalSetOf (*o.p));
+        const auto edited = globalSnapshot (*o.p);
+        o.globalListener.calls = 0;
+        restore (*o.p, chunk);
+        EXPECT_EQ (o.instanceListener.calls, 2);
+        EXPECT_EQ (o.globalListener.calls, row.appliedAgain ? 1 : 0);
+        EXPECT_EQ (globalSnapshot (*o.p), row.appliedAgain ? restoredGlobal : edited);
+        EXPECT_EQ (globalSetOf (*o.p).getInt (Parameters::roomId), fourCharCode ("Cath"));
+    }
 }
 
 TEST (StateChunk, TwoInstancesRestoringTheSameGlobalPartApplyItOnce)

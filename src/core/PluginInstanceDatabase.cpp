@@ -23,7 +23,13 @@ SortedPluginInstanceList::SortedPluginInstanceList (PluginInstanceDatabase& owne
 
 void SortedPluginInstanceList::insertSorted (PluginInstance& instance)
 {
-    const auto index = instance.getPositionIndex();
+    auto index = instance.getPositionIndex();
+
+    if (index > maxPositionIndex)
+    {
+        index = maxPositionIndex;
+        instance.storePositionIndexSilently (index);
+    }
 
     if (index == -2)
     {

@@ -19,9 +19,14 @@ class SortedPluginInstanceList : public PluginInstance::Listener
 public:
     explicit SortedPluginInstanceList (PluginInstanceDatabase& database);
 
+    /** Highest index an instance is inserted with. Restored indices come unchecked from state
+        chunks; numbering on from this one (one more per instance) never overflows int32. */
+    static constexpr std::int32_t maxPositionIndex = 1 << 24;
+
     /** Inserts by the instance's cached index: -2 first, other negatives appended with the last
-        index + 1 (0 when empty), an index >= 0 after every entry with an index <= it; duplicates
-        from the insertion point on are pushed up by one. New indices are written silently. */
+        index + 1 (0 when empty), an index >= 0 (lowered to maxPositionIndex when above it) after
+        every entry with an index <= it; duplicates from the insertion point on are pushed up by
+        one. New indices are written silently. */
     void insertSorted (PluginInstance& instance);
 
     /** From start on: while an entry's index equals its predecessor's, raises it by one and

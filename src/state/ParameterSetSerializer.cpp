@@ -354,6 +354,31 @@ ParsedParameterStream ParameterSetSerializer::parse (const void* data, std::size
     return parsed;
 }
 
+void ParameterSetSerializer::setStoredValueCheck (std::int32_t id, StoredValueCheck check)
+{
+    for (int i = storedValueChecks.size(); --i >= 0;)
+        if (storedValueChecks.getReference (i).first == id)
+            storedValueChecks.remove (i);
+
+    if (check != nullptr)
+        storedValueChecks.add ({ id, check });
+}
+
+bool ParameterSetSerializer::accepts (std::int32_t id, const juce::var& value) const
+{
+    for (const auto& entry : storedValueChecks)
+        if (entry.first == id)
+            return entry.second (value);
+    return true;
+}
+
+juce::MemoryBlock ParameterSetSerializer::valuesInForce (const juce::Array<std::int32_t>& ids) const
+{
+    juce::MemoryOutputStream out;
+    writeIds (out, ids);
+    return out.getMemoryBlock();
+}
+
 void ParameterSetSerializer::apply (const ParsedParameterStream& parsed, ParameterReadMode mode)
 {
     if (! parsed.complete)
@@ -361,7 +386,7 @@ void ParameterSetSerializer::apply (const ParsedParameterStream& parsed, Paramet
 
     for (auto& pair : parsed.pairs)
     {
-        if (! set.contains (pair.first))
+        if (! set.contains (pair.first) || ! accepts (pair.first, pair.second))
             continue;
 
         set.storeValue (pair.first, pair.second);
@@ -384,7 +409,9 @@ bool ParameterSetSerializer::read (const void* data, std::size_t numBytes, Param
         const auto digest = data != nullptr ? juce::MD5 (data, numBytes).getRawChecksumData()
                                             : juce::MD5 (juce::MemoryBlock()).getRawChecksumData();
 
-        if (std::memcmp (digest.getData(), lastDigest, sizeof (lastDigest)) == 0)
+        // Equal bytes are skipped only while what they put in force still is: an edit since then
+        // must not survive a restore of the same state.
+        if (std::memcmp (digest.getData(), lastDigest, sizeof (lastDigest)) == 0 && valuesInForce (lastIds) == lastValues)
             return true;
 
         const auto parsed = parse (data, numBytes);
@@ -394,6 +421,12 @@ bool ParameterSetSerializer::read (const void* data, std::size_t numBytes, Param
 
         std::memcpy (lastDigest, digest.getData(), sizeof (lastDigest));
         apply (parsed, mode);
+
+        lastIds.clearQuick();
+        for (const auto& pair : parsed.pairs)
+            if (set.contains (pair.first))
+                lastIds.addIfNotAlreadyThere (pair.first);
+        lastValues = valuesInForce (lastIds);
         return true;
     }
 

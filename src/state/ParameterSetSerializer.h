@@ -49,15 +49,27 @@ public:
     static ParsedParameterStream parse (const void* data, std::size_t numBytes);
 
     /** Reads a set stream from the bytes and, when it is complete, applies it (see apply).
-        With skipping on, bytes (to the end) whose MD5 equals those read last are not applied.
+        With skipping on, bytes (to the end) whose MD5 equals those read last are not applied
+        while every value that read put in force is still in force; after an edit in between (the
+        editor, a host's undo or revert) the same bytes apply again.
         Returns false when the stream was damaged and nothing was applied. Caller holds the set's
         write lock; listeners are told on this thread while it is held. */
     bool read (const void* data, std::size_t numBytes, ParameterReadMode mode);
 
-    /** Stores every pair whose id the set holds (others are dropped). Mode preset tells the
-        listeners of each id as it is stored; mode state tells every listener once at the end
-        and purges removed listeners. Caller holds the set's write lock. */
+    /** Stores every pair whose id the set holds (others are dropped) and whose value its id's
+        check accepts (a refused value leaves the one in force). Mode preset tells the listeners
+        of each id as it is stored; mode state tells every listener once at the end and purges
+        removed listeners. Caller holds the set's write lock. */
     void apply (const ParsedParameterStream& parsed, ParameterReadMode mode);
+
+    /** Whether a value read from a stream may replace the one in force under its id. Runs on the
+        thread that applies the stream, under the set's write lock; must not take that lock. */
+    using StoredValueCheck = bool (*) (const juce::var& value);
+
+    /** From now on, values of the id from streams are stored only when the check accepts them;
+        a later check for the same id replaces the earlier one, nullptr removes it. Caller holds
+        the set's write lock or has the set to itself. */
+    void setStoredValueCheck (std::int32_t id, StoredValueCheck check);
 
     /** One value in the var stream form: compressed size, marker, payload. Kinds the form has no
         marker for (objects, methods, undefined) are written as void. */
@@ -71,9 +83,16 @@ public:
     bool isSkippingUnchanged() const noexcept { return skipUnchanged; }
 
 private:
+    bool accepts (std::int32_t id, const juce::var& value) const;
+    juce::MemoryBlock valuesInForce (const juce::Array<std::int32_t>& ids) const;
+
     ParameterSet& set;
     ParameterListenerList& listeners;
+    juce::Array<std::pair<std::int32_t, StoredValueCheck>> storedValueChecks;
     bool skipUnchanged = false;
     juce::uint8 lastDigest[16] {};
+    // The ids of the stream read last, and their values in stream form as that read left them.
+    juce::Array<std::int32_t> lastIds;
+    juce::MemoryBlock lastValues;
 };
 } // namespace tmv

@@ -90,6 +90,7 @@ TEST (PluginInstanceDatabase, NewInstancesAreNumberedInOrderOfCreation)
 
 TEST (PluginInstanceDatabase, InsertionAndRenumberingOfPositionIndex)
 {
+    constexpr auto top = SortedPluginInstanceList::maxPositionIndex;
     struct Row
     {
         const char* name;
@@ -109,6 +110,12 @@ TEST (PluginInstanceDatabase, InsertionAndRenumberingOfPositionIndex)
         { "first into an empty list keeps a given index", {}, 3, { 3 }, 0 },
         { "-2 into an empty list becomes 0", {}, -2, { 0 }, 0 },
         { "gap left as it is", { 0, 2 }, 0, { 0, 1, 2 }, 1 },
+        { "largest int32 lowered to the highest index", { 0, 1 }, 0x7FFFFFFF, { 0, 1, top }, 2 },
+        { "above the highest index lowered to it", {}, top + 1, { top }, 0 },
+        { "the highest index kept", { 0 }, top, { 0, top }, 1 },
+        { "a second largest int32 numbered on", { 0x7FFFFFFF }, 0x7FFFFFFF, { top, top + 1 }, 1 },
+        { "a new instance after the largest int32", { 0x7FFFFFFF, 0x7FFFFFFF }, -1, { top, top + 1, top + 2 }, 2 },
+        { "most negative appended", { 0x7FFFFFFF }, (std::int32_t) 0x80000000, { top, top + 1 }, 1 },
     };
 
     for (const auto& row : rows)
@@ -356,4 +363,37 @@ TEST (PluginInstance, AProcessorsRecordReachesItsParts)
     ASSERT_NE (getPluginInstanceDatabase(), nullptr);
     EXPECT_EQ (getPluginInstanceDatabase()->getInstance (0), &record);
     EXPECT_NE (record.getList(), nullptr);
+}
+
+TEST (PluginInstanceDatabase, ARestoredLargestPositionIndexLeavesRoomForTheNextInstances)
+{
+    // Chunks made by the plug-in with a hand-edited 'PoSi', restored into a running ensemble.
+    for (const std::int32_t stored : { 0x7FFFFFFF, 0x7FFFFFFE, SortedPluginInstanceList::maxPositionIndex + 1 })
+    {
+        SCOPED_TRACE (stored);
+        juce::MemoryBlock chunk;
+        {
+            auto source = tmvtest::makeProcessor();
+            source->getInstanceParameters().setValue (Parameters::positionIndex, stored, false);
+            source->getStateInformation (chunk);
+        }
+
+        auto first = tmvtest::makeProcessor();
+        auto restored = tmvtest::makeProcessor();
+        restored->setStateInformation (chunk.getData(), (int) chunk.getSize());
+        auto again = tmvtest::makeProcessor();
+        again->setStateInformation (chunk.getData(), (int) chunk.getSize());
+        auto next = tmvtest::makeProcessor();
+
+        const auto top = SortedPluginInstanceList::maxPositionIndex;
+        EXPECT_EQ (restored->getPluginInstance().getPositionIndex(), top);
+        EXPECT_EQ (restored->getInstanceParameters().getInt (Parameters::positionIndex), top);
+        EXPECT_EQ (again->getPluginInstance().getPositionIndex(), top + 1);
+        EXPECT_EQ (next->getPluginInstance().getPositionIndex(), top + 2);
+
+        auto* db = getPluginInstanceDatabase();
+        ASSERT_NE (db, nullptr);
+        EXPECT_EQ (db->indexOf (&first->getPluginInstance()), 0);
+        EXPECT_EQ (db->indexOf (&next->getPluginInstance()), 3);
+    }
 }

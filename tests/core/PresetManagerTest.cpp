@@ -2,6 +2,8 @@
 
 #include "state/ParameterTable.h"
 #include "core/PresetManager.h"
+#include "stage/render/RoomSimulatorRouting.h"
+#include "stage/sources/SoundSourceSetup.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -552,4 +554,53 @@ TEST_F (PresetManagerTest, TextsOfTheCurrentPresetTravelIntoTheNextSave)
     ASSERT_TRUE (instance.manager.savePreset (copy).wasOk());
 
     EXPECT_TRUE (inflate (copy).endsWith ("\" Instrument=\"Brass &amp; Co\" Library=\"Library\" Microphone-Position=\"Close\"/>"));
+}
+
+TEST_F (PresetManagerTest, APresetsSceneRecordsWithDamagedCountsKeepTheValueInForce)
+{
+    SoundSourceSetup stereo;
+    stereo.setStereoPair (1.0f, 0.25f);
+    auto claiming = [&stereo] (std::int32_t count) {
+        auto bytes = tmvtest::toBytes (*stereo.toVar().getBinaryData());
+        for (int i = 0; i < 4; ++i)
+            bytes[29 + (size_t) i] = (juce::uint8) ((juce::uint32) count >> (8 * i));
+        return juce::var (juce::MemoryBlock (bytes.data(), bytes.size()));
+    };
+    SoundSourceSetup many = stereo;
+    many.resize (2000);
+    RoomSimulatorRouting routing;
+    routing.getSourceWeights().resize (2);
+    RoomSimulatorRouting tooManyWeights;
+    tooManyWeights.getSourceWeights().resize (65);
+
+    struct Row { const char* what; const ParameterDescriptor* parameter; juce::var inForce; juce::var damaged; };
+    const Row rows[] = {
+        { "'SSSe' claiming 2^31-1 speakers", &Parameters::soundSourceSetup, stereo.toVar(), claiming (0x7FFFFFFF) },
+        { "'SSSe' claiming a negative count", &Parameters::soundSourceSetup, stereo.toVar(), claiming (-1) },
+        { "'SSSe' with 2000 speakers", &Parameters::soundSourceSetup, stereo.toVar(), many.toVar() },
+        { "'RSRo' with 65 speaker weights", &Parameters::roomSimulatorRouting, routing.toVar(), tooManyWeights.toVar() },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        PresetFile damaged;
+        damaged.setFileExtension ("tmv2preset");
+        damaged.setData (streamOf ({ { row.parameter->id, row.damaged }, { Parameters::outputGain.id, -9.0 } }));
+        auto file = folder.getChildFile ("Damaged.tmv2preset");
+        ASSERT_TRUE (damaged.save (file).wasOk());
+
+        auto p = tmvtest::makeProcessor();
+        auto& set = p->getInstanceParameters();
+        set.setValue (*row.parameter, row.inForce);
+        tmvtest::CountingListener recordListener { row.parameter->id };
+        set.getListeners().addListener (&recordListener);
+
+        ASSERT_TRUE (p->getPresetManager().loadPreset (file).wasOk());
+        EXPECT_EQ (set.getDouble (Parameters::outputGain), -9.0); // the rest of the preset is loaded
+        EXPECT_EQ (recordListener.calls.load(), 0);
+        juce::MemoryOutputStream kept, expected;
+        ParameterSetSerializer::writeValue (kept, set.getValue (*row.parameter));
+        ParameterSetSerializer::writeValue (expected, row.inForce);
+        EXPECT_EQ (tmvtest::toBytes (kept), tmvtest::toBytes (expected));
+    }
 }

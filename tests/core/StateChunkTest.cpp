@@ -2,8 +2,15 @@
 
 #include "state/ParameterTable.h"
 #include "core/PluginInstanceDatabase.h"
+#include "stage/microphones/MicrophoneArray.h"
+#include "stage/microphones/MicrophoneMixerSettings.h"
+#include "stage/microphones/MicrophoneSetup.h"
+#include "stage/render/RoomSimulatorRouting.h"
+#include "stage/sources/SoundSourceSetup.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace tmv;
 using Bytes = std::vector<juce::uint8>;
@@ -133,23 +140,47 @@ TEST (StateChunk, RoundTripRestoresBothPartsWithOneWholeSetNotification)
     EXPECT_TRUE (target.p->getInstanceParameters().getValue (Parameters::soundSourceSetup).isBinaryData());
 }
 
-TEST (StateChunk, GlobalPartEqualToTheLastAppliedIsSkipped)
+TEST (StateChunk, GlobalPartEqualToTheLastAppliedIsSkippedUntilAGlobalValueChanges)
 {
-    Observed o;
-    makeStateA (*o.p);
-    const auto chunk = chunkOf (*o.p);
-    o.instanceListener.calls = 0;
-    o.globalListener.calls = 0;
+    struct Row
+    {
+        const char* what;
+        std::function<void (ParameterSet&)> edit;
+        bool appliedAgain;
+    };
+    const Row rows[] = {
+        { "no edit", [] (ParameterSet&) {}, false },
+        { "room edited in the editor", [] (ParameterSet& g) { g.setValue (Parameters::roomId, fourCharCode ("Stdi")); }, true },
+        { "room edited silently", [] (ParameterSet& g) { g.setValue (Parameters::roomId, fourCharCode ("Stdi"), false); }, true },
+        { "dry/wet edited", [] (ParameterSet& g) { g.setValue (Parameters::globalDryWet, 40.0); }, true },
+        { "room edited and undone", [] (ParameterSet& g) {
+              g.setValue (Parameters::roomId, fourCharCode ("Stdi"));
+              g.setValue (Parameters::roomId, fourCharCode ("Cath"));
+          }, false },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        Observed o;
+        makeStateA (*o.p);
+        const auto chunk = chunkOf (*o.p);
+        const auto restoredGlobal = globalSnapshot (*o.p);
+        o.instanceListener.calls = 0;
+        o.globalListener.calls = 0;
 
-    restore (*o.p, chunk);   // differs from the last read (none yet): applied
-    EXPECT_EQ (o.globalListener.calls, 1);
+        restore (*o.p, chunk); // differs from the last read (none yet): applied
+        EXPECT_EQ (o.globalListener.calls, 1);
 
-    // Edited in the editor, then the same chunk again: the edit stays.
-    globalSetOf (*o.p).setValue (Parameters::roomId, fourCharCode ("Stdi"), false);
-    restore (*o.p, chunk);
-    EXPECT_EQ (o.instanceListener.calls, 2);
-    EXPECT_EQ (o.globalListener.calls, 1);
-    EXPECT_EQ (globalSetOf (*o.p).getInt (Parameters::roomId), fourCharCode ("Stdi"));
+        // An edit, then the same chunk again (a host's undo or revert): the chunk is in force again.
+        row.edit (globalSetOf (*o.p));
+        const auto edited = globalSnapshot (*o.p);
+        o.globalListener.calls = 0;
+        restore (*o.p, chunk);
+        EXPECT_EQ (o.instanceListener.calls, 2);
+        EXPECT_EQ (o.globalListener.calls, row.appliedAgain ? 1 : 0);
+        EXPECT_EQ (globalSnapshot (*o.p), row.appliedAgain ? restoredGlobal : edited);
+        EXPECT_EQ (globalSetOf (*o.p).getInt (Parameters::roomId), fourCharCode ("Cath"));
+    }
 }
 
 TEST (StateChunk, TwoInstancesRestoringTheSameGlobalPartApplyItOnce)
@@ -313,4 +344,77 @@ TEST (StateChunk, HostileChunksChangeNothing)
         }
     }
     EXPECT_GE (refusedNoise, 290);
+}
+
+TEST (StateChunk, SceneRecordsWithDamagedCountsKeepTheValueInForce)
+{
+    SoundSourceSetup stereo;
+    stereo.setStereoPair (1.0f, 0.25f);
+    SoundSourceSetup manySpeakers = stereo;
+    manySpeakers.resize (2000);
+    SoundSourceSetup noSpeakers = stereo;
+    noSpeakers.resize (0);
+    auto claimingSpeakers = [&stereo] (std::int32_t count) {
+        auto bytes = tmvtest::toBytes (*stereo.toVar().getBinaryData());
+        for (int i = 0; i < 4; ++i)
+            bytes[29 + (size_t) i] = (juce::uint8) ((juce::uint32) count >> (8 * i));
+        return juce::var (juce::MemoryBlock (bytes.data(), bytes.size()));
+    };
+    MicrophoneArray ebs;
+    getMicrophoneSetup (5).getCapsules (ebs);
+    MicrophoneArray manyCapsules = ebs;
+    manyCapsules.resize (2000);
+    RoomSimulatorRouting routing;
+    routing.setDefaults (ebs, stereo);
+    RoomSimulatorRouting manyWeights = routing;
+    manyWeights.getCapsuleWeights().resize (1000);
+    MicrophoneMixerSettings mixer;
+    mixer.resize (2);
+    MicrophoneMixerSettings manyChannels;
+    manyChannels.resize (100);
+
+    struct Row
+    {
+        const char* what;
+        bool global;
+        const ParameterDescriptor* parameter;
+        juce::var inForce;
+        juce::var damaged;
+    };
+    const Row rows[] = {
+        { "'SSSe' claiming 2^31-1 speakers", false, &Parameters::soundSourceSetup, stereo.toVar(), claimingSpeakers (0x7FFFFFFF) },
+        { "'SSSe' claiming 3 speakers, holding 2", false, &Parameters::soundSourceSetup, stereo.toVar(), claimingSpeakers (3) },
+        { "'SSSe' with 2000 speakers", false, &Parameters::soundSourceSetup, stereo.toVar(), manySpeakers.toVar() },
+        { "'SSSe' without speakers", false, &Parameters::soundSourceSetup, stereo.toVar(), noSpeakers.toVar() },
+        { "'RSRo' with 1000 capsule weights", false, &Parameters::roomSimulatorRouting, routing.toVar(), manyWeights.toVar() },
+        { "'MiSe' with 2000 capsules", true, &Parameters::microphoneSetup, ebs.toVar(), manyCapsules.toVar() },
+        { "'MMPa' with 100 channels", true, &Parameters::microphoneMixerParameters, mixer.toVar(), manyChannels.toVar() },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        auto p = tmvtest::makeProcessor();
+        auto& set = row.global ? globalSetOf (*p) : p->getInstanceParameters();
+        auto encoded = [&set, &row] {
+            juce::MemoryOutputStream out;
+            ParameterSetSerializer::writeValue (out, set.getValue (*row.parameter));
+            return tmvtest::toBytes (out);
+        };
+
+        // A damaged chunk: the damaged record, and a name and dry/wet of its own.
+        set.setValue (*row.parameter, row.damaged, false);
+        p->getInstanceParameters().setValue (Parameters::pluginInstanceName, "Damaged");
+        globalSetOf (*p).setValue (Parameters::globalDryWet, 25.0);
+        const auto chunk = chunkOf (*p);
+
+        set.setValue (*row.parameter, row.inForce, false);
+        p->getInstanceParameters().setValue (Parameters::pluginInstanceName, "Before");
+        globalSetOf (*p).setValue (Parameters::globalDryWet, 0.0);
+        const auto before = encoded();
+        restore (*p, chunk);
+
+        EXPECT_EQ (encoded(), before);
+        EXPECT_EQ (p->getInstanceParameters().getString (Parameters::pluginInstanceName), "Damaged");
+        EXPECT_EQ (globalSetOf (*p).getDouble (Parameters::globalDryWet), 25.0);
+    }
 }

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 using namespace tmv;
 using Bytes = std::vector<juce::uint8>;
 
@@ -278,4 +281,101 @@ TEST_F (ParameterSetSerializerTest, NonShortestUtf8TextIsWrittenBackWellFormed)
     EXPECT_EQ (reread.pairs.size(), 2);
     EXPECT_EQ (encode (set.getValue (Parameters::pluginInstanceName)),
                encodeWithFramework (set.getValue (Parameters::pluginInstanceName)));
+}
+
+TEST_F (ParameterSetSerializerTest, ValuesTheirCheckRefusesKeepTheValueInForce)
+{
+    // The check turns down blobs of more than four bytes; other ids have none.
+    const ParameterSetSerializer::StoredValueCheck atMostFourBytes = [] (const juce::var& value)
+    {
+        const auto* block = value.getBinaryData();
+        return block == nullptr || block->getSize() <= 4;
+    };
+    struct Row { const char* what; juce::var stored; bool accepted; };
+    const Row rows[] = {
+        { "small blob", binary ({ 1, 2, 3 }), true },
+        { "blob too large", binary ({ 1, 2, 3, 4, 5 }), false },
+        { "void", juce::var(), true },
+    };
+    for (const auto mode : { ParameterReadMode::state, ParameterReadMode::preset })
+        for (const auto& row : rows)
+        {
+            SCOPED_TRACE (std::string (row.what) + (mode == ParameterReadMode::state ? " (state)" : " (preset)"));
+            ParameterSet set;
+            set.addParameter (Parameters::soundSourceSetup);
+            set.addParameter (Parameters::mute);
+            set.getSerializer().setStoredValueCheck (Parameters::soundSourceSetup.id, atMostFourBytes);
+            const auto previous = binary ({ 9, 9 });
+            set.setValue (Parameters::soundSourceSetup, previous, false);
+            tmvtest::CountingListener sourceListener { Parameters::soundSourceSetup.id };
+            set.getListeners().addListener (&sourceListener);
+
+            const auto stream = concat ({ le32 (2), le32 (Parameters::soundSourceSetup.id), encode (row.stored),
+                                          le32 (Parameters::mute.id), encode (true) });
+            EXPECT_TRUE (set.readLocked (stream.data(), stream.size(), mode));
+
+            EXPECT_EQ (encode (set.getValue (Parameters::soundSourceSetup)), encode (row.accepted ? row.stored : previous));
+            EXPECT_TRUE (set.getBool (Parameters::mute)); // the rest of the stream is applied
+            // A preset tells only of what it stored; a state chunk tells everybody once.
+            EXPECT_EQ (sourceListener.calls, mode == ParameterReadMode::state || row.accepted ? 1 : 0);
+        }
+
+    // Removing the check lets the value through again.
+    ParameterSet set;
+    set.addParameter (Parameters::soundSourceSetup);
+    set.getSerializer().setStoredValueCheck (Parameters::soundSourceSetup.id, atMostFourBytes);
+    set.getSerializer().setStoredValueCheck (Parameters::soundSourceSetup.id, nullptr);
+    const auto stream = onePair (Parameters::soundSourceSetup.id, encode (binary ({ 1, 2, 3, 4, 5 })));
+    EXPECT_TRUE (set.readLocked (stream.data(), stream.size(), ParameterReadMode::state));
+    EXPECT_EQ (encode (set.getValue (Parameters::soundSourceSetup)), encode (binary ({ 1, 2, 3, 4, 5 })));
+}
+
+TEST_F (ParameterSetSerializerTest, AnUnchangedStreamIsSkippedOnlyWhileItsValuesAreInForce)
+{
+    struct Row
+    {
+        const char* what;
+        std::function<void (ParameterSet&)> between;
+        bool appliedAgain;
+    };
+    const Row rows[] = {
+        { "nothing in between", [] (ParameterSet&) {}, false },
+        { "a value of the stream edited", [] (ParameterSet& s) { s.setValue (Parameters::roomId, 7); }, true },
+        { "edited silently", [] (ParameterSet& s) { s.setValue (Parameters::roomId, 7, false); }, true },
+        { "edited and edited back", [] (ParameterSet& s) { s.setValue (Parameters::roomId, 7); s.setValue (Parameters::roomId, 3); }, false },
+        { "the same value written again", [] (ParameterSet& s) { s.setValue (Parameters::roomId, 3); }, false },
+        { "another value of the stream edited", [] (ParameterSet& s) { s.setValue (Parameters::uiSize, juce::Array<juce::var> { 1, 2 }); }, true },
+        { "a value the stream does not hold edited", [] (ParameterSet& s) { s.setValue (Parameters::globalDryWet, 10.0); }, false },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        ParameterSet set;
+        for (auto* d : { &Parameters::roomId, &Parameters::uiSize, &Parameters::globalDryWet })
+            set.addParameter (*d);
+        set.enableSkipUnchanged();
+        tmvtest::CountingListener listener;
+        set.getListeners().addListener (&listener);
+
+        const auto stream = concat ({ le32 (2), le32 (Parameters::roomId.id), encode (3),
+                                      le32 (Parameters::uiSize.id), encode (juce::Array<juce::var> { 5, 6 }) });
+        EXPECT_TRUE (set.readLocked (stream.data(), stream.size(), ParameterReadMode::state));
+        EXPECT_EQ (listener.calls, 1);
+        row.between (set);
+        const auto edited = set.getInt (Parameters::roomId);
+        listener.calls = 0;
+
+        EXPECT_TRUE (set.readLocked (stream.data(), stream.size(), ParameterReadMode::state));
+        EXPECT_EQ (listener.calls, row.appliedAgain ? 1 : 0);
+        EXPECT_EQ (set.getInt (Parameters::roomId), row.appliedAgain ? 3 : edited);
+        if (row.appliedAgain)
+        {
+            EXPECT_EQ (encode (set.getValue (Parameters::uiSize)), encode (juce::Array<juce::var> { 5, 6 }));
+        }
+
+        // Once applied again, the stream is skipped again.
+        listener.calls = 0;
+        EXPECT_TRUE (set.readLocked (stream.data(), stream.size(), ParameterReadMode::state));
+        EXPECT_EQ (listener.calls, 0);
+    }
 }

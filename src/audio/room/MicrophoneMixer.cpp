@@ -5,14 +5,25 @@
 #include "state/ParameterSet.h"
 #include "state/ParameterTable.h"
 #include "stage/render/RenderFrame.h"
+#include "state/ParameterLevels.h"
 
 #include <cmath>
 
 namespace tmv
 {
+namespace
+{
+constexpr double highestChannelLevelDb = 12.0; // the top of a channel's fader
+} // namespace
+
 float channelGain (const MixerChannelSettings& settings, int side) noexcept
 {
-    const float g = settings.level > -100.0f ? (float) std::pow (10.0, 0.05 * (double) settings.level) : 0.0f;
+    // A stored level comes unchecked from state chunks and presets: within the fader's
+    // -100..12 dB, a non-finite one at its 0 dB default.
+    const double level = std::isfinite (settings.level)
+                             ? juce::jlimit (lowestLevelDb, highestChannelLevelDb, (double) settings.level)
+                             : 0.0;
+    const float g = decibelsToGain (level);
     // A pan outside 0..1 would give a negative share and a NaN square root.
     const float pan = std::isnan (settings.pan) ? 0.5f : juce::jlimit (0.0f, 1.0f, settings.pan);
     const float x = side == 0 ? 1.0f - pan : pan;

@@ -10,9 +10,9 @@ namespace tmv
 {
 class ParameterSet;
 
-/** Linear gain of one mixer channel into one output side (0 left, 1 right): its level (dB; at or
-    below -100 dB exactly 0), the pan law of its side's share (pan clamped to 0..1), its mute and
-    the solo state of all channels. Any thread. */
+/** Linear gain of one mixer channel into one output side (0 left, 1 right): its level (dB,
+    clamped to -100..12, NaN as 0; at -100 dB exactly 0), the pan law of its side's share (pan
+    clamped to 0..1), its mute and the solo state of all channels. Any thread. */
 float channelGain (const MixerChannelSettings& settings, int side) noexcept;
 
 /** The two ramped side gains (linear) of one microphone channel.

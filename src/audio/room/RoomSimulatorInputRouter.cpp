@@ -24,9 +24,25 @@ void RoomSimulatorInputRouter::prepare (const PlaybackConfiguration& newConfigur
     sizeBuffer (juce::jmax (1, entries.size()));
 }
 
+namespace
+{
+/** A routing weight as the mix may use it: stored weights come unchecked from state chunks and
+    presets, and a weight above 1 or below 0 (or NaN) has no meaning in a mix of the inputs. */
+float usableWeight (float weight) noexcept
+{
+    return weight > 0.0f ? juce::jmin (weight, 1.0f) : 0.0f;
+}
+} // namespace
+
 void RoomSimulatorInputRouter::rebuildFromFrame (const RenderFrame& frame)
 {
     entries = frame.getRoutingEntries();
+    for (auto& entry : entries)
+    {
+        entry.left = usableWeight (entry.left);
+        entry.right = usableWeight (entry.right);
+    }
+
     capsuleWeights = frame.getCapsuleWeights();
     sourceWeights = frame.getSourceWeights();
     outputChannelCount = frame.getOutputChannelCount();

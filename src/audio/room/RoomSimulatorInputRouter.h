@@ -22,7 +22,8 @@ public:
         shape differs. */
     void prepare (const PlaybackConfiguration& newConfiguration) override;
 
-    /** Copies the frame's routing; resizes the mix buffer when the number of paths changed. */
+    /** Copies the frame's routing, weights clamped to 0..1 (NaN as 0); resizes the mix buffer
+        when the number of paths changed. */
     void rebuildFromFrame (const RenderFrame& frame) override;
     /** Routing changes always come with a rebuild. */
     void updateFromFrame (const RenderFrame&) override {}

@@ -2,6 +2,7 @@
 
 #include "state/ParameterSet.h"
 #include "state/ParameterTable.h"
+#include "state/ParameterLevels.h"
 
 #include <cmath>
 
@@ -112,8 +113,12 @@ void RoomSimulatorSignalPath::updateFromFrame (const RenderFrame& frame)
 void RoomSimulatorSignalPath::handleParameterChanges()
 {
     const juce::ScopedLock sl (applyLock);
-    float direct = gainOfDecibels (instance.getDouble (Parameters::directSignalLevel));
-    float reflected = gainOfDecibels (instance.getDouble (Parameters::earlyReflectionsLevel));
+    // Stored levels come unchecked from state chunks and presets: 'DSLe' within its -100..12 dB,
+    // 'ERLe' (no range of its own) within -100..24 dB, a non-finite one at its 0 dB default.
+    float direct = decibelsToGain (sanitisedLevelDb (instance.getValue (Parameters::directSignalLevel),
+                                                     Parameters::directSignalLevel));
+    float reflected = decibelsToGain (sanitisedLevelDb (instance.getValue (Parameters::earlyReflectionsLevel),
+                                                        Parameters::earlyReflectionsLevel));
 
     // A balance outside +-100 would give negative gains; NaN counts as the centre.
     double w = global.getDouble (Parameters::globalDryWet);

@@ -24,6 +24,43 @@ void MicrophoneArray::setDefaultCapsules()
     getMicrophoneSetup (ebsTypeId).getCapsules (*this);
 }
 
+namespace
+{
+enum class ArrayBlob
+{
+    noMagic,     // left unchanged
+    shortHeader, // the EBS defaults
+    refused,     // left unchanged
+    readable
+};
+
+/** What the blob is; for a readable one the stream stands at the first capsule record. */
+ArrayBlob examine (const juce::MemoryBlock& blob, juce::MemoryInputStream& in, int& count)
+{
+    count = 0;
+    char magic[4] = {};
+    if (in.read (magic, 4) != 4 || juce::ByteOrder::littleEndianInt (magic) != (juce::uint32) MicrophoneArray::blobMagic)
+        return ArrayBlob::noMagic;
+    if (blob.getSize() < (size_t) MicrophoneArray::headerBytes)
+        return ArrayBlob::shortHeader;
+    in.setPosition (MicrophoneArray::headerBytes - 4);
+    return readSaneRecordCount (in, MicrophoneArray::capsuleBytes, 1, MicrophoneArray::maxCapsules, count)
+               ? ArrayBlob::readable
+               : ArrayBlob::refused;
+}
+} // namespace
+
+bool MicrophoneArray::isStorable (const juce::var& value)
+{
+    const auto* blob = blobToDecode (value);
+    if (blob == nullptr)
+        return true;
+
+    juce::MemoryInputStream in (*blob, false);
+    int count = 0;
+    return examine (*blob, in, count) != ArrayBlob::refused;
+}
+
 void MicrophoneArray::fromVar (const juce::var& value)
 {
     const auto* blob = blobToDecode (value);
@@ -34,27 +71,29 @@ void MicrophoneArray::fromVar (const juce::var& value)
     }
 
     juce::MemoryInputStream in (*blob, false);
-    char magic[4] = {};
-    if (in.read (magic, 4) != 4 || juce::ByteOrder::littleEndianInt (magic) != (juce::uint32) blobMagic)
-        return;
-
-    if (blob->getSize() < (size_t) headerBytes)
+    int count = 0;
+    switch (examine (*blob, in, count))
     {
-        setDefaultCapsules();
-        return;
+        case ArrayBlob::noMagic:
+        case ArrayBlob::refused:     return;
+        case ArrayBlob::shortHeader: setDefaultCapsules(); return;
+        case ArrayBlob::readable:    break;
     }
 
+    const MicrophoneArray defaults;
+    const MicrophoneCapsule defaultCapsule;
+    in.setPosition (4);
     typeId = in.readInt();
-    position = readVector (in);
-    orientation = readVector (in);
-    const int count = boundedRecordCount (in.readInt(), in, capsuleBytes);
+    position = finiteOr (readVector (in), defaults.position);
+    orientation = directionOr (readVector (in), defaults.orientation);
+    in.readInt();
     resize (count);
     for (int i = 0; i < count; ++i)
     {
         auto& capsule = capsules.getReference (i);
-        capsule.setPosition (readVector (in));
-        capsule.setDirectionUnchecked (readVector (in));
-        capsule.setPolarPattern (in.readFloat());
+        capsule.setPosition (finiteOr (readVector (in), defaultCapsule.getPosition()));
+        capsule.setDirectionUnchecked (directionOr (readVector (in), defaultCapsule.getDirection()));
+        capsule.setPolarPattern (finiteOr (in.readFloat(), defaultCapsule.getPolarPattern()));
         capsule.setChannel (in.readInt());
     }
 }

@@ -20,12 +20,19 @@ public:
     static constexpr std::int32_t blobMagic = 0x4D694172;
     static constexpr int headerBytes = 36;
     static constexpr int capsuleBytes = 32;
+    /** Most capsules a stored set-up may have; the largest set-up has three. */
+    static constexpr int maxCapsules = 16;
 
     MicrophoneArray();
 
     /** Empty value: the EBS set-up's capsules and type, position and orientation kept. Missing or
-        wrong magic: unchanged. A header cut short: as the empty value. Capsules: only whole records. */
+        wrong magic: unchanged. A header cut short: as the empty value. A capsule count outside
+        1..maxCapsules or beyond the blob's records refuses the blob: unchanged. A stored field
+        that is not a finite number, or a direction of no usable length, reads as its default. */
     void fromVar (const juce::var& value);
+    /** False for a value fromVar refuses by its count; a stored value that is refused never
+        replaces the one in force. */
+    static bool isStorable (const juce::var& value);
     juce::var toVar() const;
     void readFromParameters (const ParameterSet& set);
     /** Stores under the set's write lock, then notifies the listeners of 'MiSe'. */

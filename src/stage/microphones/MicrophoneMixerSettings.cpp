@@ -3,13 +3,15 @@
 #include "state/ParameterDescriptor.h"
 #include "state/ParameterSet.h"
 #include "stage/sources/SceneBlob.h"
+#include "stage/microphones/MicrophoneArray.h"
 
 namespace tmv
 {
 namespace
 {
 constexpr std::int32_t parameterId = fourCharCode ("MMPa");
-}
+static_assert (MicrophoneMixerSettings::maxChannels == MicrophoneArray::maxCapsules);
+} // namespace
 
 MixerChannelSettings MixerChannelSettings::fromVar (const juce::var& value)
 {
@@ -18,9 +20,10 @@ MixerChannelSettings MixerChannelSettings::fromVar (const juce::var& value)
     if (blob == nullptr || blob->getSize() < (size_t) blobBytes)
         return channel;
 
+    const MixerChannelSettings defaults;
     juce::MemoryInputStream in (*blob, false);
-    channel.level = in.readFloat();
-    channel.pan = in.readFloat();
+    channel.level = finiteOr (in.readFloat(), defaults.level);
+    channel.pan = finiteOr (in.readFloat(), defaults.pan);
     channel.solo = in.readBool();
     channel.mute = in.readBool();
     return channel;
@@ -36,6 +39,12 @@ juce::var MixerChannelSettings::toVar() const
     return blobVar (out);
 }
 
+bool MicrophoneMixerSettings::isStorable (const juce::var& value)
+{
+    const auto* elements = isEmptySceneValue (value) ? nullptr : value.getArray();
+    return elements == nullptr || elements->size() <= maxChannels;
+}
+
 void MicrophoneMixerSettings::fromVar (const juce::var& value)
 {
     const auto* elements = isEmptySceneValue (value) ? nullptr : value.getArray();
@@ -45,6 +54,9 @@ void MicrophoneMixerSettings::fromVar (const juce::var& value)
         updateAnySolo();
         return;
     }
+
+    if (elements->size() > maxChannels)
+        return;
 
     channels.clearQuick();
     for (const auto& element : *elements)

@@ -17,7 +17,8 @@ struct MixerChannelSettings
     bool mute = false;
     bool anySolo = false; // copy of the set's any-solo flag; not stored
 
-    /** Empty value, another kind than a memory block or fewer than 10 bytes: the default channel. */
+    /** Empty value, another kind than a memory block or fewer than 10 bytes: the default channel.
+        A level or pan that is not a finite number reads as its default. */
     static MixerChannelSettings fromVar (const juce::var& value);
     juce::var toVar() const;
 };
@@ -27,10 +28,17 @@ struct MixerChannelSettings
 class MicrophoneMixerSettings
 {
 public:
+    /** Most channels stored settings may have: one per capsule of the largest stored set-up. */
+    static constexpr int maxChannels = 16;
+
     MicrophoneMixerSettings() = default;
 
-    /** Empty value or not an array: no channels. */
+    /** Empty value or not an array: no channels. More than maxChannels elements: refused, the
+        settings stay as they were. */
     void fromVar (const juce::var& value);
+    /** False for a value fromVar refuses; a stored value that is refused never replaces the one
+        in force. */
+    static bool isStorable (const juce::var& value);
     juce::var toVar() const;
     void readFromParameters (const ParameterSet& set);
     /** Stores under the set's write lock, then notifies the listeners of 'MMPa'. */

@@ -19,8 +19,10 @@ constexpr SurfaceFactor churchFactors[] = {
     { 1, 0.0 },  { 1, -0.05 }, { 1, -0.05 }, { 1, 0.0 }, { 1, 0.0 },   { 1, 0.0 },   { 1, 0.0 },  { 1, 0.1 }, { 1, -0.15 },
 };
 constexpr SurfaceFactor concertHallAFactors[] = { { -1, 0.0 }, { 1, 0.0 }, { 1, 0.0 }, { 1, 0.0 }, { -1, 0.0 }, { 1, -0.2 } };
+// Concert Hall B's entry 10 is the second half of its ceiling over the stage and reflects as entry 5.
 constexpr SurfaceFactor concertHallBFactors[] = { { 1, -0.15 }, { -1, 0.0 }, { -1, 0.0 }, { 1, 0.0 }, { 1, 0.0 },
-                                                  { -1, 0.0 },  { 1, 0.0 },  { -1, 0.0 }, { 1, 0.0 }, { -1, 0.0 } };
+                                                  { -1, 0.0 },  { 1, 0.0 },  { -1, 0.0 }, { 1, 0.0 }, { -1, 0.0 },
+                                                  { -1, 0.0 } };
 constexpr SurfaceFactor operaFactors[] = { { -1, -0.15 }, { 1, -0.1 },   { 1, 0.05 },   { -1, -0.05 }, { 1, -0.1 },
                                            { -1, -0.15 }, { -1, -0.15 }, { -1, -0.05 }, { 1, 0.0 },    { 1, -0.3 } };
 constexpr SurfaceFactor scoringStageAFactors[] = { { -1, -0.05 }, { 1, -0.1 }, { 1, 0.0 },   { 1, -0.1 }, { -1, -0.05 },
@@ -102,7 +104,8 @@ void buildReflectionTaps (ReflectionTapList& taps, const SourceCapsulePath& path
 
         g *= trimmedLevel;
 
-        if (std::abs (g) > threshold)
+        // A gain or delay that is not a finite number (damaged scene data) is never a tap.
+        if (std::abs (g) > threshold && std::isfinite (g) && std::isfinite (delay))
             taps.add ({ g, (float) delay });
     }
 

@@ -3,6 +3,8 @@
 #include "state/ParameterSet.h"
 #include "state/ParameterTable.h"
 #include "stage/render/RoomRenderState.h"
+#include "stage/microphones/MicrophoneArray.h"
+#include "stage/microphones/MicrophoneMixerSettings.h"
 
 namespace tmv
 {
@@ -15,6 +17,11 @@ RoomManager::RoomManager (ParameterSet& globalParameters)
                      &Parameters::microphoneSetup, &Parameters::globalOutputGain, &Parameters::globalDryWet,
                      &Parameters::uiSize, &Parameters::uiZoomPixelPerM, &Parameters::uiViewPosition })
         parameters.addParameter (*d);
+
+    // Damaged stored counts are refused before they reach the set: the ensemble keeps its set-up.
+    parameters.getSerializer().setStoredValueCheck (Parameters::microphoneSetup.id, &MicrophoneArray::isStorable);
+    parameters.getSerializer().setStoredValueCheck (Parameters::microphoneMixerParameters.id,
+                                                    &MicrophoneMixerSettings::isStorable);
     parameters.getListeners().addListener (this);
 }
 

@@ -15,17 +15,34 @@ namespace
 {
 constexpr std::int32_t parameterId = fourCharCode ("RSRo");
 
-void readWeights (juce::MemoryInputStream& in, juce::Array<ChannelWeights>& weights)
+/** Reads a count and that many pairs; false, with the weights left as they were, for a count cut
+    short, above maximum or beyond the blob. A weight that is not a finite number reads as 0. */
+bool readWeights (juce::MemoryInputStream& in, int maximum, juce::Array<ChannelWeights>& weights)
 {
-    const int count = boundedRecordCount (in.readInt(), in, RoomSimulatorRouting::weightBytes);
+    int count = 0;
+    if (! readSaneRecordCount (in, RoomSimulatorRouting::weightBytes, 0, maximum, count))
+        return false;
+
+    const ChannelWeights defaults;
     weights.clearQuick();
     for (int i = 0; i < count; ++i)
     {
         ChannelWeights pair;
-        pair.left = in.readFloat();
-        pair.right = in.readFloat();
+        pair.left = finiteOr (in.readFloat(), defaults.left);
+        pair.right = finiteOr (in.readFloat(), defaults.right);
         weights.add (pair);
     }
+    return true;
+}
+
+/** Whether both weight lists of the blob have sane counts. */
+bool hasSaneCounts (const juce::MemoryBlock& blob)
+{
+    juce::MemoryInputStream in (blob, false);
+    in.readInt();
+    juce::Array<ChannelWeights> ignored;
+    return readWeights (in, MicrophoneArray::maxCapsules, ignored)
+           && readWeights (in, SoundSourceSetup::maxSpeakers, ignored);
 }
 
 void writeWeights (juce::OutputStream& out, const juce::Array<ChannelWeights>& weights)
@@ -44,6 +61,12 @@ bool countsAsZero (float product) noexcept
 }
 } // namespace
 
+bool RoomSimulatorRouting::isStorable (const juce::var& value)
+{
+    const auto* blob = blobToDecode (value);
+    return blob == nullptr || blob->getSize() < (size_t) headerBytes || hasSaneCounts (*blob);
+}
+
 void RoomSimulatorRouting::fromVar (const juce::var& value)
 {
     const auto* blob = blobToDecode (value);
@@ -53,10 +76,13 @@ void RoomSimulatorRouting::fromVar (const juce::var& value)
         return;
     }
 
+    if (! hasSaneCounts (*blob))
+        return;
+
     juce::MemoryInputStream in (*blob, false);
     in.readInt();
-    readWeights (in, capsuleWeights);
-    readWeights (in, sourceWeights);
+    readWeights (in, MicrophoneArray::maxCapsules, capsuleWeights);
+    readWeights (in, SoundSourceSetup::maxSpeakers, sourceWeights);
     buildEntries();
 }
 

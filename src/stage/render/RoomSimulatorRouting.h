@@ -37,8 +37,13 @@ public:
     RoomSimulatorRouting() = default;
 
     /** Empty value, another kind or fewer than 12 bytes: no weights. The stored channel count is
-        not read back; weights: only whole pairs. Rebuilds the entries. */
+        not read back. A count cut short, negative, above the capsules or speakers a stored set-up
+        may have, or beyond the blob refuses the blob: the routing stays as it was. A weight that
+        is not a finite number reads as 0. Rebuilds the entries. */
     void fromVar (const juce::var& value);
+    /** False for a value fromVar refuses; a stored value that is refused never replaces the one
+        in force. */
+    static bool isStorable (const juce::var& value);
     juce::var toVar() const;
     void readFromParameters (const ParameterSet& set);
     /** Stores under the set's write lock, then notifies the listeners of 'RSRo'. */

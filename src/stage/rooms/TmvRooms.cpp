@@ -191,11 +191,14 @@ constexpr SurfaceData concertHallBSurfaces[] = {
     { false, 5, { 13, 10, 3, 4, 14 } }, // S2
     { false, 4, { 14, 6, 5, 13 } }, // S3
     { false, 4, { 5, 6, 8, 7 } }, // S4 wall behind the stage
-    { false, 4, { 12, 8, 6, 14 } }, // S5 sloping ceiling over the stage
+    { false, 3, { 12, 8, 6 } }, // S5 sloping ceiling over the stage, left and rear half
     { false, 4, { 11, 7, 8, 12 } }, // S6
     { false, 4, { 9, 1, 3, 10 } }, // S7 floor rising towards the rear
     { false, 4, { 14, 4, 2, 12 } }, // S8 sloping ceiling over the rear
     { false, 4, { 4, 3, 1, 2 } }, // S9 rear wall
+    // P12, P8, P6 and P14 do not lie in one plane (P14 is 1.04 m off the other three): the ceiling
+    // over the stage is two triangles folded along P12-P6, the fold that keeps the hall convex.
+    { false, 3, { 12, 6, 14 } }, // S10 sloping ceiling over the stage, right and front half
 };
 
 // Opera

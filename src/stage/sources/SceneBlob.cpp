@@ -1,5 +1,7 @@
 #include "stage/sources/SceneBlob.h"
 
+#include <cmath>
+
 namespace tmv
 {
 bool isEmptySceneValue (const juce::var& value)
@@ -14,14 +16,22 @@ const juce::MemoryBlock* blobToDecode (const juce::var& value)
     return value.getBinaryData();
 }
 
-int boundedRecordCount (std::int32_t declaredCount, juce::MemoryInputStream& input, int recordBytes) noexcept
+bool readSaneRecordCount (juce::MemoryInputStream& input, int recordBytes, int minimum, int maximum,
+                          int& count) noexcept
 {
-    if (declaredCount <= 0 || recordBytes <= 0)
-        return 0;
+    count = 0;
+    if (input.getNumBytesRemaining() < 4 || recordBytes <= 0)
+        return false;
 
-    const auto remaining = input.getTotalLength() - input.getPosition();
-    const auto wholeRecords = remaining > 0 ? remaining / recordBytes : 0;
-    return (int) juce::jmin ((juce::int64) declaredCount, wholeRecords);
+    const auto declared = (std::int32_t) input.readInt();
+    if (declared < minimum || declared > maximum)
+        return false;
+
+    if ((juce::int64) declared * recordBytes > input.getNumBytesRemaining())
+        return false;
+
+    count = (int) declared;
+    return true;
 }
 
 juce::var blobVar (const juce::MemoryOutputStream& output)
@@ -42,5 +52,23 @@ void writeVector (juce::OutputStream& out, Vector3 v)
     out.writeFloat (v.x);
     out.writeFloat (v.y);
     out.writeFloat (v.z);
+}
+
+float finiteOr (float value, float fallback) noexcept
+{
+    return std::isfinite (value) ? value : fallback;
+}
+
+Vector3 finiteOr (Vector3 value, Vector3 fallback) noexcept
+{
+    return std::isfinite (value.x) && std::isfinite (value.y) && std::isfinite (value.z) ? value : fallback;
+}
+
+Vector3 directionOr (Vector3 value, Vector3 fallback) noexcept
+{
+    // In float, as the stage normalises it: a squared length that underflows or overflows would
+    // give NaN or a zero vector there.
+    const float lengthSquared = value.x * value.x + value.y * value.y + value.z * value.z;
+    return std::isnormal (lengthSquared) ? value : fallback;
 }
 } // namespace tmv

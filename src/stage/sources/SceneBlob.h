@@ -17,13 +17,22 @@ bool isEmptySceneValue (const juce::var& value);
     empty value and for a value of another kind than a memory block (damaged or foreign data). */
 const juce::MemoryBlock* blobToDecode (const juce::var& value);
 
-/** The declared count of records of recordBytes each, bounded by the whole records left in the
-    stream, so damaged counts never size an array beyond the blob; 0 for a negative count. */
-int boundedRecordCount (std::int32_t declaredCount, juce::MemoryInputStream& input, int recordBytes) noexcept;
+/** Reads an int32 record count into count and tells whether a record may be decoded with it:
+    false when the count is cut short, lies outside minimum..maximum, or promises more whole
+    records of recordBytes than the stream has left. A refused record is not decoded at all. */
+bool readSaneRecordCount (juce::MemoryInputStream& input, int recordBytes, int minimum, int maximum,
+                          int& count) noexcept;
 
 /** Three little-endian floats x, y, z, as every scene record stores a position or direction. */
 Vector3 readVector (juce::InputStream& in);
 void writeVector (juce::OutputStream& out, Vector3 v);
+
+/** Stored fields as the signal path may use them: a field that is not a finite number (damaged
+    data; nothing this program writes) gives the field's default instead. */
+float finiteOr (float value, float fallback) noexcept;
+Vector3 finiteOr (Vector3 value, Vector3 fallback) noexcept;
+/** As above, and a vector too short or too long to normalise in float also gives the fallback. */
+Vector3 directionOr (Vector3 value, Vector3 fallback) noexcept;
 
 /** A binary var holding exactly the stream's bytes. */
 juce::var blobVar (const juce::MemoryOutputStream& output);

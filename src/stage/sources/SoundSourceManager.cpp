@@ -6,8 +6,33 @@
 #include "stage/render/RoomRenderPipeline.h"
 #include "stage/render/RoomRenderState.h"
 
+#include <cmath>
+
 namespace tmv
 {
+namespace
+{
+/** Second guard behind the scene records' decoding: an image whose distance or gain is not a
+    finite number would turn every sample of the output into NaN. Without a finite direct sound
+    the path keeps no image at all, so that no reflection stands in for the direct sound. */
+void dropNonFiniteReflections (SourceCapsulePath& path)
+{
+    for (int i = path.reflections.size(); --i >= 0;)
+    {
+        const auto image = path.reflectionDistanceAndGain (i);
+        if (std::isfinite (image.distance) && std::isfinite (image.gain))
+            continue;
+
+        if (path.reflections.getReference (i).order == 0)
+        {
+            path.reflections.clearQuick();
+            return;
+        }
+        path.reflections.remove (i);
+    }
+}
+} // namespace
+
 void computeSourceCapsulePaths (RenderFrame& frame, const RoomRenderState& state, const SoundSourceSetup& source,
                                 int maxOrder)
 {
@@ -39,6 +64,7 @@ void computeSourceCapsulePaths (RenderFrame& frame, const RoomRenderState& state
             appendVisibleReflections (*root, grid->getRow (entry.capsuleIndex), speaker.position, speaker.direction,
                                       maxOrder, path->reflections);
 
+        dropNonFiniteReflections (*path);
         frame.addPath (std::move (path));
     }
 }
@@ -48,6 +74,14 @@ SoundSourceManager::SoundSourceManager (ParameterSet& instanceParameters, RoomRe
       routingCache (instanceParameters)
 {
     sourceSetup.fromVar (juce::var());
+
+    {
+        // Damaged stored counts are refused before they reach the set: the instance keeps its source.
+        const ScopedParameterWrite sl (parameters.getLock());
+        parameters.getSerializer().setStoredValueCheck (Parameters::soundSourceSetup.id, &SoundSourceSetup::isStorable);
+        parameters.getSerializer().setStoredValueCheck (Parameters::roomSimulatorRouting.id,
+                                                        &RoomSimulatorRouting::isStorable);
+    }
 
     for (auto* d : { &Parameters::roomSimulatorRouting, &Parameters::soundSourceSetup, &Parameters::airAbsorption,
                      &Parameters::roomSimulatorSetup, &Parameters::removeTransients })

@@ -24,33 +24,69 @@ void SoundSourceSetup::setEmptyValueDefaults()
     setSingle (0.25f);
 }
 
+namespace
+{
+/** Positioned after the count when the blob has the magic, a whole header and a sane count. */
+bool openSpeakerRecords (const juce::MemoryBlock& blob, juce::MemoryInputStream& in, int& count)
+{
+    count = 0;
+    if (blob.getSize() < (size_t) SoundSourceSetup::headerBytes || in.readInt() != SoundSourceSetup::blobMagic)
+        return false;
+    in.setPosition (SoundSourceSetup::headerBytes - 4);
+    return readSaneRecordCount (in, SoundSourceSetup::speakerBytes, 1, SoundSourceSetup::maxSpeakers, count);
+}
+
+bool hasHeader (const juce::MemoryBlock& blob)
+{
+    juce::MemoryInputStream in (blob, false);
+    return blob.getSize() >= (size_t) SoundSourceSetup::headerBytes && in.readInt() == SoundSourceSetup::blobMagic;
+}
+} // namespace
+
+bool SoundSourceSetup::isStorable (const juce::var& value)
+{
+    const auto* blob = blobToDecode (value);
+    if (blob == nullptr || ! hasHeader (*blob))
+        return true;
+
+    juce::MemoryInputStream in (*blob, false);
+    int count = 0;
+    return openSpeakerRecords (*blob, in, count);
+}
+
 void SoundSourceSetup::fromVar (const juce::var& value)
 {
     const auto* blob = blobToDecode (value);
-    if (blob == nullptr || blob->getSize() < (size_t) headerBytes)
+    if (blob == nullptr || ! hasHeader (*blob))
     {
         setEmptyValueDefaults();
         return;
     }
 
     juce::MemoryInputStream in (*blob, false);
-    if (in.readInt() != blobMagic)
+    int count = 0;
+    if (! openSpeakerRecords (*blob, in, count))
     {
-        setEmptyValueDefaults();
+        // Refused as a whole; a source still needs something to sound from.
+        if (speakers.isEmpty())
+            setEmptyValueDefaults();
         return;
     }
 
+    const SoundSourceSetup defaults;
+    const SoundSourceSpeaker defaultSpeaker;
+    in.setPosition (4);
     reservedFlag = in.readBool();
-    position = readVector (in);
-    orientation = readVector (in);
-    const int count = boundedRecordCount (in.readInt(), in, speakerBytes);
+    position = finiteOr (readVector (in), defaults.position);
+    orientation = directionOr (readVector (in), defaults.orientation);
+    in.readInt();
     resize (count);
     for (int i = 0; i < count; ++i)
     {
         auto& speaker = speakers.getReference (i);
-        speaker.position = readVector (in);
-        speaker.direction = readVector (in);
-        speaker.directivity = in.readFloat();
+        speaker.position = finiteOr (readVector (in), defaultSpeaker.position);
+        speaker.direction = directionOr (readVector (in), defaultSpeaker.direction);
+        speaker.directivity = finiteOr (in.readFloat(), defaultSpeaker.directivity);
     }
 }
 

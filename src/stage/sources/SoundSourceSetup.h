@@ -29,13 +29,20 @@ public:
     static constexpr std::int32_t blobMagic = 0x1BA4F296;
     static constexpr int headerBytes = 33;
     static constexpr int speakerBytes = 28;
+    /** Most speakers a stored set-up may have; the editor makes one or two. */
+    static constexpr int maxSpeakers = 64;
 
     SoundSourceSetup();
 
     /** Empty value, another kind, missing or wrong magic, or a header cut short: reservedFlag
-        false and one speaker of directivity 0.25, position and orientation kept. Speakers: only
-        whole records. */
+        false and one speaker of directivity 0.25, position and orientation kept. A speaker count
+        outside 1..maxSpeakers or beyond the blob's records refuses the blob: the set-up stays as
+        it was (given one speaker as above when it had none). A stored field that is not a finite
+        number, or a direction of no usable length, reads as the field's default. */
     void fromVar (const juce::var& value);
+    /** False for a value fromVar refuses; a stored value that is refused never replaces the one
+        in force. */
+    static bool isStorable (const juce::var& value);
     juce::var toVar() const;
     void readFromParameters (const ParameterSet& set);
     /** Stores under the set's write lock, then notifies the listeners of 'SSSe'. */

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using namespace tmv;
 
@@ -200,4 +201,55 @@ TEST (MicrophoneMixer, RePreparationResizesTheBufferAndRetimesTheRamps)
     guard.disarm();
     EXPECT_TRUE (guard.isClean()) << guard.describe();
     EXPECT_NEAR (out.getSample (0, 1023), expectedGain (0.0f, 0.5f, 0), 1e-6);
+}
+
+TEST (MicrophoneMixer, StoredLevelsReachTheGainsOnlyWithinTheFadersRange)
+{
+    // 'MMPa' as a state chunk's global part carries it, two channels of the given level, centred.
+    const float infinity = std::numeric_limits<float>::infinity();
+    struct Row { const char* what; float level; float expectedLevel; };
+    const Row rows[] = {
+        { "as written", -6.0f, -6.0f },
+        { "the top of the fader", 12.0f, 12.0f },
+        { "60 dB", 60.0f, 12.0f },
+        { "1e30 dB", 1.0e30f, 12.0f },
+        { "+inf", infinity, 0.0f },  // read as the level's default
+        { "-inf", -infinity, 0.0f },
+        { "NaN", std::numeric_limits<float>::quiet_NaN(), 0.0f },
+        { "-1e9 dB", -1.0e9f, -100.0f },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        tmvtest::RoomParameterSets sets; // defines the parameters' ids
+        MicrophoneMixer mixer (sets.global);
+        mixer.prepare (PlaybackConfiguration (48000, 2, 2, 256));
+        mixer.rebuildFromFrame (*frameWithCapsules (2));
+
+        juce::MemoryBlock element;
+        {
+            juce::MemoryOutputStream out (element, false);
+            out.writeFloat (row.level);
+            out.writeFloat (0.5f);
+            out.writeBool (false);
+            out.writeBool (false);
+        }
+        juce::MemoryOutputStream stream;
+        stream.writeInt (1);
+        stream.writeInt (Parameters::microphoneMixerParameters.id);
+        ParameterSetSerializer::writeValue (stream, juce::Array<juce::var> { element, element });
+        ASSERT_TRUE (sets.global.readLocked (stream.getData(), stream.getDataSize(), ParameterReadMode::state));
+        mixer.timerCallback();
+        mixer.reset();
+
+        const auto expected = row.expectedLevel > -100.0f ? expectedGain (row.expectedLevel, 0.5f, 0) : 0.0;
+        for (int c = 0; c < 2; ++c)
+            for (int side = 0; side < 2; ++side)
+                EXPECT_NEAR (mixer.getChannelGains (c).getSide (side).getTarget(), expected, 1e-5 * expected)
+                    << "channel " << c << " side " << side;
+        const auto [left, right] = settledOutput (mixer, 2);
+        EXPECT_LE (std::abs (left), 2.0f * std::pow (10.0f, 0.6f) * 1.5f);
+        EXPECT_NEAR (left, 2.0 * expected, 1e-4 * (1.0 + expected));
+        EXPECT_NEAR (right, 2.0 * expected, 1e-4 * (1.0 + expected));
+    }
 }

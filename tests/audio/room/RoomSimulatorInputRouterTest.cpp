@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace tmv;
 
 TEST (RoomSimulatorInputRouter, WeightsChooseAnInputChannelOrAMix)
@@ -35,7 +37,8 @@ TEST (RoomSimulatorInputRouter, WeightsChooseAnInputChannelOrAMix)
     {
         SCOPED_TRACE (p);
         const float* samples = router.inputForPath (p);
-        const auto& r = rows[p];
+        // Weights outside 0..1 are clamped into it.
+        const Row r { juce::jlimit (0.0f, 1.0f, rows[p].left), juce::jlimit (0.0f, 1.0f, rows[p].right) };
 
         if (r.left == 1.0f && r.right == 0.0f)
             EXPECT_EQ (samples, input.getReadPointer (0));
@@ -62,4 +65,61 @@ TEST (RoomSimulatorInputRouter, RePreparationResizesTheMixForTheLongerBlock)
     router.prepare (PlaybackConfiguration (96000, 2, 2, 2048));
     EXPECT_EQ (router.getMixBuffer().getNumChannels(), 2);
     EXPECT_EQ (router.getMixBuffer().getNumSamples(), 2048);
+}
+
+TEST (RoomSimulatorInputRouter, StoredWeightsReachTheMixOnlyWithin0To1)
+{
+    // 'RSRo' as a state chunk's instance part carries it: one capsule, one speaker of weights (1, 1).
+    const float infinity = std::numeric_limits<float>::infinity();
+    struct Row { const char* what; float left, right; float expectedLeft, expectedRight; };
+    const Row rows[] = {
+        { "as written", 0.5f, 0.5f, 0.5f, 0.5f },
+        { "1e30", 1.0e30f, 0.25f, 1.0f, 0.25f },
+        { "negative", -5.0f, 0.75f, 0.0f, 0.75f },
+        { "+inf", 0.5f, infinity, 0.5f, 0.0f }, // read as the weight's default 0
+        { "NaN", std::numeric_limits<float>::quiet_NaN(), 1.0f, 0.0f, 1.0f },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        tmvtest::RoomParameterSets sets; // defines the parameters' ids
+        juce::MemoryBlock blob;
+        {
+            juce::MemoryOutputStream out (blob, false);
+            out.writeInt (2);
+            out.writeInt (1);
+            out.writeFloat (row.left);
+            out.writeFloat (row.right);
+            out.writeInt (1);
+            out.writeFloat (1.0f);
+            out.writeFloat (1.0f);
+        }
+        juce::MemoryOutputStream stream;
+        stream.writeInt (1);
+        stream.writeInt (Parameters::roomSimulatorRouting.id);
+        ParameterSetSerializer::writeValue (stream, blob);
+
+        ASSERT_TRUE (sets.instance.readLocked (stream.getData(), stream.getDataSize(), ParameterReadMode::state));
+        RoomSimulatorRouting routing;
+        routing.readFromParameters (sets.instance);
+        RenderFrame frame;
+        frame.copyRouting (routing);
+
+        RoomSimulatorInputRouter router;
+        router.rebuildFromFrame (frame);
+        router.prepare (PlaybackConfiguration (48000, 2, 2, 64));
+        juce::AudioBuffer<float> input (2, 64);
+        for (int i = 0; i < 64; ++i)
+        {
+            input.setSample (0, i, 1.0f);
+            input.setSample (1, i, -0.5f);
+        }
+        router.buildInputs (input, 64);
+
+        const double expected = row.expectedLeft * 1.0 + row.expectedRight * -0.5;
+        ASSERT_EQ (router.getEntries().size(), 1);
+        const float* samples = router.inputForPath (0);
+        for (int i = 0; i < 64; ++i)
+            ASSERT_NEAR (samples[i], expected, 1e-6) << i;
+    }
 }

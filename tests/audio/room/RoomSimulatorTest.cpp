@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <deque>
 #include <thread>
 
@@ -211,6 +212,55 @@ TEST (RoomSimulator, LevelsFollowDryWetDirectAndReflectionLevels)
         EXPECT_EQ (basic.getChannel (1).getLevel(), path.getDirectGain());
         EXPECT_NEAR (basic.getChannel (1).getDelayLine().getGain().getTarget(),
                      path.getDirectGain() * basic.getChannel (1).getDistanceGain(), 1e-7);
+    }
+}
+
+TEST (RoomSimulator, StoredLevelsReachTheGainsOnlyWithinTheirParametersRanges)
+{
+    // As a state chunk's instance part carries them: 'DSLe' has -100..12 dB, 'ERLe' no range of
+    // its own and the -100..24 dB of every such level; a non-finite level is its 0 dB default.
+    const double infinity = std::numeric_limits<double>::infinity();
+    auto gain = [] (double dB) { return dB > -100.0 ? std::pow (10.0, dB / 20.0) : 0.0; };
+    struct Row { const char* what; juce::var direct, reflections; double directDb, reflectionsDb; };
+    const Row rows[] = {
+        { "as written", -3.0, -6.0, -3.0, -6.0 },
+        { "200 dB", 200.0, 200.0, 12.0, 24.0 },
+        { "1000 dB", 1000.0, 1000.0, 12.0, 24.0 },
+        { "-1000 dB", -1000.0, -1000.0, -100.0, -100.0 },
+        { "+inf", infinity, infinity, 0.0, 0.0 },
+        { "-inf", -infinity, -infinity, 0.0, 0.0 },
+        { "NaN", std::nan (""), std::nan (""), 0.0, 0.0 },
+        { "an int", 500, -7, 12.0, -7.0 },
+    };
+
+    SimulatorRig rig;
+    rig.offer (stereoPaths (3.0f));
+    rig.manager.timerCallback();
+    auto& path = rig.simulator.getSignalPath();
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        juce::MemoryOutputStream stream;
+        stream.writeInt (2);
+        stream.writeInt (Parameters::directSignalLevel.id);
+        ParameterSetSerializer::writeValue (stream, row.direct);
+        stream.writeInt (Parameters::earlyReflectionsLevel.id);
+        ParameterSetSerializer::writeValue (stream, row.reflections);
+        ASSERT_TRUE (rig.sets.instance.readLocked (stream.getData(), stream.getDataSize(), ParameterReadMode::state));
+        path.timerCallback();
+
+        EXPECT_NEAR (path.getDirectGain(), gain (row.directDb), 1e-6 * (1.0 + gain (row.directDb)));
+        EXPECT_NEAR (path.getReflectionGain(), gain (row.reflectionsDb), 1e-6 * (1.0 + gain (row.reflectionsDb)));
+        EXPECT_EQ (path.getReflections().getGain(), path.getReflectionGain());
+
+        // Bounded output: noise of peak 0.5 through two direct paths at no more than +12 dB.
+        for (int b = 0; b < fadeBlocks + 2; ++b)
+        {
+            const auto peak = rig.processNoise (b);
+            ASSERT_TRUE (std::isfinite (peak));
+            ASSERT_LT (peak, 0.5f * 4.0f * 4.0f);
+        }
     }
 }
 

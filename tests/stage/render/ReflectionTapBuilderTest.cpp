@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 using namespace tmv;
@@ -127,6 +128,25 @@ TEST (ReflectionTapBuilder, MaximumDelayDropsOnlyThatEntryAndOrderThreeStops)
     EXPECT_TRUE (tapsOf (fourCharCode ("CoHA"), {}).isEmpty());
 }
 
+TEST (ReflectionTapBuilder, ImagesOfNonFiniteDistanceOrGainGiveNoTap)
+{
+    const float notANumber = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    struct Row { const char* what; Image image; };
+    const Row rows[] = {
+        { "distance NaN", { notANumber, 1, 1 } },
+        { "cosSrc NaN", { 10.0f, 1, 1, -1, notANumber } },
+        { "cosMic inf", { 10.0f, 2, 1, 2, 1.0f, infinity } },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        const auto taps = tapsOf (fourCharCode ("CoHA"), { row.image, { 12.0f, 1, 2 } });
+        ASSERT_EQ (taps.size(), 1); // only the intact image
+        EXPECT_TRUE (std::isfinite (taps[0].gain) && std::isfinite (taps[0].delay));
+    }
+}
+
 TEST (ReflectionTapBuilder, GainExactlyAtMinus70DecibelsIsDropped)
 {
     // One first-order tap off S1 of Concert Hall A (factor 1), 20 m away (no fade-in): the gain
@@ -225,6 +245,8 @@ TEST (ReflectionTapBuilder, SurfaceFactorsAreSignedPowersOfTen)
         { &reflectionTapRooms::church, 6, -1.0 },                    { &reflectionTapRooms::church, 18, 1.0 },
         { &reflectionTapRooms::opera, 9, std::pow (10.0, -0.3) },    { &reflectionTapRooms::opera, 0, -std::pow (10.0, -0.15) },
         { &reflectionTapRooms::concertHallB, 0, std::pow (10.0, -0.15) }, { &reflectionTapRooms::concertHallB, 9, -1.0 },
+        { &reflectionTapRooms::concertHallB, 5, -1.0 }, { &reflectionTapRooms::concertHallB, 10, -1.0 },
+        { &reflectionTapRooms::concertHallB, 11, 1.0 },
         { &reflectionTapRooms::scoringStageA, 8, -std::pow (10.0, 0.05) }, { &reflectionTapRooms::scoringStageA, 9, 1.0 },
         { &reflectionTapRooms::scoringStageB, 5, -std::pow (10.0, 0.15) }, { &reflectionTapRooms::studio, 6, std::pow (10.0, -0.25) },
         { &reflectionTapRooms::chamber, 5, std::pow (10.0, -0.2) },  { &reflectionTapRooms::cathedral, -1, 1.0 },

@@ -28,7 +28,7 @@ const std::vector<RoomRow>& roomRows()
     static const std::vector<RoomRow> rows = {
         { "CoHA", "Concert Hall A", { 20, 23, 10, 8.5 }, { 40, 32, 0, 9 }, 0.0, 310.0f, 4, 2,
           "Reverb Time: 2.0-2.4s\nPredelay: 70-90ms\nStage Size: 20m x 23m", {} },
-        { "CoHB", "Concert Hall B", { 18, 20, 10, 6 }, { 36, 30, 0, 7 }, -0.1, 310.0f, 0, 10,
+        { "CoHB", "Concert Hall B", { 18, 20, 10, 6 }, { 36, 30, 0, 7 }, -0.1, 310.0f, 0, 11,
           "Reverb Time: 2.2-2.6s\nPredelay: 90-110ms\nStage Size: 18m x 20m", {} },
         { "ScSA", "Scoring Stage A", { 22, 14, 8, 3 }, { 38, 24, 0, 7.8 }, 0.0, 200.0f, 7, 2,
           "Reverb Time: 1.8-2.2s\nPredelay: 60-80ms\nStage Size: 22m x 14m", { 4, 5 } },
@@ -194,9 +194,7 @@ TEST (TmvRoom, SurfacesCloseTheRoomAroundItsCentre)
         SCOPED_TRACE (row.name);
         RoomModel model;
         getRoom (codeOf (row.code)).createRoomModel (model);
-        // Concert Hall B's sloping ceiling over the stage is not planar (its fourth corner lies about
-        // 1 m off the plane of the first three), so a few rays leave between it and the side wall.
-        if (model.surfaceCount() == 0 || std::string (row.code) == "CoHB")
+        if (model.surfaceCount() == 0)
             continue;
         const auto points = distinctVertices (model);
         Vector3 lo = points[0], hi = points[0];
@@ -257,6 +255,50 @@ TEST (TmvRoom, ConcertHallBRisingRearFloorIsNotHorizontal)
     const auto n = static_cast<const Polygon&> (model.surface (7)).unnormalisedNormal();
     EXPECT_GT (n.z, 0.0f);
     EXPECT_GT (std::abs (n.y), 0.01f * std::abs (n.z));
+}
+
+TEST (TmvRoom, ConcertHallBCeilingOverTheStageIsTwoPlanarTrianglesOfOneConvexHall)
+{
+    RoomModel model;
+    getRoom (codeOf ("CoHB")).createRoomModel (model);
+    ASSERT_EQ (model.surfaceCount(), 11);
+    const auto& front = static_cast<const Polygon&> (model.surface (5));
+    const auto& rear = static_cast<const Polygon&> (model.surface (10));
+    ASSERT_EQ (front.vertexCount(), 3);
+    ASSERT_EQ (rear.vertexCount(), 3);
+
+    // Together the two triangles span the four corners of the old outline, P12, P8, P6 and P14.
+    const Vector3 outline[] = { { -28.208f, 3.131f, 20.003f }, { -15.52f, 24.008f, 12.299f },
+                                { 15.52f, 25.619f, 12.299f }, { 28.208f, 3.131f, 20.003f } };
+    for (const auto corner : outline)
+    {
+        int uses = 0;
+        for (const auto* half : { &front, &rear })
+            for (int v = 0; v < 3; ++v)
+            {
+                const auto d = Vector3::subtract (half->vertex (v), corner);
+                if (std::abs (d.x) < 1.0e-4f && std::abs (d.y) < 1.0e-4f && std::abs (d.z) < 1.0e-4f)
+                    ++uses;
+            }
+        EXPECT_GE (uses, 1) << corner.x << ", " << corner.y;
+    }
+
+    // Both halves face down into the hall, and no corner of the hall lies beyond any surface's
+    // plane: the reflections are computed against the surfaces as drawn.
+    EXPECT_LT (front.unnormalisedNormal().z, 0.0f);
+    EXPECT_LT (rear.unnormalisedNormal().z, 0.0f);
+    const auto points = distinctVertices (model);
+    for (int i = 0; i < model.surfaceCount(); ++i)
+    {
+        const auto& surface = static_cast<const Polygon&> (model.surface (i));
+        const auto n = Vector3::normalised (surface.unnormalisedNormal());
+        const auto origin = surface.vertex (0);
+        for (const auto p : points)
+        {
+            const auto d = Vector3::subtract (p, origin);
+            EXPECT_GT (n.x * d.x + n.y * d.y + n.z * d.z, -1.0e-3f) << "surface " << i << " corner " << p.x << ", " << p.y << ", " << p.z;
+        }
+    }
 }
 
 TEST (TmvRoom, GetRoomFallsBackToConcertHallA)

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using namespace tmv;
 
@@ -300,4 +301,54 @@ TEST_F (SoundSourceManagerTest, ManagerOutlivingThePipelineRendersNothing)
     manager->requestRender();
     manager->renderTick();
     EXPECT_EQ (manager->takeNewestFrame(), nullptr);
+}
+
+TEST_F (SoundSourceManagerTest, PathsKeepOnlyImagesOfFiniteDistanceAndGain)
+{
+    // A set-up made through the setters, not the decoder, can still hold non-finite fields.
+    prepare();
+    ASSERT_NE (settle(), nullptr);
+    const float notANumber = std::numeric_limits<float>::quiet_NaN();
+
+    struct Row
+    {
+        const char* what;
+        float directivity;
+        Vector3 speakerPosition;
+        bool silent;
+    };
+    const Row rows[] = {
+        { "intact", 0.25f, {}, false },
+        { "directivity NaN", notANumber, {}, true },
+        { "directivity inf", std::numeric_limits<float>::infinity(), {}, true },
+        { "speaker position NaN", 0.25f, { notANumber, 0.0f, 0.0f }, true },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        SoundSourceSetup source;
+        source.setSingle (row.directivity);
+        source.getSpeaker (0).position = row.speakerPosition;
+        RoomSimulatorRouting routing;
+        routing.setDefaults (*pipeline->getRenderState().getMicrophoneArray(), source);
+        RenderFrame frame;
+        frame.copyRouting (routing);
+        computeSourceCapsulePaths (frame, pipeline->getRenderState(), source, 2);
+
+        ASSERT_EQ (frame.getNumPaths(), frame.getRoutingEntries().size());
+        for (int p = 0; p < frame.getNumPaths(); ++p)
+        {
+            const auto* path = frame.getPath (p);
+            EXPECT_EQ (path->reflections.isEmpty(), row.silent) << "path " << p;
+            for (int i = 0; i < path->reflections.size(); ++i)
+            {
+                const auto image = path->reflectionDistanceAndGain (i);
+                EXPECT_TRUE (std::isfinite (image.distance) && std::isfinite (image.gain)) << "path " << p << " image " << i;
+            }
+            if (! row.silent)
+            {
+                EXPECT_EQ (path->reflections[0].order, 0);
+            }
+        }
+    }
 }

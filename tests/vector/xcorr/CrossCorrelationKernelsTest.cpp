@@ -16,25 +16,25 @@ struct KernelSet
 
 std::vector<KernelSet> kernelSets()
 {
+    const KernelSet all[] = {
+        { sse3, class1::crossCorrelateLeadingLags, class1::crossCorrelateTrailingLags,
+          class1::crossCorrelateFullLagsSecondLonger, class1::crossCorrelateFullLagsFirstLonger },
+        { ssse3, class2::crossCorrelateLeadingLags, class2::crossCorrelateTrailingLags,
+          class2::crossCorrelateFullLagsSecondLonger, class2::crossCorrelateFullLagsFirstLonger },
+        { ssse3Movbe, class3::crossCorrelateLeadingLags, class3::crossCorrelateTrailingLags,
+          class3::crossCorrelateFullLagsSecondLonger, class3::crossCorrelateFullLagsFirstLonger },
+        { sse41, class4::crossCorrelateLeadingLags, class4::crossCorrelateTrailingLags,
+          class4::crossCorrelateFullLagsSecondLonger, class4::crossCorrelateFullLagsFirstLonger },
+        { avx, class5::crossCorrelateLeadingLags, class5::crossCorrelateTrailingLags,
+          class5::crossCorrelateFullLagsSecondLonger, class5::crossCorrelateFullLagsFirstLonger },
+        { avx2, class6::crossCorrelateLeadingLags, class6::crossCorrelateTrailingLags,
+          class6::crossCorrelateFullLagsSecondLonger, class6::crossCorrelateFullLagsFirstLonger },
+    };
     std::vector<KernelSet> sets;
-    if (tmv::vector::testing::processorSupports (sse3))
-        sets.push_back ({ sse3, class1::crossCorrelateLeadingLags, class1::crossCorrelateTrailingLags,
-                          class1::crossCorrelateFullLagsSecondLonger, class1::crossCorrelateFullLagsFirstLonger });
-    if (tmv::vector::testing::processorSupports (ssse3))
-        sets.push_back ({ ssse3, class2::crossCorrelateLeadingLags, class2::crossCorrelateTrailingLags,
-                          class2::crossCorrelateFullLagsSecondLonger, class2::crossCorrelateFullLagsFirstLonger });
-    if (tmv::vector::testing::processorSupports (ssse3Movbe))
-        sets.push_back ({ ssse3Movbe, class3::crossCorrelateLeadingLags, class3::crossCorrelateTrailingLags,
-                          class3::crossCorrelateFullLagsSecondLonger, class3::crossCorrelateFullLagsFirstLonger });
-    if (tmv::vector::testing::processorSupports (sse41))
-        sets.push_back ({ sse41, class4::crossCorrelateLeadingLags, class4::crossCorrelateTrailingLags,
-                          class4::crossCorrelateFullLagsSecondLonger, class4::crossCorrelateFullLagsFirstLonger });
-    if (tmv::vector::testing::processorSupports (avx))
-        sets.push_back ({ avx, class5::crossCorrelateLeadingLags, class5::crossCorrelateTrailingLags,
-                          class5::crossCorrelateFullLagsSecondLonger, class5::crossCorrelateFullLagsFirstLonger });
-    if (tmv::vector::testing::processorSupports (avx2))
-        sets.push_back ({ avx2, class6::crossCorrelateLeadingLags, class6::crossCorrelateTrailingLags,
-                          class6::crossCorrelateFullLagsSecondLonger, class6::crossCorrelateFullLagsFirstLonger });
+    for (const auto cls : supportedClasses())
+        for (const auto& set : all)
+            if (set.cls == cls)
+                sets.push_back (set);
     return sets;
 }
 
@@ -598,6 +598,14 @@ TEST (CrossCorrelationFft, HelpersOfEveryClass)
           class1::crossCorrelateScale },
         { ssse3, class2::spectrumConjugateMultiply, class2::spectrumConjugateMultiplyInPlace, class2::crossCorrelateReverse,
           class2::crossCorrelateScale },
+        { ssse3Movbe, class3::spectrumConjugateMultiply, class3::spectrumConjugateMultiplyInPlace,
+          class3::crossCorrelateReverse, class3::crossCorrelateScale },
+        { sse41, class4::spectrumConjugateMultiply, class4::spectrumConjugateMultiplyInPlace, class4::crossCorrelateReverse,
+          class4::crossCorrelateScale },
+        { avx, class5::spectrumConjugateMultiply, class5::spectrumConjugateMultiplyInPlace, class5::crossCorrelateReverse,
+          class5::crossCorrelateScale },
+        { avx2, class6::spectrumConjugateMultiply, class6::spectrumConjugateMultiplyInPlace, class6::crossCorrelateReverse,
+          class6::crossCorrelateScale },
     };
     for (const auto& set : sets)
     {
@@ -654,6 +662,172 @@ TEST (CrossCorrelationFft, HelpersOfEveryClass)
         EXPECT_EQ (set.multiplyInPlace (&x, &x, 0), badLength);
         EXPECT_EQ (set.scale (nullptr, 2.0f, &x, 1), nullPointer);
         EXPECT_EQ (set.scale (&x, 2.0f, &x, 0), badLength);
+    }
+}
+
+struct ProductSet
+{
+    ProcessorClass cls;
+    decltype (&class0::spectrumConjugateMultiply) multiply;
+    decltype (&class0::spectrumConjugateMultiplyInPlace) multiplyInPlace;
+};
+
+const ProductSet productSets[] = {
+    { sse2, class0::spectrumConjugateMultiply, class0::spectrumConjugateMultiplyInPlace },
+    { sse3, class1::spectrumConjugateMultiply, class1::spectrumConjugateMultiplyInPlace },
+    { ssse3, class2::spectrumConjugateMultiply, class2::spectrumConjugateMultiplyInPlace },
+    { ssse3Movbe, class3::spectrumConjugateMultiply, class3::spectrumConjugateMultiplyInPlace },
+    { sse41, class4::spectrumConjugateMultiply, class4::spectrumConjugateMultiplyInPlace },
+    { avx, class5::spectrumConjugateMultiply, class5::spectrumConjugateMultiplyInPlace },
+    { avx2, class6::spectrumConjugateMultiply, class6::spectrumConjugateMultiplyInPlace },
+};
+
+/** Element i of first x conj (second) on the Nyquist-last layout, as class 6 rounds it. */
+float fusedProductModel (const std::vector<float>& f, const std::vector<float>& g, int n, int i)
+{
+    if (i == 0 || (n % 2 == 0 && i == n - 1))
+        return f[static_cast<std::size_t> (i)] * g[static_cast<std::size_t> (i)];
+    const int re = i % 2 == 1 ? i : i - 1;
+    const float a = f[static_cast<std::size_t> (re)], b = f[static_cast<std::size_t> (re + 1)];
+    const float c = g[static_cast<std::size_t> (re)], d = g[static_cast<std::size_t> (re + 1)];
+    return i == re ? std::fma (a, c, b * d) : std::fma (b, c, -(a * d));
+}
+
+TEST (CrossCorrelationFft, ConjugateProductsOfEveryClass)
+{
+    const ProductSet& plain = productSets[0];
+    for (const auto& set : productSets)
+    {
+        if (! tmv::vector::testing::processorSupports (set.cls))
+            continue;
+        for (const int n : { 1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 15, 16, 17, 18, 19, 33, 64, 1003 })
+            for (const bool same : { false, true })
+            {
+                const std::string name = "class " + std::to_string (set.cls) + " n " + std::to_string (n)
+                                         + (same ? " first == second" : "");
+                const auto a = seededSignal (n, 21);
+                const auto b = same ? a : seededSignal (n, 22);
+                GuardedOutput out (n, 3), expected (n, 3);
+                set.multiply (a.data(), b.data(), out.data, n);
+                plain.multiply (a.data(), b.data(), expected.data, n);
+                EXPECT_EQ (out.damage(), "") << name;
+                auto inPlace = b;
+                ASSERT_EQ (same ? set.multiplyInPlace (inPlace.data(), inPlace.data(), n)
+                                : set.multiplyInPlace (a.data(), inPlace.data(), n), ok) << name;
+                for (int i = 0; i < n; ++i)
+                {
+                    const float got = out.data[i];
+                    ASSERT_EQ (bitsOf (inPlace[static_cast<std::size_t> (i)]), bitsOf (got)) << name << " in place, i " << i;
+                    if (set.cls != avx2)
+                    {
+                        ASSERT_EQ (bitsOf (got), bitsOf (expected.data[i])) << name << " against class 0, i " << i;
+                        continue;
+                    }
+                    ASSERT_EQ (got, fusedProductModel (a, b, n, i)) << name << " i " << i;
+                    // Within one rounding of the exact value: the rounded cross product plus the final rounding.
+                    double exact, magnitude;
+                    if (i == 0 || (n % 2 == 0 && i == n - 1))
+                    {
+                        exact = static_cast<double> (a[i]) * b[i];
+                        magnitude = std::fabs (exact);
+                    }
+                    else
+                    {
+                        const int re = i % 2 == 1 ? i : i - 1;
+                        const double ar = a[re], ai = a[re + 1], br = b[re], bi = b[re + 1];
+                        exact = i == re ? ar * br + ai * bi : ai * br - ar * bi;
+                        magnitude = i == re ? std::fabs (ar * br) + std::fabs (ai * bi) : std::fabs (ai * br) + std::fabs (ar * bi);
+                    }
+                    ASSERT_NEAR (got, exact, FLT_EPSILON * magnitude) << name << " i " << i;
+                }
+            }
+        float x = 2.0f;
+        EXPECT_EQ (set.multiplyInPlace (&x, nullptr, 1), nullPointer) << "class " << set.cls;
+        EXPECT_EQ (set.multiplyInPlace (nullptr, nullptr, 0), nullPointer) << "class " << set.cls << ": null before length";
+        EXPECT_EQ (set.multiplyInPlace (&x, &x, -1), badLength) << "class " << set.cls;
+        EXPECT_EQ (x, 2.0f);
+    }
+}
+
+TEST (CrossCorrelationFft, ClassSixProductsDifferWhereTheFusedRoundingMatters)
+{
+    if (! tmv::vector::testing::processorSupports (avx2))
+        GTEST_SKIP() << "class 6 not supported here";
+    const int n = 1003;
+    const auto a = seededSignal (n, 5), b = seededSignal (n, 6);
+    std::vector<float> fused (n), plain (n);
+    class6::spectrumConjugateMultiply (a.data(), b.data(), fused.data(), n);
+    class0::spectrumConjugateMultiply (a.data(), b.data(), plain.data(), n);
+    int differing = 0;
+    for (int i = 0; i < n; ++i)
+        differing += bitsOf (fused[static_cast<std::size_t> (i)]) != bitsOf (plain[static_cast<std::size_t> (i)]);
+    EXPECT_GT (differing, 0);
+    EXPECT_EQ (bitsOf (fused[0]), bitsOf (plain[0])) << "DC is a plain product";
+}
+
+TEST (CrossCorrelationFft, ReversalOfEveryClassKeepsEveryBitPattern)
+{
+    struct ReverseSet
+    {
+        ProcessorClass cls;
+        decltype (&class0::crossCorrelateReverse) reverse;
+        decltype (&class0::crossCorrelateReverseInPlace) inPlace;
+    };
+    const ReverseSet sets[] = {
+        { sse2, class0::crossCorrelateReverse, class0::crossCorrelateReverseInPlace },
+        { sse3, class1::crossCorrelateReverse, class1::crossCorrelateReverseInPlace },
+        { ssse3, class2::crossCorrelateReverse, class2::crossCorrelateReverseInPlace },
+        { ssse3Movbe, class3::crossCorrelateReverse, class3::crossCorrelateReverseInPlace },
+        { sse41, class4::crossCorrelateReverse, class4::crossCorrelateReverseInPlace },
+        { avx, class5::crossCorrelateReverse, class5::crossCorrelateReverseInPlace },
+        { avx2, class6::crossCorrelateReverse, class6::crossCorrelateReverseInPlace },
+    };
+    // Signalling and quiet NaNs with payloads, -0, the smallest denormal, infinities, then noise bits.
+    const std::uint32_t patterns[] = { 0x7f800001u, 0x7fc12345u, 0xffc00001u, 0x80000000u, 0x00000001u, 0xff800000u };
+    auto bitsAt = [&] (int i) {
+        return i < 6 ? patterns[i] : static_cast<std::uint32_t> (i) * 2654435761u;
+    };
+    for (const auto& set : sets)
+    {
+        if (! tmv::vector::testing::processorSupports (set.cls))
+            continue;
+        for (const int len : { 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 1003 })
+            for (int srcOffset = 0; srcOffset < 8; ++srcOffset)
+            {
+                const std::string name = "class " + std::to_string (set.cls) + " length " + std::to_string (len)
+                                         + " offset " + std::to_string (4 * srcOffset);
+                GuardedOutput src (len, srcOffset);
+                for (int i = 0; i < len; ++i)
+                    src.data[i] = floatOf (bitsAt (i));
+                for (int dstOffset = 0; dstOffset < 8; ++dstOffset)
+                {
+                    GuardedOutput dst (len, dstOffset);
+                    ASSERT_EQ (set.reverse (src.data, dst.data, len), ok) << name;
+                    EXPECT_EQ (dst.damage(), "") << name << " dst offset " << 4 * dstOffset;
+                    for (int i = 0; i < len; ++i)
+                        ASSERT_EQ (bitsOf (dst.data[i]), bitsAt (len - 1 - i)) << name << " dst offset " << 4 * dstOffset << " i " << i;
+                }
+                for (int i = 0; i < len; ++i)
+                    ASSERT_EQ (bitsOf (src.data[i]), bitsAt (i)) << name << ": source kept";
+                ASSERT_EQ (set.reverse (src.data, src.data, len), ok) << name;
+                EXPECT_EQ (src.damage(), "") << name << " in place";
+                for (int i = 0; i < len; ++i)
+                    ASSERT_EQ (bitsOf (src.data[i]), bitsAt (len - 1 - i)) << name << " in place, i " << i;
+                ASSERT_EQ (set.inPlace (src.data, len), ok) << name;
+                for (int i = 0; i < len; ++i)
+                    ASSERT_EQ (bitsOf (src.data[i]), bitsAt (i)) << name << " in place twice, i " << i;
+            }
+        float x = 1.0f, y = 2.0f;
+        const std::string name = "class " + std::to_string (set.cls);
+        EXPECT_EQ (set.reverse (nullptr, nullptr, 3), nullPointer) << name << ": same null pointer";
+        EXPECT_EQ (set.reverse (nullptr, nullptr, 0), nullPointer) << name << ": null before length in place";
+        EXPECT_EQ (set.reverse (nullptr, &y, 0), nullPointer) << name << ": null before length";
+        EXPECT_EQ (set.reverse (&x, &y, 0), badLength) << name;
+        EXPECT_EQ (set.reverse (&x, &x, -2), badLength) << name;
+        EXPECT_EQ (set.inPlace (nullptr, 0), nullPointer) << name;
+        EXPECT_EQ (set.inPlace (&x, 0), badLength) << name;
+        EXPECT_EQ (x, 1.0f) << name;
+        EXPECT_EQ (y, 2.0f) << name;
     }
 }
 } // namespace

@@ -1,5 +1,7 @@
 #include "vector/xcorr/CrossCorrelationTestSupport.h"
 
+#include <algorithm>
+
 // The lag kernels of classes 1-6 and the FFT path's private transforms and helpers, driven directly.
 
 namespace tmvtest::vector::xcorr
@@ -421,6 +423,31 @@ TEST (CrossCorrelationKernels, WideClassesReproduceTheirOwnOrder)
                     }
         }
     }
+}
+
+TEST (CrossCorrelationKernels, ResultsDoNotDependOnInputAddresses)
+{
+    const Shape shapes[] = { { 7, 7 }, { 19, 16 }, { 20, 9 }, { 41, 24 }, { 100, 99 } };
+    for (const auto& set : kernelSets())
+        for (const Role role : { Role::trailing, Role::leading, Role::fullSecond, Role::fullFirst })
+            for (const auto& shape : shapes)
+            {
+                KernelCall reference (role, shape.n, shape.j, 2, 13);
+                reference.run (kernelOf (set, role));
+                for (int shift = 1; shift < 8; ++shift)
+                {
+                    KernelCall moved (role, shape.n, shape.j, 2, 13);
+                    // The same values shifted by whole floats in fresh storage.
+                    std::vector<float> window (moved.window.size() + 8), taps (moved.taps.size() + 8);
+                    std::copy (moved.window.begin(), moved.window.end(), window.begin() + shift);
+                    std::copy (moved.taps.begin(), moved.taps.end(), taps.begin() + (8 - shift));
+                    const float* x = window.data() + shift + (moved.x() - moved.window.data());
+                    kernelOf (set, role) (x, taps.data() + (8 - shift), shape.n, moved.outPointer(), shape.j);
+                    for (int k = 0; k < shape.j; ++k)
+                        ASSERT_EQ (bitsOf (moved.at (k)), bitsOf (reference.at (k)))
+                            << moved.name (set.cls) << " inputs moved by " << shift << " floats, sum " << k;
+                }
+            }
 }
 
 TEST (CrossCorrelationKernels, SmallIntegersExactOnEveryClass)

@@ -523,7 +523,9 @@ TEST (CrossCorrelationKernels, ClassSixFusesOnlyWhereItsFormsSay)
             }
         }
         if (row.fused != nullptr)
+        {
             EXPECT_TRUE (anyFusedDiffers) << row.name << ": no fused sum ever differed from class 5";
+        }
     }
     // Full kernels: head and tail sums are plain running sums in both classes.
     for (const Role role : { Role::fullSecond, Role::fullFirst })
@@ -536,7 +538,9 @@ TEST (CrossCorrelationKernels, ClassSixFusesOnlyWhereItsFormsSay)
             const int blocked = 8 * ((30 - head - 1) / 8);
             for (int k = 0; k < 30; ++k)
                 if (k < head || k >= head + blocked)
+                {
                     ASSERT_EQ (bitsOf (fused.at (k)), bitsOf (plain.at (k))) << plain.name (avx2) << " running sum " << k;
+                }
         }
 }
 

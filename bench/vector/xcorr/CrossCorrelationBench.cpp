@@ -10,7 +10,7 @@
 #include <vector>
 
 // A detection-sized correlation: two 2-second signals at 48 kHz (96000 samples each), lags
-// -480 .. 480, data type 13, per class implemented; selector 0 (the program's automatic choice)
+// -480 .. 480, data type 13, through each class's own entry; selector 0 (the program's automatic choice)
 // and selector 1 (direct path), beside a plain scalar loop. The label carries the status.
 
 namespace
@@ -33,10 +33,14 @@ struct ClassEntries
     SizeFn bufferSize;
 };
 
-const ClassEntries classEntries[3] = {
+const ClassEntries classEntries[7] = {
     { sse2, class0::crossCorrelate, class0::crossCorrelateGetBufferSize },
     { sse3, class1::crossCorrelate, class1::crossCorrelateGetBufferSize },
     { ssse3, class2::crossCorrelate, class2::crossCorrelateGetBufferSize },
+    { ssse3Movbe, class3::crossCorrelate, class3::crossCorrelateGetBufferSize },
+    { sse41, class4::crossCorrelate, class4::crossCorrelateGetBufferSize },
+    { avx, class5::crossCorrelate, class5::crossCorrelateGetBufferSize },
+    { avx2, class6::crossCorrelate, class6::crossCorrelateGetBufferSize },
 };
 
 std::vector<float> noise (std::uint32_t seed)
@@ -98,7 +102,15 @@ void scalarBaseline (benchmark::State& state)
 BENCHMARK (crossCorrelateDetection<0, 0>)->Name ("crossCorrelate/class0/selector0")->Unit (benchmark::kMillisecond);
 BENCHMARK (crossCorrelateDetection<1, 0>)->Name ("crossCorrelate/class1/selector0")->Unit (benchmark::kMillisecond);
 BENCHMARK (crossCorrelateDetection<2, 0>)->Name ("crossCorrelate/class2/selector0")->Unit (benchmark::kMillisecond);
+BENCHMARK (crossCorrelateDetection<3, 0>)->Name ("crossCorrelate/class3/selector0")->Unit (benchmark::kMillisecond);
+BENCHMARK (crossCorrelateDetection<4, 0>)->Name ("crossCorrelate/class4/selector0")->Unit (benchmark::kMillisecond);
+BENCHMARK (crossCorrelateDetection<5, 0>)->Name ("crossCorrelate/class5/selector0")->Unit (benchmark::kMillisecond);
+BENCHMARK (crossCorrelateDetection<6, 0>)->Name ("crossCorrelate/class6/selector0")->Unit (benchmark::kMillisecond);
 BENCHMARK (crossCorrelateDetection<0, 1>)->Name ("crossCorrelate/class0/direct")->Unit (benchmark::kMillisecond);
 BENCHMARK (crossCorrelateDetection<1, 1>)->Name ("crossCorrelate/class1/direct")->Unit (benchmark::kMillisecond);
 BENCHMARK (crossCorrelateDetection<2, 1>)->Name ("crossCorrelate/class2/direct")->Unit (benchmark::kMillisecond);
+BENCHMARK (crossCorrelateDetection<3, 1>)->Name ("crossCorrelate/class3/direct")->Unit (benchmark::kMillisecond);
+BENCHMARK (crossCorrelateDetection<4, 1>)->Name ("crossCorrelate/class4/direct")->Unit (benchmark::kMillisecond);
+BENCHMARK (crossCorrelateDetection<5, 1>)->Name ("crossCorrelate/class5/direct")->Unit (benchmark::kMillisecond);
+BENCHMARK (crossCorrelateDetection<6, 1>)->Name ("crossCorrelate/class6/direct")->Unit (benchmark::kMillisecond);
 BENCHMARK (scalarBaseline)->Name ("crossCorrelate/scalarBaseline")->Unit (benchmark::kMillisecond);

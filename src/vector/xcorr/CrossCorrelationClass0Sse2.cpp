@@ -10,6 +10,7 @@ namespace tmv::vector::class0
 namespace
 {
 #include "vector/kernels/Ops128.inl"
+using XcorrOps = Ops128;
 
 constexpr ProcessorClass xcorrClass = static_cast<ProcessorClass> (0);
 
@@ -31,6 +32,8 @@ inline VectorStatus directLags (const float* src1, std::int64_t len1, const floa
 }
 } // namespace
 
+#include "vector/xcorr/ConjugateProducts.inl"
+#include "vector/xcorr/ReverseKernels.inl"
 #include "vector/xcorr/SpectrumHelpers.inl"
 #include "vector/xcorr/CrossCorrelationEntry.inl"
 } // namespace tmv::vector::class0

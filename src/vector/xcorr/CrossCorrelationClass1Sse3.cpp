@@ -1,4 +1,4 @@
-// Cross-correlation of processor class 1 (also run by classes 3-6 for now): the four lag kernels
+// Cross-correlation of processor class 1 (also run by classes 5-6 for now): the four lag kernels
 // and the FFT path on the class-1 real FFT, compiled with exactly this class's instruction set;
 // also the unreferenced sibling lag kernels of the other element types.
 #include "vector/kernels/ClassUnitPrologue.h"
@@ -12,6 +12,7 @@ namespace tmv::vector::class1
 namespace
 {
 #include "vector/kernels/Ops128.inl"
+using XcorrOps = Ops128;
 
 constexpr ProcessorClass xcorrClass = static_cast<ProcessorClass> (1);
 
@@ -29,6 +30,8 @@ namespace
 #include "vector/xcorr/LagRegions.inl"
 } // namespace
 
+#include "vector/xcorr/ConjugateProducts.inl"
+#include "vector/xcorr/ReverseKernels.inl"
 #include "vector/xcorr/SpectrumHelpers.inl"
 #include "vector/xcorr/CrossCorrelationEntry.inl"
 } // namespace tmv::vector::class1

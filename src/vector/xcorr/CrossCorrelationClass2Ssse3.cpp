@@ -12,6 +12,7 @@ namespace tmv::vector::class2
 namespace
 {
 #include "vector/kernels/Ops128.inl"
+using XcorrOps = Ops128;
 
 constexpr ProcessorClass xcorrClass = static_cast<ProcessorClass> (2);
 
@@ -29,6 +30,8 @@ namespace
 #include "vector/xcorr/LagRegions.inl"
 } // namespace
 
+#include "vector/xcorr/ConjugateProducts.inl"
+#include "vector/xcorr/ReverseKernels.inl"
 #include "vector/xcorr/SpectrumHelpers.inl"
 #include "vector/xcorr/CrossCorrelationEntry.inl"
 } // namespace tmv::vector::class2

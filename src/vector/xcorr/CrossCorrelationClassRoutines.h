@@ -1,9 +1,10 @@
 #pragma once
 
-// Routines of the cross-correlation of processor classes 0-2, one set per class namespace. The
+// Routines of the cross-correlation of processor classes 0-6, one set per class namespace. The
 // entries are reached through CrossCorrelationDispatch; the kernels are declared for the tests,
-// which drive each of them directly. Classes 3-6 run the class-1 set for now. The unreferenced
-// sibling kernels of the other element types are in CrossCorrelationSiblingRoutines.h.
+// which drive each of them directly. The FFT paths of classes 2-6 run the class-1 real FFT until
+// those classes have their own. The unreferenced sibling kernels of the other element types are
+// in CrossCorrelationSiblingRoutines.h.
 
 #include "vector/ProcessorClass.h"
 #include "vector/VectorStatus.h"
@@ -27,7 +28,7 @@
     /** Inverse real FFT from the Nyquist-last packed spectrum; src may equal dst. */                               \
     VectorStatus crossCorrelateInverseFft (const float* src, float* dst, const RealFftSpec* spec,                   \
                                            std::uint8_t* work) noexcept;                                            \
-    /** dst := first x conj (second) over Nyquist-last spectra of n floats (dst may be either). No tests. */        \
+    /** dst := first x conj (second) over Nyquist-last spectra of n floats (dst may be either). No checks. */      \
     VectorStatus spectrumConjugateMultiply (const float* first, const float* second, float* dst,                    \
                                             std::int32_t n) noexcept;                                               \
     /** second := first x conj (second); nullPointer, badLength below 1. */                                         \
@@ -39,7 +40,7 @@
     VectorStatus crossCorrelateCopy (const float* src, float* dst, std::int32_t len) noexcept;                      \
     VectorStatus crossCorrelateScale (const float* src, float c, float* dst, std::int32_t len) noexcept;
 
-// Kernels of classes 1-2. window is the sliding signal, taps the other one from its first sample.
+// Lag kernels of classes 1-6. window is the sliding signal, taps the other one from its first sample.
 //   leading:  dst[-j] = sum over i < overlap - j of taps[i] x window[j + i], j < count <= overlap.
 //   trailing: dst[k]  = sum over i < overlap - k of taps[i] x window[k + i], k < count <= overlap.
 //   full, second longer: dst[k] = sum over i < overlap of taps[i] x window[k + i].
@@ -78,6 +79,30 @@ namespace tmv::vector::class2
 TMV_CROSS_CORRELATION_CLASS_ENTRIES
 TMV_CROSS_CORRELATION_LAG_KERNELS
 } // namespace tmv::vector::class2
+
+namespace tmv::vector::class3
+{
+TMV_CROSS_CORRELATION_CLASS_ENTRIES
+TMV_CROSS_CORRELATION_LAG_KERNELS
+} // namespace tmv::vector::class3
+
+namespace tmv::vector::class4
+{
+TMV_CROSS_CORRELATION_CLASS_ENTRIES
+TMV_CROSS_CORRELATION_LAG_KERNELS
+} // namespace tmv::vector::class4
+
+namespace tmv::vector::class5
+{
+TMV_CROSS_CORRELATION_CLASS_ENTRIES
+TMV_CROSS_CORRELATION_LAG_KERNELS
+} // namespace tmv::vector::class5
+
+namespace tmv::vector::class6
+{
+TMV_CROSS_CORRELATION_CLASS_ENTRIES
+TMV_CROSS_CORRELATION_LAG_KERNELS
+} // namespace tmv::vector::class6
 
 namespace tmv::vector::xcorr
 {

@@ -4,10 +4,10 @@
 #include "vector/xcorr/CrossCorrelationClassRoutines.h"
 
 // Dispatch of the two cross-correlation entries: one constant table of seven implementations per
-// entry, indexed by the processor class in force. Classes 3-6 run the class-1 implementation
-// (kernels and FFT path) until their own kernels land, together with their real-FFT entries, so
-// that the plans the correlation builds come from the class whose transforms it calls. Their size
-// query keeps each class's own plan sizes for the data types other than 13.
+// entry, indexed by the processor class in force. Every size query is its class's own. The
+// correlations of classes 5-6 run the class-1 implementation until their FFT paths run on their
+// own real FFTs; their lag kernels and products round differently from class 1's, so they go in
+// together. Classes 3-4 run their own units, whose results are class 1's bit for bit.
 
 namespace tmv::vector
 {
@@ -18,23 +18,15 @@ using CorrelateFn = VectorStatus (*) (const float*, std::int32_t, const float*, 
 using BufferSizeFn = VectorStatus (*) (std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
                                        std::int32_t, std::int32_t*) noexcept;
 
-template <ProcessorClass cls>
-VectorStatus bufferSizeRoutedToClass1 (std::int32_t len1, std::int32_t len2, std::int32_t dstLen, std::int32_t lowLag,
-                                       std::int32_t dataType, std::int32_t selector, std::int32_t* bytes) noexcept
-{
-    return class1::crossCorrelateGetBufferSizeForClass (cls, len1, len2, dstLen, lowLag, dataType, selector, bytes);
-}
-
 const CorrelateFn correlateTable[numProcessorClasses] = {
-    class0::crossCorrelate, class1::crossCorrelate, class2::crossCorrelate, class1::crossCorrelate,
-    class1::crossCorrelate, class1::crossCorrelate, class1::crossCorrelate,
+    class0::crossCorrelate, class1::crossCorrelate, class2::crossCorrelate, class3::crossCorrelate,
+    class4::crossCorrelate, class1::crossCorrelate, class1::crossCorrelate,
 };
 
 const BufferSizeFn bufferSizeTable[numProcessorClasses] = {
-    class0::crossCorrelateGetBufferSize,   class1::crossCorrelateGetBufferSize,
-    class2::crossCorrelateGetBufferSize,   bufferSizeRoutedToClass1<ssse3Movbe>,
-    bufferSizeRoutedToClass1<sse41>,       bufferSizeRoutedToClass1<avx>,
-    bufferSizeRoutedToClass1<avx2>,
+    class0::crossCorrelateGetBufferSize, class1::crossCorrelateGetBufferSize, class2::crossCorrelateGetBufferSize,
+    class3::crossCorrelateGetBufferSize, class4::crossCorrelateGetBufferSize, class5::crossCorrelateGetBufferSize,
+    class6::crossCorrelateGetBufferSize,
 };
 } // namespace
 

@@ -108,12 +108,30 @@ TEST (CrossCorrelationBufferSize, OtherTypePlanSizes)
     }
 }
 
-TEST (CrossCorrelationDispatch, ClassesThreeToSixRunTheClassOneCorrelation)
+TEST (CrossCorrelationDispatch, EverySlotHoldsItsOwnClassUntilTheWideFftPathsLand)
 {
-    for (const auto cls : { ssse3Movbe, sse41, avx, avx2 })
-        EXPECT_EQ (tmv::vector::testing::crossCorrelationDispatchTarget (false, cls), tmv::vector::testing::crossCorrelationDispatchTarget (false, sse3))
-            << "class " << cls;
-    EXPECT_NE (tmv::vector::testing::crossCorrelationDispatchTarget (false, ssse3), tmv::vector::testing::crossCorrelationDispatchTarget (false, sse3));
+    using tmv::vector::testing::crossCorrelationDispatchTarget;
+    struct Row
+    {
+        ProcessorClass cls;
+        const void* correlate;
+        const void* bufferSize;
+    };
+    // Classes 5-6 correlate with the class-1 code until their FFT path runs their own real FFT.
+    const Row rows[] = {
+        { sse2, reinterpret_cast<const void*> (class0::crossCorrelate), reinterpret_cast<const void*> (class0::crossCorrelateGetBufferSize) },
+        { sse3, reinterpret_cast<const void*> (class1::crossCorrelate), reinterpret_cast<const void*> (class1::crossCorrelateGetBufferSize) },
+        { ssse3, reinterpret_cast<const void*> (class2::crossCorrelate), reinterpret_cast<const void*> (class2::crossCorrelateGetBufferSize) },
+        { ssse3Movbe, reinterpret_cast<const void*> (class3::crossCorrelate), reinterpret_cast<const void*> (class3::crossCorrelateGetBufferSize) },
+        { sse41, reinterpret_cast<const void*> (class4::crossCorrelate), reinterpret_cast<const void*> (class4::crossCorrelateGetBufferSize) },
+        { avx, reinterpret_cast<const void*> (class1::crossCorrelate), reinterpret_cast<const void*> (class5::crossCorrelateGetBufferSize) },
+        { avx2, reinterpret_cast<const void*> (class1::crossCorrelate), reinterpret_cast<const void*> (class6::crossCorrelateGetBufferSize) },
+    };
+    for (const auto& row : rows)
+    {
+        EXPECT_EQ (crossCorrelationDispatchTarget (false, row.cls), row.correlate) << "class " << row.cls;
+        EXPECT_EQ (crossCorrelationDispatchTarget (true, row.cls), row.bufferSize) << "class " << row.cls;
+    }
 }
 } // namespace
 } // namespace tmvtest::vector::xcorr

@@ -349,5 +349,111 @@ TEST (CrossCorrelation, DelayedCopyPeaksAtTheDelay)
         }
     }
 }
+
+// Each class's own entry, called directly: classes 5-6 are not yet in the dispatch, but their
+// direct path (their own lag kernels), products and reversal run here through their entry.
+TEST (CrossCorrelation, OwnEntryOfEveryClassMatchesReference)
+{
+    for (const auto& entries : ownEntries())
+    {
+        std::uint32_t seed = 300;
+        for (const auto& row : correlationRows())
+            checkRowOn (entries, row, seed++, false);
+        for (auto row : correlationRows())
+        {
+            row.selector = 1;
+            checkRowOn (entries, row, seed++, true);
+        }
+    }
+}
+
+TEST (CrossCorrelation, OwnEntriesOfClassesTwoToFourGiveClassOneBits)
+{
+    for (const auto& entries : ownEntries())
+    {
+        if (entries.cls < ssse3 || entries.cls > sse41)
+            continue;
+        std::uint32_t seed = 500;
+        for (const auto& row : correlationRows())
+        {
+            const auto a = seededSignal (row.len1, seed), b = seededSignal (row.len2, seed + 1);
+            ++seed;
+            std::int32_t bytes = 0;
+            ASSERT_EQ (entries.bufferSize (row.len1, row.len2, row.dstLen, row.lowLag, 13, row.selector, &bytes), ok);
+            std::int32_t classOneBytes = 0;
+            ASSERT_EQ (class1::crossCorrelateGetBufferSize (row.len1, row.len2, row.dstLen, row.lowLag, 13, row.selector,
+                                                            &classOneBytes), ok);
+            ASSERT_EQ (bytes, classOneBytes) << rowName (row, entries.cls);
+            CanaryBuffer buffer (bytes), classOneBuffer (bytes);
+            std::vector<float> mine (static_cast<std::size_t> (row.dstLen)), theirs (mine.size());
+            ASSERT_EQ (entries.correlate (a.data(), row.len1, b.data(), row.len2, mine.data(), row.dstLen, row.lowLag,
+                                          row.selector, buffer.get()), ok) << rowName (row, entries.cls);
+            ASSERT_EQ (class1::crossCorrelate (a.data(), row.len1, b.data(), row.len2, theirs.data(), row.dstLen, row.lowLag,
+                                               row.selector, classOneBuffer.get()), ok);
+            for (int k = 0; k < row.dstLen; ++k)
+                ASSERT_EQ (bitsOf (mine[static_cast<std::size_t> (k)]), bitsOf (theirs[static_cast<std::size_t> (k)]))
+                    << rowName (row, entries.cls) << " index " << k;
+        }
+    }
+}
+
+TEST (CrossCorrelation, OwnEntriesPeakAtTheDelayOnBothPaths)
+{
+    const int len = 3000;
+    const auto a = seededSignal (len, 43);
+    for (const auto& entries : ownEntries())
+        for (const int delay : { 0, 9, -77, 300 })
+            for (const int selector : { 1, 2 })
+            {
+                std::vector<float> b (static_cast<std::size_t> (len), 0.0f);
+                for (int n = 0; n < len; ++n)
+                    if (n - delay >= 0 && n - delay < len)
+                        b[static_cast<std::size_t> (n)] = a[static_cast<std::size_t> (n - delay)];
+                std::int32_t bytes = 0;
+                ASSERT_EQ (entries.bufferSize (len, len, 801, -400, 13, selector, &bytes), ok);
+                CanaryBuffer buffer (bytes);
+                std::vector<float> out (801);
+                ASSERT_EQ (entries.correlate (a.data(), len, b.data(), len, out.data(), 801, -400, selector, buffer.get()), ok);
+                int best = 0;
+                for (int k = 1; k < 801; ++k)
+                    if (out[static_cast<std::size_t> (k)] > out[static_cast<std::size_t> (best)])
+                        best = k;
+                EXPECT_EQ (best - 400, delay) << "class " << entries.cls << " selector " << selector;
+            }
+}
+
+// The detection's call shape at 44.1, 96 and 192 kHz: two 2-second captures, 0.04 s of lags
+// from -0.015 s, automatic choice (FFT orders 18, 19 and 20). Reference at every 37th lag.
+TEST (CrossCorrelation, DetectionShapeAtThreeSampleRates)
+{
+    struct Row
+    {
+        int rate;
+    };
+    for (const Row row : { Row { 44100 }, Row { 96000 }, Row { 192000 } })
+    {
+        const int len = 2 * row.rate;
+        const int lowLag = -(row.rate * 15) / 1000;
+        const int count = (row.rate * 40) / 1000;
+        const auto a = seededSignal (len, 7), b = seededSignal (len, 8);
+        const double peak = norm (a) * norm (b);
+        for (const auto& entries : ownEntries())
+        {
+            const std::string name = "class " + std::to_string (entries.cls) + " rate " + std::to_string (row.rate);
+            std::int32_t bytes = 0;
+            ASSERT_EQ (entries.bufferSize (len, len, count, lowLag, 13, 0, &bytes), ok) << name;
+            CanaryBuffer buffer (bytes);
+            GuardedOutput out (count);
+            ASSERT_EQ (entries.correlate (a.data(), len, b.data(), len, out.data, count, lowLag, 0, buffer.get()), ok) << name;
+            EXPECT_EQ (out.damage(), "") << name;
+            EXPECT_TRUE (buffer.canaryIntact()) << name;
+            for (int k = 0; k < count; k += 37)
+            {
+                const auto ref = referenceLag (a, b, static_cast<std::int64_t> (lowLag) + k);
+                ASSERT_NEAR (out.data[k], ref.value, 64.0 * FLT_EPSILON * peak) << name << " index " << k;
+            }
+        }
+    }
+}
 } // namespace
 } // namespace tmvtest::vector::xcorr

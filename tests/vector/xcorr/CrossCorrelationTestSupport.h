@@ -137,19 +137,50 @@ inline std::string rowName (const CorrelationRow& r, ProcessorClass cls)
            + std::to_string (r.selector);
 }
 
-/** Runs one row through the public entry with the size query's buffer; checks values, guards, canary. */
-inline void checkRow (const CorrelationRow& row, ProcessorClass cls, std::uint32_t seed, bool integers,
-               std::size_t bufferOffset = 0)
+using CorrelateEntry = VectorStatus (*) (const float*, std::int32_t, const float*, std::int32_t, float*, std::int32_t,
+                                         std::int32_t, std::int32_t, std::uint8_t*) noexcept;
+using BufferSizeEntry = VectorStatus (*) (std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                                          std::int32_t, std::int32_t*) noexcept;
+
+/** One class's own pair of entries, called directly rather than through the dispatch. */
+struct ClassEntries
 {
-    ClassScope scope (cls);
+    ProcessorClass cls;
+    CorrelateEntry correlate;
+    BufferSizeEntry bufferSize;
+};
+
+/** The own entries of every class this processor supports (the others reported skipped). */
+inline std::vector<ClassEntries> ownEntries()
+{
+    const ClassEntries all[] = {
+        { sse2, class0::crossCorrelate, class0::crossCorrelateGetBufferSize },
+        { sse3, class1::crossCorrelate, class1::crossCorrelateGetBufferSize },
+        { ssse3, class2::crossCorrelate, class2::crossCorrelateGetBufferSize },
+        { ssse3Movbe, class3::crossCorrelate, class3::crossCorrelateGetBufferSize },
+        { sse41, class4::crossCorrelate, class4::crossCorrelateGetBufferSize },
+        { avx, class5::crossCorrelate, class5::crossCorrelateGetBufferSize },
+        { avx2, class6::crossCorrelate, class6::crossCorrelateGetBufferSize },
+    };
+    std::vector<ClassEntries> entries;
+    for (const auto cls : supportedClasses())
+        entries.push_back (all[cls]);
+    return entries;
+}
+
+/** Runs one row through the given entries with the size query's buffer; checks values, guards, canary. */
+inline void checkRowOn (const ClassEntries& entries, const CorrelationRow& row, std::uint32_t seed, bool integers,
+                        std::size_t bufferOffset = 0)
+{
+    const ProcessorClass cls = entries.cls;
     const auto a = integers ? smallIntegers (row.len1, seed) : seededSignal (row.len1, seed);
     const auto b = integers ? smallIntegers (row.len2, seed + 1) : seededSignal (row.len2, seed + 1);
     std::int32_t bytes = -1;
-    ASSERT_EQ (crossCorrelateGetBufferSize (row.len1, row.len2, row.dstLen, row.lowLag, 13, row.selector, &bytes), ok)
+    ASSERT_EQ (entries.bufferSize (row.len1, row.len2, row.dstLen, row.lowLag, 13, row.selector, &bytes), ok)
         << rowName (row, cls);
     CanaryBuffer buffer (bytes, bufferOffset);
     GuardedOutput out (row.dstLen, 1);
-    const auto status = crossCorrelate (a.data(), row.len1, b.data(), row.len2, out.data, row.dstLen, row.lowLag,
+    const auto status = entries.correlate (a.data(), row.len1, b.data(), row.len2, out.data, row.dstLen, row.lowLag,
                                         row.selector, buffer.get());
     ASSERT_EQ (status, ok) << rowName (row, cls);
     EXPECT_EQ (out.damage(), "") << rowName (row, cls);
@@ -182,6 +213,15 @@ inline void checkRow (const CorrelationRow& row, ProcessorClass cls, std::uint32
             ASSERT_EQ (bitsOf (out.data[k]), 0u) << rowName (row, cls) << " index " << k << " (no product: +0)";
         }
     }
+}
+
+/** Runs one row through the public entry with the class in force. */
+inline void checkRow (const CorrelationRow& row, ProcessorClass cls, std::uint32_t seed, bool integers,
+                      std::size_t bufferOffset = 0)
+{
+    ClassScope scope (cls);
+    checkRowOn ({ cls, tmv::vector::crossCorrelate, tmv::vector::crossCorrelateGetBufferSize }, row, seed, integers,
+                bufferOffset);
 }
 
 } // namespace tmvtest::vector::xcorr

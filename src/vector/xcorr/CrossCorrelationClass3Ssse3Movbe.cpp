@@ -1,0 +1,35 @@
+// Cross-correlation of processor class 3: the lag kernels of classes 1-4, its own copy of the
+// conjugate products and reversal, and the FFT path, which runs on the class-1 real FFT until
+// this class has its own; compiled with exactly this class's instruction set.
+#include "vector/kernels/ClassUnitPrologue.h"
+#include "vector/fft/RealFftClassRoutines.h"
+#include "vector/fft/RealFftSpec.h"
+#include "vector/xcorr/CrossCorrelationClassRoutines.h"
+
+namespace tmv::vector::class3
+{
+namespace
+{
+#include "vector/kernels/Ops128.inl"
+using XcorrOps = Ops128;
+
+constexpr ProcessorClass xcorrClass = static_cast<ProcessorClass> (3);
+
+#define TMV_XCORR_FFT class1
+#define TMV_XCORR_COPY class2::vectorCopy
+#define TMV_XCORR_SCALE class2::vectorMultiplyConstant
+#include "vector/xcorr/CrossCorrelationShims.inl"
+} // namespace
+
+#include "vector/xcorr/LagKernelsSse3.inl"
+
+namespace
+{
+#include "vector/xcorr/LagRegions.inl"
+} // namespace
+
+#include "vector/xcorr/ConjugateProducts.inl"
+#include "vector/xcorr/ReverseKernels.inl"
+#include "vector/xcorr/SpectrumHelpers.inl"
+#include "vector/xcorr/CrossCorrelationEntry.inl"
+} // namespace tmv::vector::class3

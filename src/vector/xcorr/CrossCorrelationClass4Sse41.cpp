@@ -1,0 +1,35 @@
+// Cross-correlation of processor class 4: the lag kernels of classes 1-4, the conjugate products
+// of classes 0-4, its reversal, and the FFT path, which runs on the class-1 real FFT until this
+// class has its own; compiled with exactly this class's instruction set.
+#include "vector/kernels/ClassUnitPrologue.h"
+#include "vector/fft/RealFftClassRoutines.h"
+#include "vector/fft/RealFftSpec.h"
+#include "vector/xcorr/CrossCorrelationClassRoutines.h"
+
+namespace tmv::vector::class4
+{
+namespace
+{
+#include "vector/kernels/Ops128.inl"
+using XcorrOps = Ops128;
+
+constexpr ProcessorClass xcorrClass = static_cast<ProcessorClass> (4);
+
+#define TMV_XCORR_FFT class1
+#define TMV_XCORR_COPY vectorCopy
+#define TMV_XCORR_SCALE vectorMultiplyConstant
+#include "vector/xcorr/CrossCorrelationShims.inl"
+} // namespace
+
+#include "vector/xcorr/LagKernelsSse3.inl"
+
+namespace
+{
+#include "vector/xcorr/LagRegions.inl"
+} // namespace
+
+#include "vector/xcorr/ConjugateProducts.inl"
+#include "vector/xcorr/ReverseKernels.inl"
+#include "vector/xcorr/SpectrumHelpers.inl"
+#include "vector/xcorr/CrossCorrelationEntry.inl"
+} // namespace tmv::vector::class4

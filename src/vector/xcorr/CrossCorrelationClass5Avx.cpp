@@ -1,0 +1,38 @@
+// Cross-correlation of processor class 5: its 32-byte lag kernels, conjugate products and
+// reversal, and the FFT path, which runs on the class-1 real FFT until this class has its own;
+// compiled with exactly this class's instruction set. Nothing here fuses a multiply-add.
+#include "vector/kernels/ClassUnitPrologue.h"
+#include "vector/fft/RealFftClassRoutines.h"
+#include "vector/fft/RealFftSpec.h"
+#include "vector/xcorr/CrossCorrelationClassRoutines.h"
+
+namespace tmv::vector::class5
+{
+namespace
+{
+#include "vector/kernels/Ops128.inl"
+#include "vector/kernels/Ops256.inl"
+using XcorrOps = Ops256;
+constexpr bool xcorrFuses = false;
+#include "vector/xcorr/LanesAvx.inl"
+
+constexpr ProcessorClass xcorrClass = static_cast<ProcessorClass> (5);
+
+#define TMV_XCORR_FFT class1
+#define TMV_XCORR_COPY vectorCopy
+#define TMV_XCORR_SCALE vectorMultiplyConstant
+#include "vector/xcorr/CrossCorrelationShims.inl"
+} // namespace
+
+#include "vector/xcorr/LagKernelsAvx.inl"
+
+namespace
+{
+#include "vector/xcorr/LagRegions.inl"
+} // namespace
+
+#include "vector/xcorr/ConjugateProductsAvx.inl"
+#include "vector/xcorr/ReverseKernels.inl"
+#include "vector/xcorr/SpectrumHelpers.inl"
+#include "vector/xcorr/CrossCorrelationEntry.inl"
+} // namespace tmv::vector::class5

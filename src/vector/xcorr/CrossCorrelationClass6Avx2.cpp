@@ -1,0 +1,40 @@
+// Cross-correlation of processor class 6: its 32-byte lag kernels, conjugate products and
+// reversal, and the FFT path, which runs on the class-1 real FFT until this class has its own;
+// compiled with exactly this class's instruction set. The lag kernels and products fuse
+// multiply-adds where their forms say so, nothing else.
+#include "vector/kernels/ClassUnitPrologue.h"
+#include "vector/fft/RealFftClassRoutines.h"
+#include "vector/fft/RealFftSpec.h"
+#include "vector/xcorr/CrossCorrelationClassRoutines.h"
+
+namespace tmv::vector::class6
+{
+namespace
+{
+#include "vector/kernels/Ops128.inl"
+#include "vector/kernels/Ops256.inl"
+#include "vector/kernels/Ops256Fma.inl"
+using XcorrOps = Ops256Fma;
+constexpr bool xcorrFuses = true;
+#include "vector/xcorr/LanesAvx.inl"
+
+constexpr ProcessorClass xcorrClass = static_cast<ProcessorClass> (6);
+
+#define TMV_XCORR_FFT class1
+#define TMV_XCORR_COPY vectorCopy
+#define TMV_XCORR_SCALE vectorMultiplyConstant
+#include "vector/xcorr/CrossCorrelationShims.inl"
+} // namespace
+
+#include "vector/xcorr/LagKernelsAvx.inl"
+
+namespace
+{
+#include "vector/xcorr/LagRegions.inl"
+} // namespace
+
+#include "vector/xcorr/ConjugateProductsAvx.inl"
+#include "vector/xcorr/ReverseKernels.inl"
+#include "vector/xcorr/SpectrumHelpers.inl"
+#include "vector/xcorr/CrossCorrelationEntry.inl"
+} // namespace tmv::vector::class6

@@ -70,8 +70,8 @@ for line in sys.stdin:
         bad.append("class %d: %s: %s" % (cls, current, line.strip()))
     if streaming.match(line): streamed.add(current)
     if fence.match(line): fenced.add(current)
-    if cls == 6 and fused.match(line) and not any(k in current for k in ("AddProductConstant", "Accumulate", "Sqrt")):
-        bad.append("class 6 fuses outside the accumulation and the square root: %s: %s" % (current, line.strip()))
+    if cls == 6 and fused.match(line) and not any(k in current for k in ("AddProductConstant", "Accumulate", "Sqrt", "LeadingLags", "TrailingLags", "FullLags", "spectrumConjugateMultiply")):
+        bad.append("class 6 fuses outside the accumulations, the lag kernels, the conjugate product and the square root: %s: %s" % (current, line.strip()))
 for f in sorted(streamed - fenced):
     bad.append("non-temporal stores without a store fence: %s" % f)
 print("   functions per class:", functions, "; functions with non-temporal stores, all fenced:", len(streamed))

@@ -31,20 +31,31 @@ struct Variant
     bool morph;
     bool removeTransients;
     bool directOn; // off: the reflections alone, so the comparison is relative to their own peak
+    int capsules;  // 2: left and right input to one capsule each; 6: each input to two, their mix to two
 };
 
-constexpr Variant variants[] = { { "morphing, with direct sound", true, false, true },
-                                 { "sequential, without transients, reflections only", false, true, false } };
+constexpr Variant variants[] = { { "morphing, with direct sound", true, false, true, 2 },
+                                 { "sequential, without transients, reflections only", false, true, false, 2 },
+                                 { "morphing, six capsules, reflections only", true, false, false, 6 } };
 
-/** Two paths (left input to capsule 0, right input to capsule 1) in Concert Hall A, each with its
-    direct sound and three images; the images lie shift m further away after a move. */
+/** Input weights (left, right) of each capsule, and its pan in the mixer (0 left, 1 right). */
+struct CapsuleLayout
+{
+    float left, right, pan;
+};
+
+constexpr CapsuleLayout capsuleLayouts[] = { { 1.0f, 0.0f, 0.0f }, { 0.0f, 1.0f, 1.0f }, { 1.0f, 0.0f, 0.25f },
+                                             { 0.0f, 1.0f, 0.75f }, { 0.5f, 0.5f, 0.4f }, { 0.5f, 0.5f, 0.6f } };
+
+/** One path per capsule of the variant (inputs weighted as in capsuleLayouts) in Concert Hall A,
+    each with its direct sound and three images; the images lie shift m further away after a move. */
 inline std::unique_ptr<tmv::RenderFrame> makeFrame (const Variant& variant, float shift)
 {
     using namespace tmv;
     RoomSimulatorRouting routing;
     routing.getSourceWeights().add ({ 1.0f, 1.0f });
-    routing.getCapsuleWeights().add ({ 1.0f, 0.0f });
-    routing.getCapsuleWeights().add ({ 0.0f, 1.0f });
+    for (int p = 0; p < variant.capsules; ++p)
+        routing.getCapsuleWeights().add ({ capsuleLayouts[p].left, capsuleLayouts[p].right });
     routing.buildEntries();
 
     auto frame = std::make_unique<RenderFrame>();
@@ -58,13 +69,14 @@ inline std::unique_ptr<tmv::RenderFrame> makeFrame (const Variant& variant, floa
     frame->setErMorphing (variant.morph);
     frame->setRemoveTransients (variant.removeTransients);
 
-    for (int p = 0; p < 2; ++p)
+    for (int p = 0; p < variant.capsules; ++p)
     {
         auto path = std::make_unique<SourceCapsulePath>();
         path->speaker.directivity = 0.0f;
         struct Image { float distance; int order, s1, s2; };
-        const Image images[] = { { 3.0f + (float) p, 0, 0, 0 }, { 8.0f + (float) p, 1, 1, 0 },
-                                 { 12.0f, 1, 2, 0 }, { 17.0f - (float) p, 2, 1, 2 } };
+        const auto q = p < 2 ? (float) p : 0.3f * (float) p;
+        const Image images[] = { { 3.0f + q, 0, 0, 0 }, { 8.0f + q, 1, 1, 0 },
+                                 { 12.0f, 1, 2, 0 }, { 17.0f - q, 2, 1, 2 } };
         for (const auto& image : images)
         {
             ImageSourceReflection r;
@@ -85,7 +97,11 @@ inline std::vector<float> render (const Variant& variant, std::int32_t rate)
 {
     using namespace tmv;
     RoomParameterSets sets;
-    sets.setPans ({ 0.0f, 1.0f });
+    if (variant.capsules == 2)
+        sets.setPans ({ 0.0f, 1.0f });
+    else
+        sets.setPans ({ capsuleLayouts[0].pan, capsuleLayouts[1].pan, capsuleLayouts[2].pan,
+                        capsuleLayouts[3].pan, capsuleLayouts[4].pan, capsuleLayouts[5].pan });
     RoomSimulatorSignalPath path (sets.instance, sets.global);
     path.prepare (PlaybackConfiguration (rate, 2, 2, blockSize));
     auto frame = makeFrame (variant, 0.0f);

@@ -4,6 +4,8 @@
 #include "audio/RoomSimulatorInputRouter.h"
 #include "stage/RenderFrame.h"
 
+#include <cstring>
+
 namespace tmv
 {
 void EarlyReflectionProcessor::prepare (const PlaybackConfiguration& newConfiguration)
@@ -31,6 +33,8 @@ void EarlyReflectionProcessor::rebuildFromFrame (const RenderFrame& frame)
     if (! enabled)
     {
         renderers.clear();
+        leadsOthers.clearQuick();
+        sharedHistoryOwners.clearQuick();
         return;
     }
 
@@ -49,6 +53,43 @@ void EarlyReflectionProcessor::rebuildFromFrame (const RenderFrame& frame)
 
     for (int i = 0; i < renderers.size(); ++i)
         renderers.getUnchecked (i)->rebuildFromFrame (frame, i);
+
+    shareHistories (frame);
+}
+
+void EarlyReflectionProcessor::shareHistories (const RenderFrame& frame)
+{
+    // Paths whose inputs carry the same weights of the same channels get the same samples from the
+    // router: one tap history serves them all, kept by the first of them, which processes first.
+    const auto& entries = frame.getRoutingEntries();
+    leadsOthers.clearQuick();
+    leadsOthers.insertMultiple (0, false, renderers.size());
+    sharedHistoryOwners.clearQuick();
+    sharedHistoryOwners.insertMultiple (0, nullptr, renderers.size());
+
+    auto sameWeights = [] (const RoutingEntry& a, const RoutingEntry& b) {
+        return std::memcmp (&a.left, &b.left, sizeof (float)) == 0 && std::memcmp (&a.right, &b.right, sizeof (float)) == 0;
+    };
+
+    for (int i = 0; i < renderers.size(); ++i)
+    {
+        auto* renderer = renderers.getUnchecked (i);
+        const ReflectionRenderer* owner = nullptr;
+
+        for (int j = 0; j < i && i < entries.size() && owner == nullptr; ++j)
+        {
+            auto* candidate = renderers.getUnchecked (j);
+            if (sharedHistoryOwners[j] == nullptr && sameWeights (entries.getReference (i), entries.getReference (j))
+                && renderer->writesSameHistoryAs (*candidate))
+            {
+                owner = candidate;
+                leadsOthers.set (j, true);
+            }
+        }
+
+        renderer->shareHistoryOf (owner);
+        sharedHistoryOwners.set (i, owner);
+    }
 }
 
 void EarlyReflectionProcessor::updateFromFrame (const RenderFrame& frame)
@@ -64,14 +105,30 @@ void EarlyReflectionProcessor::process (const RoomSimulatorInputRouter& router, 
 
     const auto& entries = router.getEntries();
     const auto count = juce::jmin (renderers.size(), entries.size());
+    const auto chunk = juce::jmax (1, (int) configuration.getBlockSize());
 
-    for (int i = 0; i < count; ++i)
+    // Block by block of the prepared size, so a shared history holds exactly the block its
+    // readers expect.
+    for (int done = 0; done < n;)
     {
-        const auto capsule = entries.getReference (i).capsuleIndex;
-        if (capsule < 0 || capsule >= mixer.getChannelBuffer().getNumChannels())
-            continue;
+        const auto m = juce::jmin (n - done, chunk);
 
-        renderers.getUnchecked (i)->process (router.inputForPath (i), mixer.channel (capsule), n);
+        for (int i = 0; i < count; ++i)
+        {
+            auto* renderer = renderers.getUnchecked (i);
+            const auto capsule = entries.getReference (i).capsuleIndex;
+
+            if (capsule < 0 || capsule >= mixer.getChannelBuffer().getNumChannels())
+            {
+                if (leadsOthers[i])
+                    renderer->keepHistory (router.inputForPath (i) + done, m);
+                continue;
+            }
+
+            renderer->process (router.inputForPath (i) + done, mixer.channel (capsule) + done, m);
+        }
+
+        done += m;
     }
 }
 

@@ -49,12 +49,18 @@ public:
     const PlaybackConfiguration& getConfiguration() const noexcept { return configuration; }
     int getNumRenderers() const noexcept { return renderers.size(); }
     ReflectionRenderer* getRenderer (int index) const noexcept { return renderers[index]; }
+    /** The renderer whose tap history renderer i reads (null: its own). */
+    const ReflectionRenderer* getSharedHistoryOwner (int index) const noexcept { return sharedHistoryOwners[index]; }
 
 private:
+    void shareHistories (const RenderFrame& frame);
+
     bool enabled = false;
     std::atomic<float> gain { 1.0f };
     static_assert (std::atomic<float>::is_always_lock_free);
     PlaybackConfiguration configuration;
     juce::OwnedArray<ReflectionRenderer> renderers;
+    juce::Array<bool> leadsOthers;                              // per renderer: others read its history
+    juce::Array<const ReflectionRenderer*> sharedHistoryOwners; // per renderer: whose history it reads
 };
 } // namespace tmv

@@ -151,3 +151,62 @@ void ReflectionRenderer::process (const float* source, float* destination, int n
     }
 }
 } // namespace tmv
+
+namespace tmv
+{
+void ReflectionRenderer::shareHistoryOf (const ReflectionRenderer* owner)
+{
+    if (owner == this)
+        owner = nullptr;
+
+    for (int k = 0; k < processors.size(); ++k)
+    {
+        auto* other = owner != nullptr ? owner->processors[k] : nullptr;
+        processors.getUnchecked (k)->getTapRenderer().shareHistoryOf (other != nullptr ? &other->getTapRenderer() : nullptr);
+    }
+}
+
+bool ReflectionRenderer::writesSameHistoryAs (const ReflectionRenderer& other) const noexcept
+{
+    if (active != other.active || processors.size() != other.processors.size() || removeTransients != other.removeTransients)
+        return false;
+
+    for (int k = 0; k < processors.size(); ++k)
+        if (processors.getUnchecked (k)->getTapRenderer().getRingLength() != other.processors.getUnchecked (k)->getTapRenderer().getRingLength())
+            return false;
+
+    // Two removers fed the same input from the same state stay alike sample by sample.
+    return ! removeTransients
+           || (transientRemover.getPeakEnvelope() == other.transientRemover.getPeakEnvelope()
+               && transientRemover.getSlowEnvelope() == other.transientRemover.getSlowEnvelope()
+               && transientRemover.getPeakRelease() == other.transientRemover.getPeakRelease()
+               && transientRemover.getSlowAttack() == other.transientRemover.getSlowAttack()
+               && transientRemover.getSlowRelease() == other.transientRemover.getSlowRelease());
+}
+
+void ReflectionRenderer::keepHistory (const float* source, int n) noexcept
+{
+    if (active != 1 || processors.isEmpty())
+        return;
+
+    auto& taps = processors.getUnchecked (0)->getTapRenderer();
+    const auto chunk = transientFree.size();
+    if (chunk == 0)
+        return;
+
+    for (int done = 0; done < n;)
+    {
+        const auto m = std::min (n - done, chunk);
+        const float* input = source + done;
+
+        if (removeTransients)
+        {
+            transientRemover.process (input, transientFree.data(), m);
+            input = transientFree.data();
+        }
+
+        taps.record (input, m);
+        done += m;
+    }
+}
+} // namespace tmv

@@ -58,6 +58,19 @@ public:
     /** Audio thread: ADDS n samples of the path's reflections of the source into the destination. */
     void process (const float* source, float* destination, int n) noexcept;
 
+    /** Lets every path processor's tap renderer read the history of the owner's, which is fed the
+        same input (null: each keeps its own again). Message thread while the room simulator is
+        silent, after both were rebuilt from the same frame. */
+    void shareHistoryOf (const ReflectionRenderer* owner);
+
+    /** Audio thread: feeds the tap history others share without rendering (its output is not
+        wanted), with the transients removed first when the path removes them. */
+    void keepHistory (const float* source, int n) noexcept;
+
+    /** Whether the path would write the same history as the other path fed the same input: the
+        same tails and, when transients are removed, the same state of the transient remover. */
+    bool writesSameHistoryAs (const ReflectionRenderer& other) const noexcept;
+
     int getNumProcessors() const noexcept { return processors.size(); }
     ReflectionPathProcessor* getProcessor (int index) const noexcept { return processors[index]; }
     int getActive() const noexcept { return active; }

@@ -34,13 +34,69 @@ void ReflectionTapRenderer::setMaxDelay (std::int32_t samples)
     samples = std::max (samples, 0);
     const auto length = (samples / blockSize + 2) * blockSize; // the tail plus at least one block
 
-    if (samples == maxDelay && length == ring.size())
+    if (samples == maxDelay && length == ringLength)
         return;
 
     maxDelay = samples;
-    ring.setSize (length);
+    ringLength = length;
+    if (historyOwner == nullptr)
+        ring.setSize (length);
     writePosition = 0;
     exchange.reset();
+}
+
+void ReflectionTapRenderer::shareHistoryOf (const ReflectionTapRenderer* owner)
+{
+    if (owner == this)
+        owner = nullptr;
+
+    if (owner == historyOwner)
+        return;
+
+    historyOwner = owner;
+    if (owner != nullptr)
+        ring.release();
+    else
+        ring.setSize (ringLength);
+}
+
+const float* ReflectionTapRenderer::history() const noexcept
+{
+    if (historyOwner == nullptr)
+        return ring.size() == ringLength ? ring.data() : nullptr;
+
+    // The owner has written this block and moved on by it; anything else is not the same history.
+    const auto& owner = *historyOwner;
+    if (owner.ring.size() != ringLength || owner.historyOwner != nullptr)
+        return nullptr;
+
+    return owner.ring.data();
+}
+
+void ReflectionTapRenderer::write (const float* input, int n) noexcept
+{
+    if (historyOwner != nullptr)
+        return;
+
+    const auto first = std::min (n, ringLength - writePosition);
+    vector::vectorCopy (input, ring.data() + writePosition, first);
+    if (n > first)
+        vector::vectorCopy (input + first, ring.data(), n - first);
+}
+
+void ReflectionTapRenderer::record (const float* input, int n) noexcept
+{
+    const auto chunk = scratch.size();
+    if (ringLength == 0 || history() == nullptr || chunk == 0)
+        return;
+
+    for (int done = 0; done < n;)
+    {
+        const auto m = std::min (n - done, chunk);
+        write (input + done, m);
+        writePosition = (writePosition + m) % ringLength;
+        done += m;
+    }
 }
 
 void ReflectionTapRenderer::setCrossFadeMode (bool shouldMorph)
@@ -82,9 +138,9 @@ void ReflectionTapRenderer::reset()
 
 void ReflectionTapRenderer::process (const float* input, float* output, int n) noexcept
 {
-    const auto length = ring.size();
+    const auto length = ringLength;
     const auto chunk = scratch.size();
-    if (length == 0 || ! curvesBuilt || chunk == 0)
+    if (length == 0 || ! curvesBuilt || chunk == 0 || history() == nullptr)
         return;
 
     // Longer blocks than prepared are taken in chunks of the size the ring and the curves were made for.
@@ -94,11 +150,7 @@ void ReflectionTapRenderer::process (const float* input, float* output, int n) n
         const auto* in = input + done;
         auto* out = output + done;
 
-        const auto first = std::min (m, length - writePosition);
-        vector::vectorCopy (in, ring.data() + writePosition, first);
-        if (m > first)
-            vector::vectorCopy (in + first, ring.data(), m - first);
-
+        write (in, m);
         exchange.takePending();
         const auto counter = exchange.getFadeCounter();
 
@@ -125,8 +177,8 @@ void ReflectionTapRenderer::process (const float* input, float* output, int n) n
 
 void ReflectionTapRenderer::play (const SampleTapList& taps, float* destination, int n) const noexcept
 {
-    const auto length = ring.size();
-    const auto* history = ring.data();
+    const auto length = ringLength;
+    const auto* samples = history();
 
     for (const auto& tap : taps)
     {
@@ -139,9 +191,9 @@ void ReflectionTapRenderer::play (const SampleTapList& taps, float* destination,
             start += length;
 
         const auto first = std::min (n, length - start);
-        vector::vectorAddProductConstant (history + start, tap.gain, destination, first);
+        vector::vectorAddProductConstant (samples + start, tap.gain, destination, first);
         if (n > first)
-            vector::vectorAddProductConstant (history, tap.gain, destination + first, n - first);
+            vector::vectorAddProductConstant (samples, tap.gain, destination + first, n - first);
     }
 }
 

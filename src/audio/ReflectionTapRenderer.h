@@ -36,14 +36,28 @@ public:
     /** Message thread: hands a new set to the audio thread. */
     void postTaps (SampleTapList taps) { exchange.post (std::move (taps)); }
 
+    /** Reads the input history of another renderer instead of keeping a ring of its own (null:
+        its own ring again, zeroed). The other one is fed the same input, has the same ring length
+        and processes each block first; both were last reset together. Message thread while the
+        room simulator is silent. */
+    void shareHistoryOf (const ReflectionTapRenderer* owner);
+
     /** Zeroes the ring, rewinds it and resets the exchange; not the audio thread. */
     void reset();
 
-    /** Audio thread: writes n input samples into the ring and ADDS the taps' output. */
+    /** Audio thread: writes n input samples into the ring and ADDS the taps' output. A renderer
+        that shares another's history ignores the input and reads that history. */
     void process (const float* input, float* output, int n) noexcept;
 
+    /** Audio thread: writes n input samples into the ring and moves on, playing nothing (the
+        history others read while this renderer's own output is not wanted). */
+    void record (const float* input, int n) noexcept;
+
     std::int32_t getMaxDelay() const noexcept { return maxDelay; }
-    std::int32_t getRingLength() const noexcept { return ring.size(); }
+    std::int32_t getRingLength() const noexcept { return ringLength; }
+    /** Floats of ring memory this renderer holds itself (0 while it shares another's history). */
+    std::int32_t getOwnRingSize() const noexcept { return ring.size(); }
+    const ReflectionTapRenderer* getHistoryOwner() const noexcept { return historyOwner; }
     std::int32_t getFadeLength() const noexcept { return exchange.getFadeLength(); }
     bool getCrossFadeMode() const noexcept { return morph; }
     std::int32_t getWritePosition() const noexcept { return writePosition; }
@@ -52,13 +66,17 @@ public:
     TapSetExchange& getExchange() noexcept { return exchange; }
 
 private:
+    const float* history() const noexcept;
+    void write (const float* input, int n) noexcept;
     void play (const SampleTapList& taps, float* destination, int n) const noexcept;
     void crossFadeSimultaneous (float* output, int n, std::int32_t elapsed) noexcept;
     void crossFadeSequential (float* output, int n, std::int32_t elapsed, std::int32_t left) noexcept;
 
     PlaybackConfiguration configuration;
     std::int32_t maxDelay = 0;
-    FloatBuffer ring;
+    std::int32_t ringLength = 0;
+    FloatBuffer ring;                                     // empty while the history is shared
+    const ReflectionTapRenderer* historyOwner = nullptr; // whose ring is read instead; message thread sets it
     FloatBuffer scratch;
     FloatBuffer fadeIn;  // sqrt (k / c) for k below c, then 1
     FloatBuffer fadeOut; // sqrt (1 - k / c) for k below c, then 0

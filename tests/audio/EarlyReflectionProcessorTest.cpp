@@ -1,5 +1,6 @@
 #include "audio/EarlyReflectionProcessor.h"
 #include "audio/RoomSimulatorSignalPath.h"
+#include "audio/ReflectionReferenceScene.h"
 #include "audio/SampleTap.h"
 #include "audio/room/RoomSimulatorFixtures.h"
 #include "support/AudioThreadGuard.h"
@@ -349,4 +350,88 @@ TEST (EarlyReflectionProcessor, RepreparingForLargerBlocksKeepsTheTapsAndResizes
         EXPECT_EQ (taps.getFadeInCurve().size(), 1024 + 38400);
         EXPECT_TRUE (sameTaps (taps.getExchange().getCurrent(), expectedTaps (*frame, i, 96000, 1024))) << i;
     }
+}
+
+TEST (EarlyReflectionProcessor, PathsFedTheSameInputShareTheFirstOnesTapHistory)
+{
+    using namespace tmvtest::reflectionref;
+    struct Row
+    {
+        const char* what;
+        std::int32_t rate;
+        bool removeTransients;
+    };
+    const Row rows[] = { { "48 kHz", 48000, false }, { "96 kHz, without transients", 96000, true } };
+
+    for (const auto& row : rows)
+    {
+        EarlyReflectionProcessor reflections;
+        reflections.prepare (PlaybackConfiguration (row.rate, 2, 2, 512));
+        const Variant six { "six", true, row.removeTransients, false, 6 };
+        const auto frame = makeFrame (six, 0.0f);
+        reflections.rebuildFromFrame (*frame);
+        ASSERT_EQ (reflections.getNumRenderers(), 6) << row.what;
+
+        // Capsules 0 and 2 take the left input, 1 and 3 the right one, 4 and 5 the same mix.
+        const int owners[] = { -1, -1, 0, 1, -1, 4 };
+        for (int i = 0; i < 6; ++i)
+        {
+            const auto* expected = owners[i] < 0 ? nullptr : reflections.getRenderer (owners[i]);
+            EXPECT_EQ (reflections.getSharedHistoryOwner (i), expected) << row.what << ", path " << i;
+            const auto& taps = reflections.getRenderer (i)->getProcessor (0)->getTapRenderer();
+            EXPECT_EQ (taps.getOwnRingSize(), owners[i] < 0 ? taps.getRingLength() : 0) << row.what << ", path " << i;
+        }
+    }
+}
+
+TEST (EarlyReflectionProcessor, TransientRemoversThatHeardOtherInputsKeepTheirOwnHistories)
+{
+    // Left and right paths hear different signals; routed to the same input afterwards, their
+    // removers' envelopes still differ, so each keeps its own history (and its own output).
+    const PlaybackConfiguration configuration (48000, 2, 2, 512);
+    tmvtest::RoomParameterSets sets;
+    sets.setPans ({ 0.0f, 1.0f });
+    RoomSimulatorSignalPath path (sets.instance, sets.global);
+    path.prepare (configuration);
+    ReflectingLayout removing;
+    removing.removeTransients = true;
+    const auto first = makeReflectingFrame (removing);
+    path.rebuildFromFrame (*first);
+
+    const auto x = burstyNoise (512 * 4, 3);
+    juce::AudioBuffer<float> buffer (2, 512);
+    for (int b = 0; b < 4; ++b)
+    {
+        buffer.copyFrom (0, 0, x.data() + 512 * b, 512);
+        buffer.copyFrom (1, 0, x.data() + 512 * b, 512);
+        buffer.applyGain (1, 0, 512, 0.1f);
+        path.process (buffer, buffer, 512);
+    }
+
+    auto sameInput = std::make_unique<RenderFrame>();
+    RoomSimulatorRouting routing;
+    routing.getSourceWeights().add ({ 1.0f, 1.0f });
+    routing.getCapsuleWeights().add ({ 1.0f, 0.0f });
+    routing.getCapsuleWeights().add ({ 1.0f, 0.0f });
+    routing.buildEntries();
+    sameInput->copyRouting (routing);
+    sameInput->setRoomSimulatorSetup (first->getRoomSimulatorSetup());
+    sameInput->setRoom (first->getRoom());
+    sameInput->setErMorphing (true);
+    sameInput->setRemoveTransients (true);
+    for (int p = 0; p < 2; ++p)
+        sameInput->addPath (std::make_unique<SourceCapsulePath> (*first->getPath (p)));
+    path.rebuildFromFrame (*sameInput);
+
+    auto& reflections = path.getReflections();
+    ASSERT_EQ (reflections.getNumRenderers(), 2);
+    EXPECT_EQ (reflections.getSharedHistoryOwner (1), nullptr);
+    EXPECT_NE (reflections.getRenderer (0)->getProcessor (0)->getTapRenderer().getOwnRingSize(), 0);
+    EXPECT_NE (reflections.getRenderer (1)->getProcessor (0)->getTapRenderer().getOwnRingSize(), 0);
+
+    // Without transient removal the same routing shares at once.
+    sameInput->setRemoveTransients (false);
+    path.rebuildFromFrame (*sameInput);
+    EXPECT_EQ (reflections.getSharedHistoryOwner (1), reflections.getRenderer (0));
+    EXPECT_EQ (reflections.getRenderer (1)->getProcessor (0)->getTapRenderer().getOwnRingSize(), 0);
 }

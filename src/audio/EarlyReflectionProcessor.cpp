@@ -4,6 +4,7 @@
 #include "audio/RoomSimulatorInputRouter.h"
 #include "stage/RenderFrame.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace tmv
@@ -59,37 +60,59 @@ void EarlyReflectionProcessor::rebuildFromFrame (const RenderFrame& frame)
 
 void EarlyReflectionProcessor::shareHistories (const RenderFrame& frame)
 {
-    // Paths whose inputs carry the same weights of the same channels get the same samples from the
-    // router: one tap history serves them all, kept by the first of them, which processes first.
+    // Paths whose inputs weight the same channels alike, up to one factor, get that factor times
+    // the same samples from the router: one tap history serves them all, kept by the first of
+    // them (which processes first), the others' taps scaled by the factor. A power of two scales
+    // exactly; transient removal is not linear at its floor, so it shares equal weights only.
     const auto& entries = frame.getRoutingEntries();
     leadsOthers.clearQuick();
     leadsOthers.insertMultiple (0, false, renderers.size());
     sharedHistoryOwners.clearQuick();
     sharedHistoryOwners.insertMultiple (0, nullptr, renderers.size());
 
-    auto sameWeights = [] (const RoutingEntry& a, const RoutingEntry& b) {
-        return std::memcmp (&a.left, &b.left, sizeof (float)) == 0 && std::memcmp (&a.right, &b.right, sizeof (float)) == 0;
-    };
-
     for (int i = 0; i < renderers.size(); ++i)
     {
         auto* renderer = renderers.getUnchecked (i);
         const ReflectionRenderer* owner = nullptr;
+        float scale = 1.0f;
 
         for (int j = 0; j < i && i < entries.size() && owner == nullptr; ++j)
         {
             auto* candidate = renderers.getUnchecked (j);
-            if (sharedHistoryOwners[j] == nullptr && sameWeights (entries.getReference (i), entries.getReference (j))
-                && renderer->writesSameHistoryAs (*candidate))
+            if (sharedHistoryOwners[j] != nullptr || ! renderer->writesSameHistoryAs (*candidate))
+                continue;
+
+            const auto factor = weightFactor (entries.getReference (j), entries.getReference (i));
+            if (factor > 0.0f && (factor == 1.0f || ! renderer->getRemoveTransients()))
             {
                 owner = candidate;
+                scale = factor;
                 leadsOthers.set (j, true);
             }
         }
 
-        renderer->shareHistoryOf (owner);
+        renderer->shareHistoryOf (owner, scale);
         sharedHistoryOwners.set (i, owner);
     }
+}
+
+float EarlyReflectionProcessor::weightFactor (const RoutingEntry& owner, const RoutingEntry& other) noexcept
+{
+    // Only a power of two: scaling by it is exact, so the router's mix of the other entry is,
+    // sample for sample, the factor times the owner's input, and a tap's gain times the factor
+    // gives what the other path's own ring would.
+    if (std::memcmp (&owner.left, &other.left, sizeof (float)) == 0 && std::memcmp (&owner.right, &other.right, sizeof (float)) == 0)
+        return 1.0f;
+
+    const auto k = owner.left != 0.0f ? other.left / owner.left : (owner.right != 0.0f ? other.right / owner.right : 0.0f);
+    if (! (k > 0.0f) || ! std::isfinite (k) || other.left != k * owner.left || other.right != k * owner.right)
+        return 0.0f;
+
+    int exponent = 0;
+    if (std::frexp (k, &exponent) != 0.5f)
+        return 0.0f;
+
+    return k;
 }
 
 void EarlyReflectionProcessor::updateFromFrame (const RenderFrame& frame)

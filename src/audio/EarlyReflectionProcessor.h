@@ -3,6 +3,7 @@
 #include "audio/PlaybackConfiguration.h"
 #include "audio/ReflectionRenderer.h"
 #include "stage/RoomRenderComponent.h"
+#include "stage/RoomSimulatorRouting.h"
 
 #include <juce_core/juce_core.h>
 
@@ -54,6 +55,8 @@ public:
 
 private:
     void shareHistories (const RenderFrame& frame);
+    /** k > 0 when the other entry's weights are k times the owner's, k a power of two; else 0. */
+    static float weightFactor (const RoutingEntry& owner, const RoutingEntry& other) noexcept;
 
     bool enabled = false;
     std::atomic<float> gain { 1.0f };

@@ -154,7 +154,7 @@ void ReflectionRenderer::process (const float* source, float* destination, int n
 
 namespace tmv
 {
-void ReflectionRenderer::shareHistoryOf (const ReflectionRenderer* owner)
+void ReflectionRenderer::shareHistoryOf (const ReflectionRenderer* owner, float scale)
 {
     if (owner == this)
         owner = nullptr;
@@ -162,7 +162,7 @@ void ReflectionRenderer::shareHistoryOf (const ReflectionRenderer* owner)
     for (int k = 0; k < processors.size(); ++k)
     {
         auto* other = owner != nullptr ? owner->processors[k] : nullptr;
-        processors.getUnchecked (k)->getTapRenderer().shareHistoryOf (other != nullptr ? &other->getTapRenderer() : nullptr);
+        processors.getUnchecked (k)->getTapRenderer().shareHistoryOf (other != nullptr ? &other->getTapRenderer() : nullptr, scale);
     }
 }
 

@@ -59,9 +59,9 @@ public:
     void process (const float* source, float* destination, int n) noexcept;
 
     /** Lets every path processor's tap renderer read the history of the owner's, which is fed the
-        same input (null: each keeps its own again). Message thread while the room simulator is
-        silent, after both were rebuilt from the same frame. */
-    void shareHistoryOf (const ReflectionRenderer* owner);
+        same input divided by the scale (linear; null owner: each keeps its own again). Message
+        thread while the room simulator is silent, after both were rebuilt from the same frame. */
+    void shareHistoryOf (const ReflectionRenderer* owner, float scale = 1.0f);
 
     /** Audio thread: feeds the tap history others share without rendering (its output is not
         wanted), with the transients removed first when the path removes them. */

@@ -45,11 +45,12 @@ void ReflectionTapRenderer::setMaxDelay (std::int32_t samples)
     exchange.reset();
 }
 
-void ReflectionTapRenderer::shareHistoryOf (const ReflectionTapRenderer* owner)
+void ReflectionTapRenderer::shareHistoryOf (const ReflectionTapRenderer* owner, float scale)
 {
     if (owner == this)
         owner = nullptr;
 
+    historyScale = owner != nullptr ? scale : 1.0f;
     if (owner == historyOwner)
         return;
 
@@ -191,9 +192,10 @@ void ReflectionTapRenderer::play (const SampleTapList& taps, float* destination,
             start += length;
 
         const auto first = std::min (n, length - start);
-        vector::vectorAddProductConstant (samples + start, tap.gain, destination, first);
+        const auto gain = tap.gain * historyScale;
+        vector::vectorAddProductConstant (samples + start, gain, destination, first);
         if (n > first)
-            vector::vectorAddProductConstant (samples, tap.gain, destination + first, n - first);
+            vector::vectorAddProductConstant (samples, gain, destination + first, n - first);
     }
 }
 

@@ -37,10 +37,11 @@ public:
     void postTaps (SampleTapList taps) { exchange.post (std::move (taps)); }
 
     /** Reads the input history of another renderer instead of keeping a ring of its own (null:
-        its own ring again, zeroed). The other one is fed the same input, has the same ring length
-        and processes each block first; both were last reset together. Message thread while the
-        room simulator is silent. */
-    void shareHistoryOf (const ReflectionTapRenderer* owner);
+        its own ring again, zeroed). The other one is fed the same input divided by the scale
+        (linear gain, which every tap's gain then takes on), has the same ring length and
+        processes each block first; both were last reset together. Message thread while the room
+        simulator is silent. */
+    void shareHistoryOf (const ReflectionTapRenderer* owner, float scale = 1.0f);
 
     /** Zeroes the ring, rewinds it and resets the exchange; not the audio thread. */
     void reset();
@@ -77,6 +78,7 @@ private:
     std::int32_t ringLength = 0;
     FloatBuffer ring;                                     // empty while the history is shared
     const ReflectionTapRenderer* historyOwner = nullptr; // whose ring is read instead; message thread sets it
+    float historyScale = 1.0f;                           // this input over the owner's (linear)
     FloatBuffer scratch;
     FloatBuffer fadeIn;  // sqrt (k / c) for k below c, then 1
     FloatBuffer fadeOut; // sqrt (1 - k / c) for k below c, then 0

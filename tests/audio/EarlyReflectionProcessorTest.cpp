@@ -360,26 +360,32 @@ TEST (EarlyReflectionProcessor, PathsFedTheSameInputShareTheFirstOnesTapHistory)
         const char* what;
         std::int32_t rate;
         bool removeTransients;
+        const CapsuleLayout* capsules;
+        int owners[6]; // -1: its own history
     };
-    const Row rows[] = { { "48 kHz", 48000, false }, { "96 kHz, without transients", 96000, true } };
+    // Six capsules: 0 and 2 take the left input, 1 and 3 the right one, 4 and 5 the same mix.
+    // The tree: 1 takes half of 0's input, 3 twice 2's, 5 half of 4's mix; 2 and 4 are no power
+    // of two of anything before them. Removing transients shares equal inputs only.
+    const Row rows[] = { { "six, 48 kHz", 48000, false, sixCapsules, { -1, -1, 0, 1, -1, 4 } },
+                         { "six, 96 kHz, without transients", 96000, true, sixCapsules, { -1, -1, 0, 1, -1, 4 } },
+                         { "tree, 48 kHz", 48000, false, treeCapsules, { -1, 0, -1, 2, -1, 4 } },
+                         { "tree, without transients", 48000, true, treeCapsules, { -1, -1, -1, -1, -1, -1 } } };
 
     for (const auto& row : rows)
     {
         EarlyReflectionProcessor reflections;
         reflections.prepare (PlaybackConfiguration (row.rate, 2, 2, 512));
-        const Variant six { "six", true, row.removeTransients, false, 6 };
-        const auto frame = makeFrame (six, 0.0f);
+        const Variant variant { row.what, true, row.removeTransients, false, row.capsules, 6 };
+        const auto frame = makeFrame (variant, 0.0f);
         reflections.rebuildFromFrame (*frame);
         ASSERT_EQ (reflections.getNumRenderers(), 6) << row.what;
 
-        // Capsules 0 and 2 take the left input, 1 and 3 the right one, 4 and 5 the same mix.
-        const int owners[] = { -1, -1, 0, 1, -1, 4 };
         for (int i = 0; i < 6; ++i)
         {
-            const auto* expected = owners[i] < 0 ? nullptr : reflections.getRenderer (owners[i]);
+            const auto* expected = row.owners[i] < 0 ? nullptr : reflections.getRenderer (row.owners[i]);
             EXPECT_EQ (reflections.getSharedHistoryOwner (i), expected) << row.what << ", path " << i;
             const auto& taps = reflections.getRenderer (i)->getProcessor (0)->getTapRenderer();
-            EXPECT_EQ (taps.getOwnRingSize(), owners[i] < 0 ? taps.getRingLength() : 0) << row.what << ", path " << i;
+            EXPECT_EQ (taps.getOwnRingSize(), row.owners[i] < 0 ? taps.getRingLength() : 0) << row.what << ", path " << i;
         }
     }
 }

@@ -25,37 +25,45 @@ constexpr int stride = 16;          // every 16th sample of each channel is kept
 constexpr int movesAt[] = { 4, 10 }; // blocks before which the source has moved
 constexpr std::int32_t rates[] = { 48000, 96000 };
 
+/** Input weights (left, right) of a capsule, and its pan in the mixer (0 left, 1 right). */
+struct CapsuleLayout
+{
+    float left, right, pan;
+};
+
+// Left and right input to one capsule each.
+constexpr CapsuleLayout pairCapsules[] = { { 1.0f, 0.0f, 0.0f }, { 0.0f, 1.0f, 1.0f } };
+// Each input to two capsules, their mix to two more.
+constexpr CapsuleLayout sixCapsules[] = { { 1.0f, 0.0f, 0.0f }, { 0.0f, 1.0f, 1.0f }, { 1.0f, 0.0f, 0.25f },
+                                          { 0.0f, 1.0f, 0.75f }, { 0.5f, 0.5f, 0.4f }, { 0.5f, 0.5f, 0.6f } };
+// A tree of three: half of each input to the middle capsule, mixes at a quarter and an eighth.
+constexpr CapsuleLayout treeCapsules[] = { { 1.0f, 0.0f, 0.0f }, { 0.5f, 0.0f, 0.5f }, { 0.0f, 0.5f, 0.5f },
+                                           { 0.0f, 1.0f, 1.0f }, { 0.25f, 0.25f, 0.3f }, { 0.125f, 0.125f, 0.7f } };
+
 struct Variant
 {
     const char* name;
     bool morph;
     bool removeTransients;
     bool directOn; // off: the reflections alone, so the comparison is relative to their own peak
-    int capsules;  // 2: left and right input to one capsule each; 6: each input to two, their mix to two
+    const CapsuleLayout* capsules;
+    int numCapsules;
 };
 
-constexpr Variant variants[] = { { "morphing, with direct sound", true, false, true, 2 },
-                                 { "sequential, without transients, reflections only", false, true, false, 2 },
-                                 { "morphing, six capsules, reflections only", true, false, false, 6 } };
+constexpr Variant variants[] = { { "morphing, with direct sound", true, false, true, pairCapsules, 2 },
+                                 { "sequential, without transients, reflections only", false, true, false, pairCapsules, 2 },
+                                 { "morphing, six capsules, reflections only", true, false, false, sixCapsules, 6 },
+                                 { "morphing, tree, reflections only", true, false, false, treeCapsules, 6 } };
 
-/** Input weights (left, right) of each capsule, and its pan in the mixer (0 left, 1 right). */
-struct CapsuleLayout
-{
-    float left, right, pan;
-};
-
-constexpr CapsuleLayout capsuleLayouts[] = { { 1.0f, 0.0f, 0.0f }, { 0.0f, 1.0f, 1.0f }, { 1.0f, 0.0f, 0.25f },
-                                             { 0.0f, 1.0f, 0.75f }, { 0.5f, 0.5f, 0.4f }, { 0.5f, 0.5f, 0.6f } };
-
-/** One path per capsule of the variant (inputs weighted as in capsuleLayouts) in Concert Hall A,
+/** One path per capsule of the variant (inputs weighted as its layout says) in Concert Hall A,
     each with its direct sound and three images; the images lie shift m further away after a move. */
 inline std::unique_ptr<tmv::RenderFrame> makeFrame (const Variant& variant, float shift)
 {
     using namespace tmv;
     RoomSimulatorRouting routing;
     routing.getSourceWeights().add ({ 1.0f, 1.0f });
-    for (int p = 0; p < variant.capsules; ++p)
-        routing.getCapsuleWeights().add ({ capsuleLayouts[p].left, capsuleLayouts[p].right });
+    for (int p = 0; p < variant.numCapsules; ++p)
+        routing.getCapsuleWeights().add ({ variant.capsules[p].left, variant.capsules[p].right });
     routing.buildEntries();
 
     auto frame = std::make_unique<RenderFrame>();
@@ -69,7 +77,7 @@ inline std::unique_ptr<tmv::RenderFrame> makeFrame (const Variant& variant, floa
     frame->setErMorphing (variant.morph);
     frame->setRemoveTransients (variant.removeTransients);
 
-    for (int p = 0; p < variant.capsules; ++p)
+    for (int p = 0; p < variant.numCapsules; ++p)
     {
         auto path = std::make_unique<SourceCapsulePath>();
         path->speaker.directivity = 0.0f;
@@ -97,11 +105,13 @@ inline std::vector<float> render (const Variant& variant, std::int32_t rate)
 {
     using namespace tmv;
     RoomParameterSets sets;
-    if (variant.capsules == 2)
-        sets.setPans ({ 0.0f, 1.0f });
-    else
-        sets.setPans ({ capsuleLayouts[0].pan, capsuleLayouts[1].pan, capsuleLayouts[2].pan,
-                        capsuleLayouts[3].pan, capsuleLayouts[4].pan, capsuleLayouts[5].pan });
+    {
+        MicrophoneMixerSettings settings;
+        settings.resize (variant.numCapsules);
+        for (int p = 0; p < variant.numCapsules; ++p)
+            settings.setPan (p, variant.capsules[p].pan);
+        settings.writeToParameters (sets.global);
+    }
     RoomSimulatorSignalPath path (sets.instance, sets.global);
     path.prepare (PlaybackConfiguration (rate, 2, 2, blockSize));
     auto frame = makeFrame (variant, 0.0f);

@@ -2,6 +2,7 @@
 
 #include "audio/MicrophoneMixer.h"
 #include "audio/RoomSimulatorInputRouter.h"
+#include "audio/SharedReflectionTables.h"
 #include "stage/RenderFrame.h"
 
 #include <cmath>
@@ -47,6 +48,7 @@ void EarlyReflectionProcessor::rebuildFromFrame (const RenderFrame& frame)
         for (int i = 0; i < frame.getNumPaths(); ++i)
         {
             auto* renderer = renderers.add (new ReflectionRenderer());
+            renderer->setSharedTables (sharedTables.get());
             renderer->setGainTarget (g);
             renderer->prepare (configuration);
         }
@@ -153,6 +155,13 @@ void EarlyReflectionProcessor::process (const RoomSimulatorInputRouter& router, 
 
         done += m;
     }
+}
+
+void EarlyReflectionProcessor::setSharedTables (std::shared_ptr<SharedReflectionTables> tables)
+{
+    sharedTables = std::move (tables);
+    for (auto* renderer : renderers)
+        renderer->setSharedTables (sharedTables.get());
 }
 
 void EarlyReflectionProcessor::setGain (float newGain) noexcept

@@ -8,10 +8,12 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <memory>
 
 namespace tmv
 {
 class MicrophoneMixer;
+class SharedReflectionTables;
 class RoomSimulatorInputRouter;
 
 /** The early reflections of every path of the frame in force, each added into the mixer channel
@@ -41,6 +43,12 @@ public:
     /** Audio thread: adds n samples of reflections into the mixer's channels. */
     void process (const RoomSimulatorInputRouter& router, MicrophoneMixer& mixer, int n) noexcept;
 
+    /** The ensemble's shared tables, which the renderers built from now on take their responses'
+        spectra and cross-fade curves from (null: each builds its own). Message thread, before
+        the first frame. */
+    void setSharedTables (std::shared_ptr<SharedReflectionTables> tables);
+    const std::shared_ptr<SharedReflectionTables>& getSharedTables() const noexcept { return sharedTables; }
+
     /** Reflection gain (linear), the target of every renderer's gain ramp. Message thread (the
         renderer list must not change meanwhile). */
     void setGain (float newGain) noexcept;
@@ -62,6 +70,7 @@ private:
     std::atomic<float> gain { 1.0f };
     static_assert (std::atomic<float>::is_always_lock_free);
     PlaybackConfiguration configuration;
+    std::shared_ptr<SharedReflectionTables> sharedTables; // kept alive while renderers may ask it
     juce::OwnedArray<ReflectionRenderer> renderers;
     juce::Array<bool> leadsOthers;                              // per renderer: others read its history
     juce::Array<const ReflectionRenderer*> sharedHistoryOwners; // per renderer: whose history it reads

@@ -1,6 +1,7 @@
 #include "audio/ReflectionIRConvolver.h"
 
 #include "audio/ReflectionIR.h"
+#include "audio/SharedReflectionTables.h"
 #include "vector/VectorLibrary.h"
 
 #include <algorithm>
@@ -24,12 +25,19 @@ void ReflectionIRConvolver::prepare (std::int32_t responseBlockSize, std::int32_
     reset();
 }
 
-void ReflectionIRConvolver::loadResponses (const ReflectionIR& ir, std::int32_t sampleRate)
+void ReflectionIRConvolver::loadResponses (const ReflectionIR& ir, std::int32_t sampleRate, SharedReflectionTables* shared)
+{
+    // Out of memory, the table in use stays.
+    if (auto entries = shared != nullptr ? shared->getResponseSpectra (ir, sampleRate) : buildResponseSpectra (ir, sampleRate))
+        table.useEntries (std::move (entries));
+}
+
+std::shared_ptr<const SpectrumTable::Entries> ReflectionIRConvolver::buildResponseSpectra (const ReflectionIR& ir, std::int32_t sampleRate)
 {
     const auto b = reflectionBlockSize (sampleRate);
     FloatBuffer a (b), second (b);
     if (a.data() == nullptr || second.data() == nullptr)
-        return;
+        return nullptr;
 
     ir.load (a.data(), second.data(), sampleRate);
 
@@ -40,7 +48,7 @@ void ReflectionIRConvolver::loadResponses (const ReflectionIR& ir, std::int32_t 
         vector::vectorMultiplyConstant (second.data(), level, second.data(), b);
     }
 
-    table.build (a.data(), second.data(), b, ir.interpolationSteps);
+    return SpectrumTable::makeEntries (a.data(), second.data(), b, ir.interpolationSteps);
 }
 
 void ReflectionIRConvolver::reset() noexcept

@@ -7,10 +7,12 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <memory>
 
 namespace tmv
 {
 class ReflectionIR;
+class SharedReflectionTables;
 
 /** Overlap-add convolution (hop B samples, 2B-point FFT) with a response that wanders between a
     room's two reflection responses: after every transform the response steps one entry of a
@@ -30,8 +32,13 @@ public:
     void prepare (std::int32_t responseBlockSize, std::int32_t hostBlockSize) noexcept;
 
     /** Loads and resamples both responses for the sample rate in Hz and builds the table of the
-        response's interpolation steps; the walk restarts at entry 0. Message thread. */
-    void loadResponses (const ReflectionIR& ir, std::int32_t sampleRate);
+        response's interpolation steps, or takes the one the shared tables hold for them (when
+        given); the walk restarts at entry 0. Message thread. */
+    void loadResponses (const ReflectionIR& ir, std::int32_t sampleRate, SharedReflectionTables* shared = nullptr);
+
+    /** The table entries of both responses, resampled to the rate in Hz and brought to the level
+        they have at their own rate (B = reflectionBlockSize samples each); null when out of memory. */
+    static std::shared_ptr<const SpectrumTable::Entries> buildResponseSpectra (const ReflectionIR& ir, std::int32_t sampleRate);
 
     /** Clears the running state and draws a new starting position; the table and walk stay. */
     void reset() noexcept;

@@ -18,7 +18,13 @@ void ReflectionPathProcessor::prepare (const PlaybackConfiguration& newConfigura
 
 void ReflectionPathProcessor::setReflectionIR (const ReflectionIR& ir)
 {
-    convolver.loadResponses (ir, configuration.getSampleRate());
+    convolver.loadResponses (ir, configuration.getSampleRate(), sharedTables);
+}
+
+void ReflectionPathProcessor::setSharedTables (SharedReflectionTables* tables) noexcept
+{
+    sharedTables = tables;
+    tapRenderer.setSharedTables (tables);
 }
 
 void ReflectionPathProcessor::process (const float* input, float* output, int n) noexcept

@@ -26,6 +26,10 @@ public:
     /** Loads the room's two responses, resampled to the rate, into the convolver. */
     void setReflectionIR (const ReflectionIR& ir);
 
+    /** Where the responses' spectra and the cross-fade curves come from from now on (null: built
+        for this path alone). Message thread; the tables outlive this processor's use of them. */
+    void setSharedTables (SharedReflectionTables* tables) noexcept;
+
     /** Audio thread: the taps of n input samples through the convolver, ADDED to the output. */
     void process (const float* input, float* output, int n) noexcept;
 
@@ -40,6 +44,7 @@ private:
     ReflectionIRConvolver convolver;
     ReflectionTapRenderer tapRenderer;
     FloatBuffer tapBuffer;
+    SharedReflectionTables* sharedTables = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE (ReflectionPathProcessor)
 };

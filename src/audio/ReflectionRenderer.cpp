@@ -50,7 +50,11 @@ void ReflectionRenderer::setPathCount (int count, int newActive, const juce::Arr
         processors.removeRange (count, processors.size() - count);
 
         while (processors.size() < count)
-            processors.add (new ReflectionPathProcessor())->prepare (configuration);
+        {
+            auto* processor = processors.add (new ReflectionPathProcessor());
+            processor->setSharedTables (sharedTables);
+            processor->prepare (configuration);
+        }
     }
 
     const auto rate = (double) configuration.getSampleRate();
@@ -59,6 +63,13 @@ void ReflectionRenderer::setPathCount (int count, int newActive, const juce::Arr
         const auto tail = (double) tailLengthsMs[i]; // 0 beyond the list
         processors.getUnchecked (i)->getTapRenderer().setMaxDelay (juce::roundToInt (tail * 0.001 * rate));
     }
+}
+
+void ReflectionRenderer::setSharedTables (SharedReflectionTables* tables) noexcept
+{
+    sharedTables = tables;
+    for (auto* processor : processors)
+        processor->setSharedTables (tables);
 }
 
 void ReflectionRenderer::setUpTail (const TmvRoom& newRoom)

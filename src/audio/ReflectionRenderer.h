@@ -14,6 +14,7 @@
 namespace tmv
 {
 class RenderFrame;
+class SharedReflectionTables;
 class TmvRoom;
 
 /** The early reflections of one speaker-to-capsule path: the path's input, optionally without its
@@ -51,6 +52,11 @@ public:
 
     /** The gain ramp jumps to its target; convolvers, rings and tap exchanges start afresh. */
     void reset();
+
+    /** Where the processors take the room's response spectra and the cross-fade curves from at
+        their next set-up (null: built for each alone). Message thread, before prepare; the tables
+        outlive this renderer's use of them. */
+    void setSharedTables (SharedReflectionTables* tables) noexcept;
 
     /** Linear early-reflection gain the ramp moves to; any thread. */
     void setGainTarget (float newGain) noexcept { gain.setTarget (newGain); }
@@ -90,6 +96,7 @@ private:
     FloatBuffer sum;
     TransientRemover transientRemover;
     bool removeTransients = false;
+    SharedReflectionTables* sharedTables = nullptr;
 
     // What the last rebuild and update gave, kept for a re-preparation; message thread.
     const TmvRoom* room = nullptr;

@@ -1,5 +1,6 @@
 #include "audio/ReflectionTapRenderer.h"
 
+#include "audio/SharedReflectionTables.h"
 #include "vector/VectorLibrary.h"
 
 #include <algorithm>
@@ -100,6 +101,27 @@ void ReflectionTapRenderer::record (const float* input, int n) noexcept
     }
 }
 
+std::shared_ptr<const CrossFadeCurves> CrossFadeCurves::build (std::int32_t rate, std::int32_t blockSize, bool morph)
+{
+    auto fadeLength = morph ? juce::roundToInt (2.0 * (double) rate * 0.2) : 2 * blockSize;
+    fadeLength = std::max (fadeLength + (fadeLength & 1), 2);
+
+    // Reading starts at most one block before the end of the fade.
+    auto made = std::make_shared<CrossFadeCurves>();
+    made->fadeIn.setSize (blockSize + fadeLength);
+    made->fadeOut.setSize (blockSize + fadeLength);
+    if (made->fadeIn.data() == nullptr || made->fadeOut.data() == nullptr)
+        return nullptr;
+
+    const auto c = morph ? fadeLength : fadeLength / 2;
+    const float slope = 1.0f / (float) c;
+    buildRootOfRamp (made->fadeIn.data(), c, 0.0f, slope);
+    vector::vectorSet (1.0f, made->fadeIn.data() + c, made->fadeIn.size() - c);
+    buildRootOfRamp (made->fadeOut.data(), c, 1.0f, -slope); // zero from c on, as setSize left it
+    made->fadeLength = fadeLength;
+    return made;
+}
+
 void ReflectionTapRenderer::setCrossFadeMode (bool shouldMorph)
 {
     const auto rate = configuration.getSampleRate();
@@ -109,24 +131,17 @@ void ReflectionTapRenderer::setCrossFadeMode (bool shouldMorph)
         return;
 
     morph = shouldMorph;
-    auto fadeLength = morph ? juce::roundToInt (2.0 * (double) rate * 0.2) : 2 * blockSize;
-    fadeLength = std::max (fadeLength + (fadeLength & 1), 2);
-
-    // Reading starts at most one block before the end of the fade.
-    fadeIn.setSize (blockSize + fadeLength);
-    fadeOut.setSize (blockSize + fadeLength);
     curvesBuilt = false;
-
-    const auto c = morph ? fadeLength : fadeLength / 2;
-    const float slope = 1.0f / (float) c;
-    buildRootOfRamp (fadeIn.data(), c, 0.0f, slope);
-    vector::vectorSet (1.0f, fadeIn.data() + c, fadeIn.size() - c);
-    buildRootOfRamp (fadeOut.data(), c, 1.0f, -slope); // zero from c on, as setSize left it
+    curves = nullptr;
+    curves = sharedTables != nullptr ? sharedTables->getCrossFadeCurves (rate, blockSize, morph)
+                                     : CrossFadeCurves::build (rate, blockSize, morph);
+    if (curves == nullptr)
+        return;
 
     curveRate = rate;
     curveBlockSize = blockSize;
     curvesBuilt = true;
-    exchange.setFadeLength (fadeLength);
+    exchange.setFadeLength (curves->fadeLength);
     exchange.reset();
 }
 
@@ -207,12 +222,12 @@ void ReflectionTapRenderer::crossFadeSimultaneous (float* output, int n, std::in
 
     vector::vectorZero (s, n);
     play (exchange.getCurrent(), s, n);
-    vector::vectorMultiply (s, fadeOut.data() + elapsed, s, n);
+    vector::vectorMultiply (s, curves->fadeOut.data() + elapsed, s, n);
     vector::vectorAdd (output, s, output, n);
 
     vector::vectorZero (s, n);
     play (exchange.getNext(), s, n);
-    vector::vectorMultiply (s, fadeIn.data() + elapsed, s, n);
+    vector::vectorMultiply (s, curves->fadeIn.data() + elapsed, s, n);
     vector::vectorAdd (output, s, output, n);
 }
 
@@ -227,7 +242,7 @@ void ReflectionTapRenderer::crossFadeSequential (float* output, int n, std::int3
     {
         // Second half: the new set rises along its own curve of F / 2 samples.
         play (exchange.getNext(), s, n);
-        vector::vectorMultiply (s, fadeIn.data() + (elapsed - half), s, n);
+        vector::vectorMultiply (s, curves->fadeIn.data() + (elapsed - half), s, n);
     }
     else
     {
@@ -236,7 +251,7 @@ void ReflectionTapRenderer::crossFadeSequential (float* output, int n, std::int3
         play (exchange.getCurrent(), s, n);
         if (left <= half)
             exchange.setFadeCounter (half);
-        vector::vectorMultiply (s, fadeOut.data() + elapsed, s, n);
+        vector::vectorMultiply (s, curves->fadeOut.data() + elapsed, s, n);
     }
 
     vector::vectorAdd (output, s, output, n);

@@ -5,9 +5,25 @@
 #include "audio/TapSetExchange.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace tmv
 {
+class SharedReflectionTables;
+
+/** The two cross-fade curves of a rate, block size and mode, constant once built and shared by
+    every tap renderer of an ensemble that uses them. */
+struct CrossFadeCurves
+{
+    /** F = round(2 x rate x 0.2) when morphing, else twice the block size, made even and at least
+        2; curves of block size + F floats along c = F (morphing) or F / 2 samples. Null when
+        memory runs out. Any thread but the audio thread. */
+    static std::shared_ptr<const CrossFadeCurves> build (std::int32_t sampleRate, std::int32_t blockSize, bool morph);
+
+    FloatBuffer fadeIn;  // sqrt (k / c) for k below c, then 1
+    FloatBuffer fadeOut; // sqrt (1 - k / c) for k below c, then 0
+    std::int32_t fadeLength = 0;
+};
 /** The multi-tap delay of one reflection path: a ring of the input history read at every tap of
     the set in force, and cross-fades to each newly posted set, either simultaneous along
     equal-power curves over 0.4 s ("ER-Morphing" on) or by fading the old set out within one block
@@ -24,6 +40,10 @@ public:
 
     /** The configuration for later sizing; sizes the scratch buffer to the block size. */
     void setConfiguration (const PlaybackConfiguration& newConfiguration);
+
+    /** Where later cross-fade modes take their curves from (null: curves of its own). Message
+        thread; the tables outlive this renderer's use of them. */
+    void setSharedTables (SharedReflectionTables* tables) noexcept { sharedTables = tables; }
 
     /** The longest tap delay in samples the ring must hold; a changed length (or block size)
         reallocates and zeroes the ring and resets the exchange. */
@@ -62,8 +82,9 @@ public:
     std::int32_t getFadeLength() const noexcept { return exchange.getFadeLength(); }
     bool getCrossFadeMode() const noexcept { return morph; }
     std::int32_t getWritePosition() const noexcept { return writePosition; }
-    const FloatBuffer& getFadeInCurve() const noexcept { return fadeIn; }
-    const FloatBuffer& getFadeOutCurve() const noexcept { return fadeOut; }
+    const FloatBuffer& getFadeInCurve() const noexcept { return curves != nullptr ? curves->fadeIn : noCurve; }
+    const FloatBuffer& getFadeOutCurve() const noexcept { return curves != nullptr ? curves->fadeOut : noCurve; }
+    const std::shared_ptr<const CrossFadeCurves>& getCurves() const noexcept { return curves; }
     TapSetExchange& getExchange() noexcept { return exchange; }
 
 private:
@@ -80,8 +101,9 @@ private:
     const ReflectionTapRenderer* historyOwner = nullptr; // whose ring is read instead; message thread sets it
     float historyScale = 1.0f;                           // this input over the owner's (linear)
     FloatBuffer scratch;
-    FloatBuffer fadeIn;  // sqrt (k / c) for k below c, then 1
-    FloatBuffer fadeOut; // sqrt (1 - k / c) for k below c, then 0
+    std::shared_ptr<const CrossFadeCurves> curves;
+    FloatBuffer noCurve; // empty, what the curve accessors give before the first mode
+    SharedReflectionTables* sharedTables = nullptr;
     std::int32_t curveRate = 0;
     std::int32_t curveBlockSize = 0;
     bool curvesBuilt = false;

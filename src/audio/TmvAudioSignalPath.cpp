@@ -50,6 +50,7 @@ std::unique_ptr<AudioProcessingComponent> createRoomStage (ParameterSet& instanc
         {
             auto room = std::make_unique<RoomSimulator> (instanceParameters, global->getGlobalParameters(),
                                                          &global->getRenderPipeline());
+            room->getSignalPath().getReflections().setSharedTables (global->getReflectionTables());
             simulator = room.get();
             return room;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/SharedReflectionTables.h"
 #include "core/GlobalPluginProcessor.h"
 #include "core/ParameterSet.h"
 #include "core/SoloManager.h"
@@ -33,6 +34,9 @@ public:
     SoloManager& getSoloManager() noexcept { return soloManager; }
     UninitializedInstanceManager& getPlacementManager() noexcept { return placementManager; }
     RoomRenderPipeline& getRenderPipeline() noexcept { return renderPipeline; }
+    /** The reflection tables every instance's renderers share; instances keep it alive as long as
+        they use it, past this processor if they must. */
+    const std::shared_ptr<SharedReflectionTables>& getReflectionTables() const noexcept { return reflectionTables; }
 
 private:
     TmvGlobalSettings settings;
@@ -40,6 +44,7 @@ private:
     RoomRenderPipeline renderPipeline;
     SoloManager soloManager;
     UninitializedInstanceManager placementManager;
+    std::shared_ptr<SharedReflectionTables> reflectionTables = std::make_shared<SharedReflectionTables>();
 
     JUCE_DECLARE_NON_COPYABLE (TmvGlobalProcessor)
 };

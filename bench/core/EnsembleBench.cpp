@@ -21,7 +21,7 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -33,6 +33,15 @@ using namespace tmv;
 namespace
 {
 constexpr int blockSize = 512;
+
+/** CPU time of this thread in s: the cycles' own cost, without the time other processes take
+    the core away (the machine may be shared). */
+double threadSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
+}
 
 /** Resident set of the process in bytes (Linux). */
 double residentBytes()
@@ -203,9 +212,10 @@ struct Ensemble
 };
 
 /** Per iteration one second of block cycles over every member; when moving, every source takes a
-    new position every 250 ms (with timing paused: message-thread work). Counters: the mean cost of
-    one member's block, that of the block cycle right after a move and of the others, bytes each
-    member holds and the bytes (whole pages) one block cycle touches per member. */
+    new position every 250 ms (with timing paused: message-thread work). Counters (CPU time of the
+    thread): the mean cost of one member's block, that of the block cycle right after a move and of
+    the others, the slowest cycle, bytes each member holds and the bytes (whole pages) one block
+    cycle touches per member. */
 void ensemble (benchmark::State& bench, bool moving)
 {
     const auto count = (int) bench.range (0);
@@ -244,7 +254,6 @@ void ensemble (benchmark::State& bench, bool moving)
         rig->cycle();
     }
 
-    using Clock = std::chrono::steady_clock;
     double afterMoveSeconds = 0.0, steadySeconds = 0.0, worstSeconds = 0.0;
     long afterMoveBlocks = 0, steadyBlocks = 0;
     int b = 0;
@@ -259,9 +268,9 @@ void ensemble (benchmark::State& bench, bool moving)
                 moveAll();
                 bench.ResumeTiming();
             }
-            const auto start = Clock::now();
+            const auto start = threadSeconds();
             rig->cycle();
-            const auto seconds = std::chrono::duration<double> (Clock::now() - start).count();
+            const auto seconds = threadSeconds() - start;
             worstSeconds = juce::jmax (worstSeconds, seconds);
             (afterMove ? afterMoveSeconds : steadySeconds) += seconds;
             ++(afterMove ? afterMoveBlocks : steadyBlocks);

@@ -1,6 +1,7 @@
 #include "audio/EarlyReflectionProcessor.h"
 
 #include "audio/MicrophoneMixer.h"
+#include "audio/ReflectionIR.h"
 #include "audio/RoomSimulatorInputRouter.h"
 #include "audio/SharedReflectionTables.h"
 #include "stage/RenderFrame.h"
@@ -16,6 +17,7 @@ void EarlyReflectionProcessor::prepare (const PlaybackConfiguration& newConfigur
         return;
 
     configuration.copyFrom (newConfiguration);
+    transformScratch.setSize (2 * reflectionBlockSize (configuration.getSampleRate()));
 
     // Rings, curves, responses and tap delays depend on the rate and the block size.
     for (auto* renderer : renderers)
@@ -43,12 +45,14 @@ void EarlyReflectionProcessor::rebuildFromFrame (const RenderFrame& frame)
     if (renderers.size() != frame.getNumPaths())
     {
         renderers.clear();
+        transformScratch.setSize (2 * reflectionBlockSize (configuration.getSampleRate()));
         const auto g = gain.load();
 
         for (int i = 0; i < frame.getNumPaths(); ++i)
         {
             auto* renderer = renderers.add (new ReflectionRenderer());
             renderer->setSharedTables (sharedTables.get());
+            renderer->useTransformScratch (&transformScratch);
             renderer->setGainTarget (g);
             renderer->prepare (configuration);
         }

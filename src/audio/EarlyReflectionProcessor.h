@@ -28,8 +28,8 @@ class EarlyReflectionProcessor : public RoomRenderComponent
 public:
     EarlyReflectionProcessor() = default;
 
-    /** The configuration for the renderers it builds; existing ones are re-prepared and set up
-        again when it differs. */
+    /** The configuration for the renderers it builds and the convolvers' shared transform scratch;
+        existing renderers are re-prepared and set up again when it differs. */
     void prepare (const PlaybackConfiguration& newConfiguration);
     /** Resets every renderer. */
     void reset() noexcept;
@@ -71,6 +71,7 @@ private:
     static_assert (std::atomic<float>::is_always_lock_free);
     PlaybackConfiguration configuration;
     std::shared_ptr<SharedReflectionTables> sharedTables; // kept alive while renderers may ask it
+    ReflectionTransformScratch transformScratch;          // the renderers' convolvers take turns with it
     juce::OwnedArray<ReflectionRenderer> renderers;
     juce::Array<bool> leadsOthers;                              // per renderer: others read its history
     juce::Array<const ReflectionRenderer*> sharedHistoryOwners; // per renderer: whose history it reads

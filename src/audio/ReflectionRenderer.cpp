@@ -53,6 +53,7 @@ void ReflectionRenderer::setPathCount (int count, int newActive, const juce::Arr
         {
             auto* processor = processors.add (new ReflectionPathProcessor());
             processor->setSharedTables (sharedTables);
+            processor->getConvolver().useScratch (transformScratch);
             processor->prepare (configuration);
         }
     }
@@ -70,6 +71,13 @@ void ReflectionRenderer::setSharedTables (SharedReflectionTables* tables) noexce
     sharedTables = tables;
     for (auto* processor : processors)
         processor->setSharedTables (tables);
+}
+
+void ReflectionRenderer::useTransformScratch (ReflectionTransformScratch* scratch) noexcept
+{
+    transformScratch = scratch;
+    for (auto* processor : processors)
+        processor->getConvolver().useScratch (scratch);
 }
 
 void ReflectionRenderer::setUpTail (const TmvRoom& newRoom)

@@ -58,6 +58,10 @@ public:
         outlive this renderer's use of them. */
     void setSharedTables (SharedReflectionTables* tables) noexcept;
 
+    /** The transform scratch every path processor's convolver uses from now on (null: their own).
+        Message thread while the room simulator is silent; it outlives this renderer's use of it. */
+    void useTransformScratch (ReflectionTransformScratch* scratch) noexcept;
+
     /** Linear early-reflection gain the ramp moves to; any thread. */
     void setGainTarget (float newGain) noexcept { gain.setTarget (newGain); }
 
@@ -97,6 +101,7 @@ private:
     TransientRemover transientRemover;
     bool removeTransients = false;
     SharedReflectionTables* sharedTables = nullptr;
+    ReflectionTransformScratch* transformScratch = nullptr;
 
     // What the last rebuild and update gave, kept for a re-preparation; message thread.
     const TmvRoom* room = nullptr;

@@ -18,6 +18,7 @@ void EarlyReflectionProcessor::prepare (const PlaybackConfiguration& newConfigur
 
     configuration.copyFrom (newConfiguration);
     transformScratch.setSize (2 * reflectionBlockSize (configuration.getSampleRate()));
+    blockScratch.setSize (configuration.getBlockSize());
 
     // Rings, curves, responses and tap delays depend on the rate and the block size.
     for (auto* renderer : renderers)
@@ -46,6 +47,8 @@ void EarlyReflectionProcessor::rebuildFromFrame (const RenderFrame& frame)
     {
         renderers.clear();
         transformScratch.setSize (2 * reflectionBlockSize (configuration.getSampleRate()));
+        if (blockScratch.sum.size() != juce::jmax (1, (int) configuration.getBlockSize()))
+            blockScratch.setSize (configuration.getBlockSize());
         const auto g = gain.load();
 
         for (int i = 0; i < frame.getNumPaths(); ++i)
@@ -53,6 +56,7 @@ void EarlyReflectionProcessor::rebuildFromFrame (const RenderFrame& frame)
             auto* renderer = renderers.add (new ReflectionRenderer());
             renderer->setSharedTables (sharedTables.get());
             renderer->useTransformScratch (&transformScratch);
+            renderer->useBlockScratch (&blockScratch);
             renderer->setGainTarget (g);
             renderer->prepare (configuration);
         }

@@ -72,6 +72,7 @@ private:
     PlaybackConfiguration configuration;
     std::shared_ptr<SharedReflectionTables> sharedTables; // kept alive while renderers may ask it
     ReflectionTransformScratch transformScratch;          // the renderers' convolvers take turns with it
+    ReflectionBlockScratch blockScratch;                  // the renderers' block buffers, in turns too
     juce::OwnedArray<ReflectionRenderer> renderers;
     juce::Array<bool> leadsOthers;                              // per renderer: others read its history
     juce::Array<const ReflectionRenderer*> sharedHistoryOwners; // per renderer: whose history it reads

@@ -30,6 +30,11 @@ public:
         for this path alone). Message thread; the tables outlive this processor's use of them. */
     void setSharedTables (SharedReflectionTables* tables) noexcept;
 
+    /** Takes its tap buffer, and the tap renderer its fade buffer, from the scratch from now on
+        (null: buffers of their own). Message thread while the room simulator is silent; the
+        scratch outlives this use and is sized for the block size. */
+    void useBlockScratch (ReflectionBlockScratch* scratch);
+
     /** Audio thread: the taps of n input samples through the convolver, ADDED to the output. */
     void process (const float* input, float* output, int n) noexcept;
 
@@ -43,7 +48,8 @@ private:
     PlaybackConfiguration configuration;
     ReflectionIRConvolver convolver;
     ReflectionTapRenderer tapRenderer;
-    FloatBuffer tapBuffer;
+    FloatBuffer tapBuffer; // empty while a block scratch is used
+    ReflectionBlockScratch* blockScratch = nullptr;
     SharedReflectionTables* sharedTables = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE (ReflectionPathProcessor)

@@ -19,8 +19,11 @@ void ReflectionRenderer::prepare (const PlaybackConfiguration& newConfiguration)
 
     transientRemover.prepare ((float) rate);
     gain.setRampLength ((float) juce::roundToInt (0.2 * (double) rate));
-    transientFree.setSize (blockSize);
-    sum.setSize (blockSize);
+    if (blockScratch == nullptr)
+    {
+        transientFree.setSize (blockSize);
+        sum.setSize (blockSize);
+    }
 
     for (auto* processor : processors)
         processor->prepare (configuration);
@@ -54,6 +57,7 @@ void ReflectionRenderer::setPathCount (int count, int newActive, const juce::Arr
             auto* processor = processors.add (new ReflectionPathProcessor());
             processor->setSharedTables (sharedTables);
             processor->getConvolver().useScratch (transformScratch);
+            processor->useBlockScratch (blockScratch);
             processor->prepare (configuration);
         }
     }
@@ -78,6 +82,24 @@ void ReflectionRenderer::useTransformScratch (ReflectionTransformScratch* scratc
     transformScratch = scratch;
     for (auto* processor : processors)
         processor->getConvolver().useScratch (scratch);
+}
+
+void ReflectionRenderer::useBlockScratch (ReflectionBlockScratch* scratch)
+{
+    blockScratch = scratch;
+    for (auto* processor : processors)
+        processor->useBlockScratch (scratch);
+
+    if (scratch != nullptr)
+    {
+        transientFree.release();
+        sum.release();
+    }
+    else
+    {
+        transientFree.setSize (std::max (configuration.getBlockSize(), 1));
+        sum.setSize (std::max (configuration.getBlockSize(), 1));
+    }
 }
 
 void ReflectionRenderer::setUpTail (const TmvRoom& newRoom)
@@ -148,7 +170,9 @@ void ReflectionRenderer::process (const float* source, float* destination, int n
         return;
 
     auto* first = processors.getUnchecked (0);
-    const auto chunk = sum.size();
+    auto& sum = blockScratch != nullptr ? blockScratch->sum : this->sum;
+    auto& transientFree = blockScratch != nullptr ? blockScratch->transientFree : this->transientFree;
+    const auto chunk = juce::jmin (sum.size(), transientFree.size());
     if (chunk == 0)
         return;
 
@@ -209,6 +233,7 @@ void ReflectionRenderer::keepHistory (const float* source, int n) noexcept
         return;
 
     auto& taps = processors.getUnchecked (0)->getTapRenderer();
+    auto& transientFree = blockScratch != nullptr ? blockScratch->transientFree : this->transientFree;
     const auto chunk = transientFree.size();
     if (chunk == 0)
         return;

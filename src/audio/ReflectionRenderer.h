@@ -62,6 +62,11 @@ public:
         Message thread while the room simulator is silent; it outlives this renderer's use of it. */
     void useTransformScratch (ReflectionTransformScratch* scratch) noexcept;
 
+    /** Takes its transient-free and sum buffers, and its processors their block buffers, from the
+        scratch from now on (null: buffers of their own). Message thread while the room simulator
+        is silent; the scratch outlives this use and is sized for the block size. */
+    void useBlockScratch (ReflectionBlockScratch* scratch);
+
     /** Linear early-reflection gain the ramp moves to; any thread. */
     void setGainTarget (float newGain) noexcept { gain.setTarget (newGain); }
 
@@ -102,6 +107,7 @@ private:
     bool removeTransients = false;
     SharedReflectionTables* sharedTables = nullptr;
     ReflectionTransformScratch* transformScratch = nullptr;
+    ReflectionBlockScratch* blockScratch = nullptr; // in place of transientFree and sum while set
 
     // What the last rebuild and update gave, kept for a re-preparation; message thread.
     const TmvRoom* room = nullptr;

@@ -26,7 +26,23 @@ void buildRootOfRamp (float* dst, std::int32_t length, float offset, float slope
 void ReflectionTapRenderer::setConfiguration (const PlaybackConfiguration& newConfiguration)
 {
     configuration.copyFrom (newConfiguration);
-    scratch.setSize (std::max (configuration.getBlockSize(), 1));
+    if (blockScratch == nullptr)
+        scratch.setSize (std::max (configuration.getBlockSize(), 1));
+}
+
+void ReflectionBlockScratch::setSize (std::int32_t blockSize) noexcept
+{
+    for (auto* buffer : { &transientFree, &sum, &taps, &fade })
+        buffer->setSize (std::max (blockSize, 1));
+}
+
+void ReflectionTapRenderer::useBlockScratch (ReflectionBlockScratch* newScratch)
+{
+    blockScratch = newScratch;
+    if (blockScratch != nullptr)
+        scratch.release();
+    else
+        scratch.setSize (std::max (configuration.getBlockSize(), 1));
 }
 
 void ReflectionTapRenderer::setMaxDelay (std::int32_t samples)
@@ -88,8 +104,8 @@ void ReflectionTapRenderer::write (const float* input, int n) noexcept
 
 void ReflectionTapRenderer::record (const float* input, int n) noexcept
 {
-    const auto chunk = scratch.size();
-    if (ringLength == 0 || history() == nullptr || chunk == 0)
+    const auto chunk = std::max (configuration.getBlockSize(), 1);
+    if (ringLength == 0 || history() == nullptr)
         return;
 
     for (int done = 0; done < n;)
@@ -155,7 +171,7 @@ void ReflectionTapRenderer::reset()
 void ReflectionTapRenderer::process (const float* input, float* output, int n) noexcept
 {
     const auto length = ringLength;
-    const auto chunk = scratch.size();
+    const auto chunk = fadeBuffer().size();
     if (length == 0 || ! curvesBuilt || chunk == 0 || history() == nullptr)
         return;
 
@@ -218,7 +234,7 @@ void ReflectionTapRenderer::crossFadeSimultaneous (float* output, int n, std::in
 {
     // Fractions a and b of the fade at the block's ends are elapsed / F and (elapsed + n) / F; the
     // curves' index is the sample count itself, so no rounding of a x F can shift them.
-    auto* s = scratch.data();
+    auto* s = fadeBuffer().data();
 
     vector::vectorZero (s, n);
     play (exchange.getCurrent(), s, n);
@@ -235,7 +251,7 @@ void ReflectionTapRenderer::crossFadeSequential (float* output, int n, std::int3
 {
     const auto fadeLength = exchange.getFadeLength();
     const auto half = fadeLength / 2;
-    auto* s = scratch.data();
+    auto* s = fadeBuffer().data();
     vector::vectorZero (s, n);
 
     if (2 * elapsed >= fadeLength)

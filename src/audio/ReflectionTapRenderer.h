@@ -11,6 +11,17 @@ namespace tmv
 {
 class SharedReflectionTables;
 
+/** Block-length work buffers the reflection renderers of one instance take turns with: each
+    renderer uses them only within one call of its own process, one renderer after the other on
+    one thread. Sized on the message thread while the owner is silent. */
+struct ReflectionBlockScratch
+{
+    /** Every buffer to the block size in samples (at least 1), zeroed. */
+    void setSize (std::int32_t blockSize) noexcept;
+
+    FloatBuffer transientFree, sum, taps, fade;
+};
+
 /** The two cross-fade curves of a rate, block size and mode, constant once built and shared by
     every tap renderer of an ensemble that uses them. */
 struct CrossFadeCurves
@@ -44,6 +55,11 @@ public:
     /** Where later cross-fade modes take their curves from (null: curves of its own). Message
         thread; the tables outlive this renderer's use of them. */
     void setSharedTables (SharedReflectionTables* tables) noexcept { sharedTables = tables; }
+
+    /** Forms the cross-fades in the given scratch's fade buffer from now on instead of a buffer of
+        its own (null: its own again, block size). Message thread while the room simulator is
+        silent; the scratch outlives this use and is sized for the block size. */
+    void useBlockScratch (ReflectionBlockScratch* scratch);
 
     /** The longest tap delay in samples the ring must hold; a changed length (or block size)
         reallocates and zeroes the ring and resets the exchange. */
@@ -91,6 +107,7 @@ private:
     const float* history() const noexcept;
     void write (const float* input, int n) noexcept;
     void play (const SampleTapList& taps, float* destination, int n) const noexcept;
+    FloatBuffer& fadeBuffer() noexcept { return blockScratch != nullptr ? blockScratch->fade : scratch; }
     void crossFadeSimultaneous (float* output, int n, std::int32_t elapsed) noexcept;
     void crossFadeSequential (float* output, int n, std::int32_t elapsed, std::int32_t left) noexcept;
 
@@ -100,7 +117,8 @@ private:
     FloatBuffer ring;                                     // empty while the history is shared
     const ReflectionTapRenderer* historyOwner = nullptr; // whose ring is read instead; message thread sets it
     float historyScale = 1.0f;                           // this input over the owner's (linear)
-    FloatBuffer scratch;
+    FloatBuffer scratch;                          // empty while a block scratch is used
+    ReflectionBlockScratch* blockScratch = nullptr;
     std::shared_ptr<const CrossFadeCurves> curves;
     FloatBuffer noCurve; // empty, what the curve accessors give before the first mode
     SharedReflectionTables* sharedTables = nullptr;

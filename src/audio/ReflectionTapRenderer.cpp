@@ -83,7 +83,7 @@ const float* ReflectionTapRenderer::history() const noexcept
     if (historyOwner == nullptr)
         return ring.size() == ringLength ? ring.data() : nullptr;
 
-    // The owner has written this block and moved on by it; anything else is not the same history.
+    // An owner of another length, or one that shares a history itself, does not hold this one.
     const auto& owner = *historyOwner;
     if (owner.ring.size() != ringLength || owner.historyOwner != nullptr)
         return nullptr;
@@ -179,10 +179,18 @@ void ReflectionTapRenderer::process (const float* input, float* output, int n) n
     for (int done = 0; done < n;)
     {
         const auto m = std::min (n - done, chunk);
-        const auto* in = input + done;
         auto* out = output + done;
 
-        write (in, m);
+        // A shared history holds this chunk only once its owner has written it and moved on by it.
+        if (historyOwner != nullptr && historyOwner->writePosition != (writePosition + m) % length)
+        {
+            writePosition = (writePosition + m) % length;
+            done += m;
+            continue;
+        }
+
+        if (historyOwner == nullptr)
+            write (input + done, m);
         exchange.takePending();
         const auto counter = exchange.getFadeCounter();
 

@@ -284,6 +284,13 @@ TEST (ReflectionTapRenderer, ASharedHistoryPlaysAsAnOwnRingWould)
         }
         EXPECT_GT (energy, 0.0) << "row " << r;
 
+        // Read before its owner has written the block, the history is not there: silence.
+        std::vector<float> early (512, 0.0f), scrap (512, 0.0f);
+        reader.renderer.process (nullptr, early.data(), 512);
+        owner.renderer.process (input.data(), scrap.data(), 512);
+        for (float y : early)
+            ASSERT_EQ (y, 0.0f) << "row " << r;
+
         // An owner of another ring length is not the same history: the reader stays silent.
         owner.renderer.setMaxDelay (4000);
         std::vector<float> silent (512, 0.0f);

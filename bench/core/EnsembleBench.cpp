@@ -214,8 +214,9 @@ struct Ensemble
 /** Per iteration one second of block cycles over every member; when moving, every source takes a
     new position every 250 ms (with timing paused: message-thread work). Counters (CPU time of the
     thread): the mean cost of one member's block, that of the block cycle right after a move and of
-    the others, the slowest cycle, bytes each member holds and the bytes (whole pages) one block
-    cycle touches per member. */
+    the others, the slowest cycle, the heap bytes each member holds, the resident bytes building
+    the ensemble added per member (fewer when an earlier case's freed pages are reused, so compare
+    them as the first case of a run) and the bytes (whole pages) one block cycle touches per member. */
 void ensemble (benchmark::State& bench, bool moving)
 {
     const auto count = (int) bench.range (0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/reflections/SharedReflectionTables.h"
 #include "core/GlobalPluginProcessor.h"
 #include "state/ParameterSet.h"
 #include "core/SoloManager.h"
@@ -36,6 +37,9 @@ public:
     UninitializedInstanceManager& getPlacementManager() noexcept { return placementManager; }
     RoomRenderPipeline& getRenderPipeline() noexcept override { return renderPipeline; }
     SoloState& getSoloState() noexcept override { return soloManager; }
+    /** The reflection tables every instance's renderers share; instances keep it alive as long as
+        they use it, past this processor if they must. */
+    const std::shared_ptr<SharedReflectionTables>& getReflectionTables() const noexcept override { return reflectionTables; }
 
 private:
     TmvGlobalSettings settings;
@@ -43,6 +47,7 @@ private:
     RoomRenderPipeline renderPipeline;
     SoloManager soloManager;
     UninitializedInstanceManager placementManager;
+    std::shared_ptr<SharedReflectionTables> reflectionTables = std::make_shared<SharedReflectionTables>();
 
     JUCE_DECLARE_NON_COPYABLE (TmvGlobalProcessor)
 };

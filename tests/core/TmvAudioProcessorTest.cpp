@@ -1,6 +1,8 @@
 #include "CoreTestHelpers.h"
 
 #include "state/ParameterTable.h"
+#include "audio/room/RoomSimulator.h"
+#include "audio/path/TmvAudioSignalPath.h"
 #include "core/PluginInstanceDatabase.h"
 #include "core/TmvGlobalProcessor.h"
 
@@ -301,4 +303,26 @@ TEST (TmvAudioProcessor, GlobalProcessorLivesFromTheFirstToTheLastInstanceInEith
         (firstDiesFirst ? second : first).reset();
         EXPECT_EQ (getPluginInstanceDatabase(), nullptr);
     }
+}
+
+TEST (TmvAudioProcessor, InstancesOfOneEnsembleShareTheGlobalProcessorsReflectionTables)
+{
+    auto first = tmvtest::makeProcessor();
+    auto second = tmvtest::makeProcessor();
+    const auto tables = getPluginInstanceDatabase()->getGlobalProcessor()->getReflectionTables();
+    ASSERT_NE (tables, nullptr);
+
+    for (auto* processor : { first.get(), second.get() })
+    {
+        auto* path = dynamic_cast<TmvAudioSignalPath*> (processor->getSignalPath().getSignalPath());
+        ASSERT_NE (path, nullptr);
+        ASSERT_NE (path->getRoomSimulator(), nullptr);
+        EXPECT_EQ (path->getRoomSimulator()->getSignalPath().getReflections().getSharedTables(), tables);
+    }
+
+    // The last instance may outlive the global processor: its renderers keep the tables.
+    first.reset();
+    auto* path = dynamic_cast<TmvAudioSignalPath*> (second->getSignalPath().getSignalPath());
+    EXPECT_EQ (path->getRoomSimulator()->getSignalPath().getReflections().getSharedTables(), tables);
+    EXPECT_GE (tables.use_count(), 2);
 }

@@ -45,6 +45,7 @@ std::unique_ptr<AudioProcessingComponent> createRoomStage (ParameterSet& instanc
     {
         auto room = std::make_unique<RoomSimulator> (instanceParameters, ensemble->getGlobalParameters(),
                                                      &ensemble->getRenderPipeline());
+        room->getSignalPath().getReflections().setSharedTables (ensemble->getReflectionTables());
         simulator = room.get();
         return room;
     }

@@ -3,6 +3,11 @@
 #include "audio/room/MicrophoneMixer.h"
 #include "audio/room/RoomSimulatorInputRouter.h"
 #include "stage/render/RenderFrame.h"
+#include "audio/reflections/ReflectionIR.h"
+#include "audio/reflections/SharedReflectionTables.h"
+
+#include <cmath>
+#include <cstring>
 
 namespace tmv
 {
@@ -12,6 +17,8 @@ void EarlyReflectionProcessor::prepare (const PlaybackConfiguration& newConfigur
         return;
 
     configuration.copyFrom (newConfiguration);
+    transformScratch.setSize (2 * reflectionBlockSize (configuration.getSampleRate()));
+    blockScratch.setSize (configuration.getBlockSize());
 
     // Rings, curves, responses and tap delays depend on the rate and the block size.
     for (auto* renderer : renderers)
@@ -31,17 +38,25 @@ void EarlyReflectionProcessor::rebuildFromFrame (const RenderFrame& frame)
     if (! enabled)
     {
         renderers.clear();
+        leadsOthers.clearQuick();
+        sharedHistoryOwners.clearQuick();
         return;
     }
 
     if (renderers.size() != frame.getNumPaths())
     {
         renderers.clear();
+        transformScratch.setSize (2 * reflectionBlockSize (configuration.getSampleRate()));
+        if (blockScratch.sum.size() != juce::jmax (1, (int) configuration.getBlockSize()))
+            blockScratch.setSize (configuration.getBlockSize());
         const auto g = gain.load();
 
         for (int i = 0; i < frame.getNumPaths(); ++i)
         {
             auto* renderer = renderers.add (new ReflectionRenderer());
+            renderer->setSharedTables (sharedTables.get());
+            renderer->useTransformScratch (&transformScratch);
+            renderer->useBlockScratch (&blockScratch);
             renderer->setGainTarget (g);
             renderer->prepare (configuration);
         }
@@ -49,6 +64,65 @@ void EarlyReflectionProcessor::rebuildFromFrame (const RenderFrame& frame)
 
     for (int i = 0; i < renderers.size(); ++i)
         renderers.getUnchecked (i)->rebuildFromFrame (frame, i);
+
+    shareHistories (frame);
+}
+
+void EarlyReflectionProcessor::shareHistories (const RenderFrame& frame)
+{
+    // Paths whose inputs weight the same channels alike, up to one factor, get that factor times
+    // the same samples from the router: one tap history serves them all, kept by the first of
+    // them (which processes first), the others' taps scaled by the factor. A power of two scales
+    // exactly; transient removal is not linear at its floor, so it shares equal weights only.
+    const auto& entries = frame.getRoutingEntries();
+    leadsOthers.clearQuick();
+    leadsOthers.insertMultiple (0, false, renderers.size());
+    sharedHistoryOwners.clearQuick();
+    sharedHistoryOwners.insertMultiple (0, nullptr, renderers.size());
+
+    for (int i = 0; i < renderers.size(); ++i)
+    {
+        auto* renderer = renderers.getUnchecked (i);
+        const ReflectionRenderer* owner = nullptr;
+        float scale = 1.0f;
+
+        for (int j = 0; j < i && i < entries.size() && owner == nullptr; ++j)
+        {
+            auto* candidate = renderers.getUnchecked (j);
+            if (sharedHistoryOwners[j] != nullptr || ! renderer->writesSameHistoryAs (*candidate))
+                continue;
+
+            const auto factor = weightFactor (entries.getReference (j), entries.getReference (i));
+            if (factor > 0.0f && (factor == 1.0f || ! renderer->getRemoveTransients()))
+            {
+                owner = candidate;
+                scale = factor;
+                leadsOthers.set (j, true);
+            }
+        }
+
+        renderer->shareHistoryOf (owner, scale);
+        sharedHistoryOwners.set (i, owner);
+    }
+}
+
+float EarlyReflectionProcessor::weightFactor (const RoutingEntry& owner, const RoutingEntry& other) noexcept
+{
+    // Only a power of two: scaling by it is exact, so the router's mix of the other entry is,
+    // sample for sample, the factor times the owner's input, and a tap's gain times the factor
+    // gives what the other path's own ring would.
+    if (std::memcmp (&owner.left, &other.left, sizeof (float)) == 0 && std::memcmp (&owner.right, &other.right, sizeof (float)) == 0)
+        return 1.0f;
+
+    const auto k = owner.left != 0.0f ? other.left / owner.left : (owner.right != 0.0f ? other.right / owner.right : 0.0f);
+    if (! (k > 0.0f) || ! std::isfinite (k) || other.left != k * owner.left || other.right != k * owner.right)
+        return 0.0f;
+
+    int exponent = 0;
+    if (std::frexp (k, &exponent) != 0.5f)
+        return 0.0f;
+
+    return k;
 }
 
 void EarlyReflectionProcessor::updateFromFrame (const RenderFrame& frame)
@@ -64,15 +138,38 @@ void EarlyReflectionProcessor::process (const RoomSimulatorInputRouter& router, 
 
     const auto& entries = router.getEntries();
     const auto count = juce::jmin (renderers.size(), entries.size());
+    const auto chunk = juce::jmax (1, (int) configuration.getBlockSize());
 
-    for (int i = 0; i < count; ++i)
+    // Block by block of the prepared size, so a shared history holds exactly the block its
+    // readers expect.
+    for (int done = 0; done < n;)
     {
-        const auto capsule = entries.getReference (i).capsuleIndex;
-        if (capsule < 0 || capsule >= mixer.getChannelBuffer().getNumChannels())
-            continue;
+        const auto m = juce::jmin (n - done, chunk);
 
-        renderers.getUnchecked (i)->process (router.inputForPath (i), mixer.channel (capsule), n);
+        for (int i = 0; i < count; ++i)
+        {
+            auto* renderer = renderers.getUnchecked (i);
+            const auto capsule = entries.getReference (i).capsuleIndex;
+
+            if (capsule < 0 || capsule >= mixer.getChannelBuffer().getNumChannels())
+            {
+                if (leadsOthers[i])
+                    renderer->keepHistory (router.inputForPath (i) + done, m);
+                continue;
+            }
+
+            renderer->process (router.inputForPath (i) + done, mixer.channel (capsule) + done, m);
+        }
+
+        done += m;
     }
+}
+
+void EarlyReflectionProcessor::setSharedTables (std::shared_ptr<SharedReflectionTables> tables)
+{
+    sharedTables = std::move (tables);
+    for (auto* renderer : renderers)
+        renderer->setSharedTables (sharedTables.get());
 }
 
 void EarlyReflectionProcessor::setGain (float newGain) noexcept

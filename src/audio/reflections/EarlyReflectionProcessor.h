@@ -3,14 +3,17 @@
 #include "audio/path/PlaybackConfiguration.h"
 #include "audio/reflections/ReflectionRenderer.h"
 #include "stage/render/RoomRenderComponent.h"
+#include "stage/render/RoomSimulatorRouting.h"
 
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <memory>
 
 namespace tmv
 {
 class MicrophoneMixer;
+class SharedReflectionTables;
 class RoomSimulatorInputRouter;
 
 /** The early reflections of every path of the frame in force, each added into the mixer channel
@@ -25,8 +28,8 @@ class EarlyReflectionProcessor : public RoomRenderComponent
 public:
     EarlyReflectionProcessor() = default;
 
-    /** The configuration for the renderers it builds; existing ones are re-prepared and set up
-        again when it differs. */
+    /** The configuration for the renderers it builds and the convolvers' shared transform scratch;
+        existing renderers are re-prepared and set up again when it differs. */
     void prepare (const PlaybackConfiguration& newConfiguration);
     /** Resets every renderer. */
     void reset() noexcept;
@@ -40,6 +43,12 @@ public:
     /** Audio thread: adds n samples of reflections into the mixer's channels. */
     void process (const RoomSimulatorInputRouter& router, MicrophoneMixer& mixer, int n) noexcept;
 
+    /** The ensemble's shared tables, which the renderers built from now on take their responses'
+        spectra and cross-fade curves from (null: each builds its own). Message thread, before
+        the first frame. */
+    void setSharedTables (std::shared_ptr<SharedReflectionTables> tables);
+    const std::shared_ptr<SharedReflectionTables>& getSharedTables() const noexcept { return sharedTables; }
+
     /** Reflection gain (linear), the target of every renderer's gain ramp. Message thread (the
         renderer list must not change meanwhile). */
     void setGain (float newGain) noexcept;
@@ -49,12 +58,23 @@ public:
     const PlaybackConfiguration& getConfiguration() const noexcept { return configuration; }
     int getNumRenderers() const noexcept { return renderers.size(); }
     ReflectionRenderer* getRenderer (int index) const noexcept { return renderers[index]; }
+    /** The renderer whose tap history renderer i reads (null: its own). */
+    const ReflectionRenderer* getSharedHistoryOwner (int index) const noexcept { return sharedHistoryOwners[index]; }
 
 private:
+    void shareHistories (const RenderFrame& frame);
+    /** k > 0 when the other entry's weights are k times the owner's, k a power of two; else 0. */
+    static float weightFactor (const RoutingEntry& owner, const RoutingEntry& other) noexcept;
+
     bool enabled = false;
     std::atomic<float> gain { 1.0f };
     static_assert (std::atomic<float>::is_always_lock_free);
     PlaybackConfiguration configuration;
+    std::shared_ptr<SharedReflectionTables> sharedTables; // kept alive while renderers may ask it
+    ReflectionTransformScratch transformScratch;          // the renderers' convolvers take turns with it
+    ReflectionBlockScratch blockScratch;                  // the renderers' block buffers, in turns too
     juce::OwnedArray<ReflectionRenderer> renderers;
+    juce::Array<bool> leadsOthers;                              // per renderer: others read its history
+    juce::Array<const ReflectionRenderer*> sharedHistoryOwners; // per renderer: whose history it reads
 };
 } // namespace tmv

@@ -1,12 +1,22 @@
 #include "audio/reflections/ReflectionIRConvolver.h"
 
 #include "audio/reflections/ReflectionIR.h"
+#include "audio/reflections/SharedReflectionTables.h"
 #include "vector/VectorLibrary.h"
 
 #include <algorithm>
 
 namespace tmv
 {
+void ReflectionTransformScratch::setSize (std::int32_t n) noexcept
+{
+    transform.setSize (n);
+    if (spectrum.size() != n)
+        spectrum.setSize (n);
+    if (time.size() != n)
+        time.setSize (n);
+}
+
 void ReflectionIRConvolver::prepare (std::int32_t responseBlockSize, std::int32_t newHostBlockSize) noexcept
 {
     const auto n = 2 * responseBlockSize;
@@ -15,21 +25,53 @@ void ReflectionIRConvolver::prepare (std::int32_t responseBlockSize, std::int32_
     {
         hostBlockSize = newHostBlockSize;
         transformSize = n;
-        transform.setSize (n);
+        input.setSize (n);
+        output.setSize (n);
 
-        for (auto* buffer : { &input, &spectrum, &product, &time, &output })
-            buffer->setSize (n);
+        if (scratch == nullptr)
+        {
+            transform.setSize (n);
+            spectrum.setSize (n);
+            time.setSize (n);
+        }
     }
 
     reset();
 }
 
-void ReflectionIRConvolver::loadResponses (const ReflectionIR& ir, std::int32_t sampleRate)
+void ReflectionIRConvolver::useScratch (ReflectionTransformScratch* newScratch) noexcept
+{
+    if (newScratch == scratch)
+        return;
+
+    scratch = newScratch;
+    if (scratch != nullptr)
+    {
+        transform.release();
+        spectrum.release();
+        time.release();
+    }
+    else if (transformSize > 0)
+    {
+        transform.setSize (transformSize);
+        spectrum.setSize (transformSize);
+        time.setSize (transformSize);
+    }
+}
+
+void ReflectionIRConvolver::loadResponses (const ReflectionIR& ir, std::int32_t sampleRate, SharedReflectionTables* shared)
+{
+    // Out of memory, the table in use stays.
+    if (auto entries = shared != nullptr ? shared->getResponseSpectra (ir, sampleRate) : buildResponseSpectra (ir, sampleRate))
+        table.useEntries (std::move (entries));
+}
+
+std::shared_ptr<const SpectrumTable::Entries> ReflectionIRConvolver::buildResponseSpectra (const ReflectionIR& ir, std::int32_t sampleRate)
 {
     const auto b = reflectionBlockSize (sampleRate);
     FloatBuffer a (b), second (b);
     if (a.data() == nullptr || second.data() == nullptr)
-        return;
+        return nullptr;
 
     ir.load (a.data(), second.data(), sampleRate);
 
@@ -40,7 +82,7 @@ void ReflectionIRConvolver::loadResponses (const ReflectionIR& ir, std::int32_t 
         vector::vectorMultiplyConstant (second.data(), level, second.data(), b);
     }
 
-    table.build (a.data(), second.data(), b, ir.interpolationSteps);
+    return SpectrumTable::makeEntries (a.data(), second.data(), b, ir.interpolationSteps);
 }
 
 void ReflectionIRConvolver::reset() noexcept
@@ -64,8 +106,6 @@ void ReflectionIRConvolver::reset() noexcept
     }
 
     half = 0;
-    spectrum.clear();
-    time.clear();
     output.clear();
 }
 
@@ -106,23 +146,27 @@ void ReflectionIRConvolver::process (const float* in, float* out, int n) noexcep
 void ReflectionIRConvolver::transformStep() noexcept
 {
     const auto h = transformSize / 2;
-
-    // A table built for another rate has entries of another length: the response is then silent.
-    if (table.getSpectrumLength() == transformSize)
-    {
-        table.nextIndex();
-        transform.forward (input.data(), spectrum.data());
-        transform.multiplySpectra (spectrum.data(), table.getSpectrum(), product.data());
-        transform.inverse (product.data(), time.data());
-    }
-    else
-    {
-        time.clear();
-    }
-
+    auto& fft = scratch != nullptr ? scratch->transform : transform;
+    auto* spectrumData = scratch != nullptr ? scratch->spectrum.data() : spectrum.data();
+    auto* timeData = scratch != nullptr ? scratch->time.data() : time.data();
+    const auto scratchSize = scratch != nullptr ? scratch->spectrum.size() : spectrum.size();
     auto* next = output.data() + h * half;
     auto* after = output.data() + h * (1 - half);
-    vector::vectorAdd (next, time.data(), next, h);
-    vector::vectorCopy (time.data() + h, after, h);
+
+    // A table built for another rate has entries of another length: the response is then silent.
+    if (table.getSpectrumLength() != transformSize || scratchSize != transformSize
+        || (scratch != nullptr && scratch->time.size() != transformSize) || fft.getTransformLength() != transformSize)
+    {
+        vector::vectorZero (after, h);
+        return;
+    }
+
+    table.nextIndex();
+    fft.forward (input.data(), spectrumData);
+    fft.multiplySpectra (spectrumData, table.getSpectrum(), spectrumData);
+    fft.inverse (spectrumData, timeData);
+
+    vector::vectorAdd (next, timeData, next, h);
+    vector::vectorCopy (timeData + h, after, h);
 }
 } // namespace tmv

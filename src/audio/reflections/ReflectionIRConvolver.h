@@ -7,10 +7,25 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <memory>
 
 namespace tmv
 {
 class ReflectionIR;
+class SharedReflectionTables;
+
+/** The FFT plan and the two transform-length buffers the convolvers of one instance take turns
+    with. Each transform step uses them from start to end, so convolvers processed one after the
+    other on one thread never hold data in them at the same time. Sized on the message thread
+    while the owner is silent; used on the audio thread. */
+struct ReflectionTransformScratch
+{
+    /** Plan and buffers for transforms of n points; reallocates only when n changes. */
+    void setSize (std::int32_t n) noexcept;
+
+    RealFft transform;
+    FloatBuffer spectrum, time;
+};
 
 /** Overlap-add convolution (hop B samples, 2B-point FFT) with a response that wanders between a
     room's two reflection responses: after every transform the response steps one entry of a
@@ -30,8 +45,18 @@ public:
     void prepare (std::int32_t responseBlockSize, std::int32_t hostBlockSize) noexcept;
 
     /** Loads and resamples both responses for the sample rate in Hz and builds the table of the
-        response's interpolation steps; the walk restarts at entry 0. Message thread. */
-    void loadResponses (const ReflectionIR& ir, std::int32_t sampleRate);
+        response's interpolation steps, or takes the one the shared tables hold for them (when
+        given); the walk restarts at entry 0. Message thread. */
+    void loadResponses (const ReflectionIR& ir, std::int32_t sampleRate, SharedReflectionTables* shared = nullptr);
+
+    /** The table entries of both responses, resampled to the rate in Hz and brought to the level
+        they have at their own rate (B = reflectionBlockSize samples each); null when out of memory. */
+    static std::shared_ptr<const SpectrumTable::Entries> buildResponseSpectra (const ReflectionIR& ir, std::int32_t sampleRate);
+
+    /** Transforms with the given scratch from now on instead of a plan and buffers of its own
+        (null: its own again). Message thread while the owner is silent; the scratch outlives
+        this use and is sized for the transform size when processing. */
+    void useScratch (ReflectionTransformScratch* scratch) noexcept;
 
     /** Clears the running state and draws a new starting position; the table and walk stay. */
     void reset() noexcept;
@@ -60,7 +85,8 @@ private:
     std::int32_t position = 0;
     std::int32_t half = 0;
     std::int32_t hostBlockSize = 0;
-    FloatBuffer spectrum, product, time, output;
+    FloatBuffer spectrum, time, output;
+    ReflectionTransformScratch* scratch = nullptr;
     bool seeded = false;
     juce::int64 staggerSeed = 0;
 

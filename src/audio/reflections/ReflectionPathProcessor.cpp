@@ -13,26 +13,44 @@ void ReflectionPathProcessor::prepare (const PlaybackConfiguration& newConfigura
     const auto blockSize = std::max (configuration.getBlockSize(), 1);
     convolver.prepare (reflectionBlockSize (configuration.getSampleRate()), blockSize);
     tapRenderer.setConfiguration (configuration);
-    tapBuffer.setSize (blockSize);
+    if (blockScratch == nullptr)
+        tapBuffer.setSize (blockSize);
+}
+
+void ReflectionPathProcessor::useBlockScratch (ReflectionBlockScratch* scratch)
+{
+    blockScratch = scratch;
+    tapRenderer.useBlockScratch (scratch);
+    if (scratch != nullptr)
+        tapBuffer.release();
+    else
+        tapBuffer.setSize (std::max (configuration.getBlockSize(), 1));
 }
 
 void ReflectionPathProcessor::setReflectionIR (const ReflectionIR& ir)
 {
-    convolver.loadResponses (ir, configuration.getSampleRate());
+    convolver.loadResponses (ir, configuration.getSampleRate(), sharedTables);
+}
+
+void ReflectionPathProcessor::setSharedTables (SharedReflectionTables* tables) noexcept
+{
+    sharedTables = tables;
+    tapRenderer.setSharedTables (tables);
 }
 
 void ReflectionPathProcessor::process (const float* input, float* output, int n) noexcept
 {
-    const auto chunk = tapBuffer.size();
+    auto& taps = blockScratch != nullptr ? blockScratch->taps : tapBuffer;
+    const auto chunk = taps.size();
     if (chunk == 0)
         return;
 
     for (int done = 0; done < n;)
     {
         const auto m = std::min (n - done, chunk);
-        vector::vectorZero (tapBuffer.data(), m); // m above 0: status not read
-        tapRenderer.process (input + done, tapBuffer.data(), m);
-        convolver.process (tapBuffer.data(), output + done, m);
+        vector::vectorZero (taps.data(), m); // m above 0: status not read
+        tapRenderer.process (input + done, taps.data(), m);
+        convolver.process (taps.data(), output + done, m);
         done += m;
     }
 }

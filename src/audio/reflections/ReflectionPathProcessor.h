@@ -26,6 +26,15 @@ public:
     /** Loads the room's two responses, resampled to the rate, into the convolver. */
     void setReflectionIR (const ReflectionIR& ir);
 
+    /** Where the responses' spectra and the cross-fade curves come from from now on (null: built
+        for this path alone). Message thread; the tables outlive this processor's use of them. */
+    void setSharedTables (SharedReflectionTables* tables) noexcept;
+
+    /** Takes its tap buffer, and the tap renderer its fade buffer, from the scratch from now on
+        (null: buffers of their own). Message thread while the room simulator is silent; the
+        scratch outlives this use and is sized for the block size. */
+    void useBlockScratch (ReflectionBlockScratch* scratch);
+
     /** Audio thread: the taps of n input samples through the convolver, ADDED to the output. */
     void process (const float* input, float* output, int n) noexcept;
 
@@ -39,7 +48,9 @@ private:
     PlaybackConfiguration configuration;
     ReflectionIRConvolver convolver;
     ReflectionTapRenderer tapRenderer;
-    FloatBuffer tapBuffer;
+    FloatBuffer tapBuffer; // empty while a block scratch is used
+    ReflectionBlockScratch* blockScratch = nullptr;
+    SharedReflectionTables* sharedTables = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE (ReflectionPathProcessor)
 };

@@ -19,8 +19,11 @@ void ReflectionRenderer::prepare (const PlaybackConfiguration& newConfiguration)
 
     transientRemover.prepare ((float) rate);
     gain.setRampLength ((float) juce::roundToInt (0.2 * (double) rate));
-    transientFree.setSize (blockSize);
-    sum.setSize (blockSize);
+    if (blockScratch == nullptr)
+    {
+        transientFree.setSize (blockSize);
+        sum.setSize (blockSize);
+    }
 
     for (auto* processor : processors)
         processor->prepare (configuration);
@@ -50,7 +53,13 @@ void ReflectionRenderer::setPathCount (int count, int newActive, const juce::Arr
         processors.removeRange (count, processors.size() - count);
 
         while (processors.size() < count)
-            processors.add (new ReflectionPathProcessor())->prepare (configuration);
+        {
+            auto* processor = processors.add (new ReflectionPathProcessor());
+            processor->setSharedTables (sharedTables);
+            processor->getConvolver().useScratch (transformScratch);
+            processor->useBlockScratch (blockScratch);
+            processor->prepare (configuration);
+        }
     }
 
     const auto rate = (double) configuration.getSampleRate();
@@ -58,6 +67,38 @@ void ReflectionRenderer::setPathCount (int count, int newActive, const juce::Arr
     {
         const auto tail = (double) tailLengthsMs[i]; // 0 beyond the list
         processors.getUnchecked (i)->getTapRenderer().setMaxDelay (juce::roundToInt (tail * 0.001 * rate));
+    }
+}
+
+void ReflectionRenderer::setSharedTables (SharedReflectionTables* tables) noexcept
+{
+    sharedTables = tables;
+    for (auto* processor : processors)
+        processor->setSharedTables (tables);
+}
+
+void ReflectionRenderer::useTransformScratch (ReflectionTransformScratch* scratch) noexcept
+{
+    transformScratch = scratch;
+    for (auto* processor : processors)
+        processor->getConvolver().useScratch (scratch);
+}
+
+void ReflectionRenderer::useBlockScratch (ReflectionBlockScratch* scratch)
+{
+    blockScratch = scratch;
+    for (auto* processor : processors)
+        processor->useBlockScratch (scratch);
+
+    if (scratch != nullptr)
+    {
+        transientFree.release();
+        sum.release();
+    }
+    else
+    {
+        transientFree.setSize (std::max (configuration.getBlockSize(), 1));
+        sum.setSize (std::max (configuration.getBlockSize(), 1));
     }
 }
 
@@ -129,7 +170,9 @@ void ReflectionRenderer::process (const float* source, float* destination, int n
         return;
 
     auto* first = processors.getUnchecked (0);
-    const auto chunk = sum.size();
+    auto& sum = blockScratch != nullptr ? blockScratch->sum : this->sum;
+    auto& transientFree = blockScratch != nullptr ? blockScratch->transientFree : this->transientFree;
+    const auto chunk = juce::jmin (sum.size(), transientFree.size());
     if (chunk == 0)
         return;
 
@@ -147,6 +190,66 @@ void ReflectionRenderer::process (const float* source, float* destination, int n
         vector::vectorZero (sum.data(), m); // m above 0: status not read
         first->process (input, sum.data(), m);
         addScaledRamped (destination + done, sum.data(), gain, m);
+        done += m;
+    }
+}
+} // namespace tmv
+
+namespace tmv
+{
+void ReflectionRenderer::shareHistoryOf (const ReflectionRenderer* owner, float scale)
+{
+    if (owner == this)
+        owner = nullptr;
+
+    for (int k = 0; k < processors.size(); ++k)
+    {
+        auto* other = owner != nullptr ? owner->processors[k] : nullptr;
+        processors.getUnchecked (k)->getTapRenderer().shareHistoryOf (other != nullptr ? &other->getTapRenderer() : nullptr, scale);
+    }
+}
+
+bool ReflectionRenderer::writesSameHistoryAs (const ReflectionRenderer& other) const noexcept
+{
+    if (active != other.active || processors.size() != other.processors.size() || removeTransients != other.removeTransients)
+        return false;
+
+    for (int k = 0; k < processors.size(); ++k)
+        if (processors.getUnchecked (k)->getTapRenderer().getRingLength() != other.processors.getUnchecked (k)->getTapRenderer().getRingLength())
+            return false;
+
+    // Two removers fed the same input from the same state stay alike sample by sample.
+    return ! removeTransients
+           || (transientRemover.getPeakEnvelope() == other.transientRemover.getPeakEnvelope()
+               && transientRemover.getSlowEnvelope() == other.transientRemover.getSlowEnvelope()
+               && transientRemover.getPeakRelease() == other.transientRemover.getPeakRelease()
+               && transientRemover.getSlowAttack() == other.transientRemover.getSlowAttack()
+               && transientRemover.getSlowRelease() == other.transientRemover.getSlowRelease());
+}
+
+void ReflectionRenderer::keepHistory (const float* source, int n) noexcept
+{
+    if (active != 1 || processors.isEmpty())
+        return;
+
+    auto& taps = processors.getUnchecked (0)->getTapRenderer();
+    auto& transientFree = blockScratch != nullptr ? blockScratch->transientFree : this->transientFree;
+    const auto chunk = transientFree.size();
+    if (chunk == 0)
+        return;
+
+    for (int done = 0; done < n;)
+    {
+        const auto m = std::min (n - done, chunk);
+        const float* input = source + done;
+
+        if (removeTransients)
+        {
+            transientRemover.process (input, transientFree.data(), m);
+            input = transientFree.data();
+        }
+
+        taps.record (input, m);
         done += m;
     }
 }

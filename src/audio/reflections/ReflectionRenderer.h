@@ -14,6 +14,7 @@
 namespace tmv
 {
 class RenderFrame;
+class SharedReflectionTables;
 class TmvRoom;
 
 /** The early reflections of one speaker-to-capsule path: the path's input, optionally without its
@@ -52,11 +53,38 @@ public:
     /** The gain ramp jumps to its target; convolvers, rings and tap exchanges start afresh. */
     void reset();
 
+    /** Where the processors take the room's response spectra and the cross-fade curves from at
+        their next set-up (null: built for each alone). Message thread, before prepare; the tables
+        outlive this renderer's use of them. */
+    void setSharedTables (SharedReflectionTables* tables) noexcept;
+
+    /** The transform scratch every path processor's convolver uses from now on (null: their own).
+        Message thread while the room simulator is silent; it outlives this renderer's use of it. */
+    void useTransformScratch (ReflectionTransformScratch* scratch) noexcept;
+
+    /** Takes its transient-free and sum buffers, and its processors their block buffers, from the
+        scratch from now on (null: buffers of their own). Message thread while the room simulator
+        is silent; the scratch outlives this use and is sized for the block size. */
+    void useBlockScratch (ReflectionBlockScratch* scratch);
+
     /** Linear early-reflection gain the ramp moves to; any thread. */
     void setGainTarget (float newGain) noexcept { gain.setTarget (newGain); }
 
     /** Audio thread: ADDS n samples of the path's reflections of the source into the destination. */
     void process (const float* source, float* destination, int n) noexcept;
+
+    /** Lets every path processor's tap renderer read the history of the owner's, which is fed the
+        same input divided by the scale (linear; null owner: each keeps its own again). Message
+        thread while the room simulator is silent, after both were rebuilt from the same frame. */
+    void shareHistoryOf (const ReflectionRenderer* owner, float scale = 1.0f);
+
+    /** Audio thread: feeds the tap history others share without rendering (its output is not
+        wanted), with the transients removed first when the path removes them. */
+    void keepHistory (const float* source, int n) noexcept;
+
+    /** Whether the path would write the same history as the other path fed the same input: the
+        same tails and, when transients are removed, the same state of the transient remover. */
+    bool writesSameHistoryAs (const ReflectionRenderer& other) const noexcept;
 
     int getNumProcessors() const noexcept { return processors.size(); }
     ReflectionPathProcessor* getProcessor (int index) const noexcept { return processors[index]; }
@@ -77,6 +105,9 @@ private:
     FloatBuffer sum;
     TransientRemover transientRemover;
     bool removeTransients = false;
+    SharedReflectionTables* sharedTables = nullptr;
+    ReflectionTransformScratch* transformScratch = nullptr;
+    ReflectionBlockScratch* blockScratch = nullptr; // in place of transientFree and sum while set
 
     // What the last rebuild and update gave, kept for a re-preparation; message thread.
     const TmvRoom* room = nullptr;

@@ -1,5 +1,6 @@
 #include "audio/reflections/ReflectionTapRenderer.h"
 
+#include "audio/reflections/SharedReflectionTables.h"
 #include "vector/VectorLibrary.h"
 
 #include <algorithm>
@@ -25,7 +26,23 @@ void buildRootOfRamp (float* dst, std::int32_t length, float offset, float slope
 void ReflectionTapRenderer::setConfiguration (const PlaybackConfiguration& newConfiguration)
 {
     configuration.copyFrom (newConfiguration);
-    scratch.setSize (std::max (configuration.getBlockSize(), 1));
+    if (blockScratch == nullptr)
+        scratch.setSize (std::max (configuration.getBlockSize(), 1));
+}
+
+void ReflectionBlockScratch::setSize (std::int32_t blockSize) noexcept
+{
+    for (auto* buffer : { &transientFree, &sum, &taps, &fade })
+        buffer->setSize (std::max (blockSize, 1));
+}
+
+void ReflectionTapRenderer::useBlockScratch (ReflectionBlockScratch* newScratch)
+{
+    blockScratch = newScratch;
+    if (blockScratch != nullptr)
+        scratch.release();
+    else
+        scratch.setSize (std::max (configuration.getBlockSize(), 1));
 }
 
 void ReflectionTapRenderer::setMaxDelay (std::int32_t samples)
@@ -34,13 +51,91 @@ void ReflectionTapRenderer::setMaxDelay (std::int32_t samples)
     samples = std::max (samples, 0);
     const auto length = (samples / blockSize + 2) * blockSize; // the tail plus at least one block
 
-    if (samples == maxDelay && length == ring.size())
+    if (samples == maxDelay && length == ringLength)
         return;
 
     maxDelay = samples;
-    ring.setSize (length);
+    ringLength = length;
+    if (historyOwner == nullptr)
+        ring.setSize (length);
     writePosition = 0;
     exchange.reset();
+}
+
+void ReflectionTapRenderer::shareHistoryOf (const ReflectionTapRenderer* owner, float scale)
+{
+    if (owner == this)
+        owner = nullptr;
+
+    historyScale = owner != nullptr ? scale : 1.0f;
+    if (owner == historyOwner)
+        return;
+
+    historyOwner = owner;
+    if (owner != nullptr)
+        ring.release();
+    else
+        ring.setSize (ringLength);
+}
+
+const float* ReflectionTapRenderer::history() const noexcept
+{
+    if (historyOwner == nullptr)
+        return ring.size() == ringLength ? ring.data() : nullptr;
+
+    // An owner of another length, or one that shares a history itself, does not hold this one.
+    const auto& owner = *historyOwner;
+    if (owner.ring.size() != ringLength || owner.historyOwner != nullptr)
+        return nullptr;
+
+    return owner.ring.data();
+}
+
+void ReflectionTapRenderer::write (const float* input, int n) noexcept
+{
+    if (historyOwner != nullptr)
+        return;
+
+    const auto first = std::min (n, ringLength - writePosition);
+    vector::vectorCopy (input, ring.data() + writePosition, first);
+    if (n > first)
+        vector::vectorCopy (input + first, ring.data(), n - first);
+}
+
+void ReflectionTapRenderer::record (const float* input, int n) noexcept
+{
+    const auto chunk = std::max (configuration.getBlockSize(), 1);
+    if (ringLength == 0 || history() == nullptr)
+        return;
+
+    for (int done = 0; done < n;)
+    {
+        const auto m = std::min (n - done, chunk);
+        write (input + done, m);
+        writePosition = (writePosition + m) % ringLength;
+        done += m;
+    }
+}
+
+std::shared_ptr<const CrossFadeCurves> CrossFadeCurves::build (std::int32_t rate, std::int32_t blockSize, bool morph)
+{
+    auto fadeLength = morph ? juce::roundToInt (2.0 * (double) rate * 0.2) : 2 * blockSize;
+    fadeLength = std::max (fadeLength + (fadeLength & 1), 2);
+
+    // Reading starts at most one block before the end of the fade.
+    auto made = std::make_shared<CrossFadeCurves>();
+    made->fadeIn.setSize (blockSize + fadeLength);
+    made->fadeOut.setSize (blockSize + fadeLength);
+    if (made->fadeIn.data() == nullptr || made->fadeOut.data() == nullptr)
+        return nullptr;
+
+    const auto c = morph ? fadeLength : fadeLength / 2;
+    const float slope = 1.0f / (float) c;
+    buildRootOfRamp (made->fadeIn.data(), c, 0.0f, slope);
+    vector::vectorSet (1.0f, made->fadeIn.data() + c, made->fadeIn.size() - c);
+    buildRootOfRamp (made->fadeOut.data(), c, 1.0f, -slope); // zero from c on, as setSize left it
+    made->fadeLength = fadeLength;
+    return made;
 }
 
 void ReflectionTapRenderer::setCrossFadeMode (bool shouldMorph)
@@ -52,24 +147,17 @@ void ReflectionTapRenderer::setCrossFadeMode (bool shouldMorph)
         return;
 
     morph = shouldMorph;
-    auto fadeLength = morph ? juce::roundToInt (2.0 * (double) rate * 0.2) : 2 * blockSize;
-    fadeLength = std::max (fadeLength + (fadeLength & 1), 2);
-
-    // Reading starts at most one block before the end of the fade.
-    fadeIn.setSize (blockSize + fadeLength);
-    fadeOut.setSize (blockSize + fadeLength);
     curvesBuilt = false;
-
-    const auto c = morph ? fadeLength : fadeLength / 2;
-    const float slope = 1.0f / (float) c;
-    buildRootOfRamp (fadeIn.data(), c, 0.0f, slope);
-    vector::vectorSet (1.0f, fadeIn.data() + c, fadeIn.size() - c);
-    buildRootOfRamp (fadeOut.data(), c, 1.0f, -slope); // zero from c on, as setSize left it
+    curves = nullptr;
+    curves = sharedTables != nullptr ? sharedTables->getCrossFadeCurves (rate, blockSize, morph)
+                                     : CrossFadeCurves::build (rate, blockSize, morph);
+    if (curves == nullptr)
+        return;
 
     curveRate = rate;
     curveBlockSize = blockSize;
     curvesBuilt = true;
-    exchange.setFadeLength (fadeLength);
+    exchange.setFadeLength (curves->fadeLength);
     exchange.reset();
 }
 
@@ -82,23 +170,27 @@ void ReflectionTapRenderer::reset()
 
 void ReflectionTapRenderer::process (const float* input, float* output, int n) noexcept
 {
-    const auto length = ring.size();
-    const auto chunk = scratch.size();
-    if (length == 0 || ! curvesBuilt || chunk == 0)
+    const auto length = ringLength;
+    const auto chunk = fadeBuffer().size();
+    if (length == 0 || ! curvesBuilt || chunk == 0 || history() == nullptr)
         return;
 
     // Longer blocks than prepared are taken in chunks of the size the ring and the curves were made for.
     for (int done = 0; done < n;)
     {
         const auto m = std::min (n - done, chunk);
-        const auto* in = input + done;
         auto* out = output + done;
 
-        const auto first = std::min (m, length - writePosition);
-        vector::vectorCopy (in, ring.data() + writePosition, first);
-        if (m > first)
-            vector::vectorCopy (in + first, ring.data(), m - first);
+        // A shared history holds this chunk only once its owner has written it and moved on by it.
+        if (historyOwner != nullptr && historyOwner->writePosition != (writePosition + m) % length)
+        {
+            writePosition = (writePosition + m) % length;
+            done += m;
+            continue;
+        }
 
+        if (historyOwner == nullptr)
+            write (input + done, m);
         exchange.takePending();
         const auto counter = exchange.getFadeCounter();
 
@@ -125,8 +217,8 @@ void ReflectionTapRenderer::process (const float* input, float* output, int n) n
 
 void ReflectionTapRenderer::play (const SampleTapList& taps, float* destination, int n) const noexcept
 {
-    const auto length = ring.size();
-    const auto* history = ring.data();
+    const auto length = ringLength;
+    const auto* samples = history();
 
     for (const auto& tap : taps)
     {
@@ -139,9 +231,10 @@ void ReflectionTapRenderer::play (const SampleTapList& taps, float* destination,
             start += length;
 
         const auto first = std::min (n, length - start);
-        vector::vectorAddProductConstant (history + start, tap.gain, destination, first);
+        const auto gain = tap.gain * historyScale;
+        vector::vectorAddProductConstant (samples + start, gain, destination, first);
         if (n > first)
-            vector::vectorAddProductConstant (history, tap.gain, destination + first, n - first);
+            vector::vectorAddProductConstant (samples, gain, destination + first, n - first);
     }
 }
 
@@ -149,16 +242,16 @@ void ReflectionTapRenderer::crossFadeSimultaneous (float* output, int n, std::in
 {
     // Fractions a and b of the fade at the block's ends are elapsed / F and (elapsed + n) / F; the
     // curves' index is the sample count itself, so no rounding of a x F can shift them.
-    auto* s = scratch.data();
+    auto* s = fadeBuffer().data();
 
     vector::vectorZero (s, n);
     play (exchange.getCurrent(), s, n);
-    vector::vectorMultiply (s, fadeOut.data() + elapsed, s, n);
+    vector::vectorMultiply (s, curves->fadeOut.data() + elapsed, s, n);
     vector::vectorAdd (output, s, output, n);
 
     vector::vectorZero (s, n);
     play (exchange.getNext(), s, n);
-    vector::vectorMultiply (s, fadeIn.data() + elapsed, s, n);
+    vector::vectorMultiply (s, curves->fadeIn.data() + elapsed, s, n);
     vector::vectorAdd (output, s, output, n);
 }
 
@@ -166,14 +259,14 @@ void ReflectionTapRenderer::crossFadeSequential (float* output, int n, std::int3
 {
     const auto fadeLength = exchange.getFadeLength();
     const auto half = fadeLength / 2;
-    auto* s = scratch.data();
+    auto* s = fadeBuffer().data();
     vector::vectorZero (s, n);
 
     if (2 * elapsed >= fadeLength)
     {
         // Second half: the new set rises along its own curve of F / 2 samples.
         play (exchange.getNext(), s, n);
-        vector::vectorMultiply (s, fadeIn.data() + (elapsed - half), s, n);
+        vector::vectorMultiply (s, curves->fadeIn.data() + (elapsed - half), s, n);
     }
     else
     {
@@ -182,7 +275,7 @@ void ReflectionTapRenderer::crossFadeSequential (float* output, int n, std::int3
         play (exchange.getCurrent(), s, n);
         if (left <= half)
             exchange.setFadeCounter (half);
-        vector::vectorMultiply (s, fadeOut.data() + elapsed, s, n);
+        vector::vectorMultiply (s, curves->fadeOut.data() + elapsed, s, n);
     }
 
     vector::vectorAdd (output, s, output, n);

@@ -5,9 +5,36 @@
 #include "audio/reflections/TapSetExchange.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace tmv
 {
+class SharedReflectionTables;
+
+/** Block-length work buffers the reflection renderers of one instance take turns with: each
+    renderer uses them only within one call of its own process, one renderer after the other on
+    one thread. Sized on the message thread while the owner is silent. */
+struct ReflectionBlockScratch
+{
+    /** Every buffer to the block size in samples (at least 1), zeroed. */
+    void setSize (std::int32_t blockSize) noexcept;
+
+    FloatBuffer transientFree, sum, taps, fade;
+};
+
+/** The two cross-fade curves of a rate, block size and mode, constant once built and shared by
+    every tap renderer of an ensemble that uses them. */
+struct CrossFadeCurves
+{
+    /** F = round(2 x rate x 0.2) when morphing, else twice the block size, made even and at least
+        2; curves of block size + F floats along c = F (morphing) or F / 2 samples. Null when
+        memory runs out. Any thread but the audio thread. */
+    static std::shared_ptr<const CrossFadeCurves> build (std::int32_t sampleRate, std::int32_t blockSize, bool morph);
+
+    FloatBuffer fadeIn;  // sqrt (k / c) for k below c, then 1
+    FloatBuffer fadeOut; // sqrt (1 - k / c) for k below c, then 0
+    std::int32_t fadeLength = 0;
+};
 /** The multi-tap delay of one reflection path: a ring of the input history read at every tap of
     the set in force, and cross-fades to each newly posted set, either simultaneous along
     equal-power curves over 0.4 s ("ER-Morphing" on) or by fading the old set out within one block
@@ -25,6 +52,15 @@ public:
     /** The configuration for later sizing; sizes the scratch buffer to the block size. */
     void setConfiguration (const PlaybackConfiguration& newConfiguration);
 
+    /** Where later cross-fade modes take their curves from (null: curves of its own). Message
+        thread; the tables outlive this renderer's use of them. */
+    void setSharedTables (SharedReflectionTables* tables) noexcept { sharedTables = tables; }
+
+    /** Forms the cross-fades in the given scratch's fade buffer from now on instead of a buffer of
+        its own (null: its own again, block size). Message thread while the room simulator is
+        silent; the scratch outlives this use and is sized for the block size. */
+    void useBlockScratch (ReflectionBlockScratch* scratch);
+
     /** The longest tap delay in samples the ring must hold; a changed length (or block size)
         reallocates and zeroes the ring and resets the exchange. */
     void setMaxDelay (std::int32_t samples);
@@ -36,32 +72,56 @@ public:
     /** Message thread: hands a new set to the audio thread. */
     void postTaps (SampleTapList taps) { exchange.post (std::move (taps)); }
 
+    /** Reads the input history of another renderer instead of keeping a ring of its own (null:
+        its own ring again, zeroed). The other one is fed the same input divided by the scale
+        (linear gain, which every tap's gain then takes on), has the same ring length and
+        processes each block first; both were last reset together. Message thread while the room
+        simulator is silent. */
+    void shareHistoryOf (const ReflectionTapRenderer* owner, float scale = 1.0f);
+
     /** Zeroes the ring, rewinds it and resets the exchange; not the audio thread. */
     void reset();
 
-    /** Audio thread: writes n input samples into the ring and ADDS the taps' output. */
+    /** Audio thread: writes n input samples into the ring and ADDS the taps' output. A renderer
+        that shares another's history ignores the input and reads that history. */
     void process (const float* input, float* output, int n) noexcept;
 
+    /** Audio thread: writes n input samples into the ring and moves on, playing nothing (the
+        history others read while this renderer's own output is not wanted). */
+    void record (const float* input, int n) noexcept;
+
     std::int32_t getMaxDelay() const noexcept { return maxDelay; }
-    std::int32_t getRingLength() const noexcept { return ring.size(); }
+    std::int32_t getRingLength() const noexcept { return ringLength; }
+    /** Floats of ring memory this renderer holds itself (0 while it shares another's history). */
+    std::int32_t getOwnRingSize() const noexcept { return ring.size(); }
+    const ReflectionTapRenderer* getHistoryOwner() const noexcept { return historyOwner; }
     std::int32_t getFadeLength() const noexcept { return exchange.getFadeLength(); }
     bool getCrossFadeMode() const noexcept { return morph; }
     std::int32_t getWritePosition() const noexcept { return writePosition; }
-    const FloatBuffer& getFadeInCurve() const noexcept { return fadeIn; }
-    const FloatBuffer& getFadeOutCurve() const noexcept { return fadeOut; }
+    const FloatBuffer& getFadeInCurve() const noexcept { return curves != nullptr ? curves->fadeIn : noCurve; }
+    const FloatBuffer& getFadeOutCurve() const noexcept { return curves != nullptr ? curves->fadeOut : noCurve; }
+    const std::shared_ptr<const CrossFadeCurves>& getCurves() const noexcept { return curves; }
     TapSetExchange& getExchange() noexcept { return exchange; }
 
 private:
+    const float* history() const noexcept;
+    void write (const float* input, int n) noexcept;
     void play (const SampleTapList& taps, float* destination, int n) const noexcept;
+    FloatBuffer& fadeBuffer() noexcept { return blockScratch != nullptr ? blockScratch->fade : scratch; }
     void crossFadeSimultaneous (float* output, int n, std::int32_t elapsed) noexcept;
     void crossFadeSequential (float* output, int n, std::int32_t elapsed, std::int32_t left) noexcept;
 
     PlaybackConfiguration configuration;
     std::int32_t maxDelay = 0;
-    FloatBuffer ring;
-    FloatBuffer scratch;
-    FloatBuffer fadeIn;  // sqrt (k / c) for k below c, then 1
-    FloatBuffer fadeOut; // sqrt (1 - k / c) for k below c, then 0
+    std::int32_t ringLength = 0;
+    FloatBuffer ring;                                     // empty while the history is shared
+    const ReflectionTapRenderer* historyOwner = nullptr; // whose ring is read instead; message thread sets it
+    float historyScale = 1.0f;                           // this input over the owner's (linear)
+    FloatBuffer scratch;                          // empty while a block scratch is used
+    ReflectionBlockScratch* blockScratch = nullptr;
+    std::shared_ptr<const CrossFadeCurves> curves;
+    FloatBuffer noCurve; // empty, what the curve accessors give before the first mode
+    SharedReflectionTables* sharedTables = nullptr;
     std::int32_t curveRate = 0;
     std::int32_t curveBlockSize = 0;
     bool curvesBuilt = false;

@@ -5,29 +5,26 @@
 
 namespace tmv
 {
-void SpectrumTable::build (const float* kernelA, const float* kernelB, std::int32_t kernelLength,
-                           std::int32_t count) noexcept
+std::shared_ptr<const SpectrumTable::Entries> SpectrumTable::makeEntries (const float* kernelA, const float* kernelB,
+                                                                          std::int32_t kernelLength, std::int32_t count)
 {
-    index = 0;
-    target = 0;
-    spectrumLength = 0;
-    table.release();
-
     if (kernelA == nullptr || kernelB == nullptr || kernelLength < 1 || count < 1)
-        return;
+        return nullptr;
 
     const auto n = 2 * kernelLength;
+    auto made = std::make_shared<Entries>();
+    auto& table = made->values;
     table.setSize (count * n);
     if (table.data() == nullptr)
-        return;
+        return nullptr;
 
-    spectrumLength = n;
+    made->spectrumLength = n;
 
     RealFft fft;
     fft.setSize (n);
     FloatBuffer padded (n);
     if (padded.data() == nullptr)
-        return;
+        return nullptr;
 
     auto* first = table.data();
     auto* last = table.data() + (count - 1) * n;
@@ -36,7 +33,7 @@ void SpectrumTable::build (const float* kernelA, const float* kernelB, std::int3
     fft.forward (padded.data(), first);
 
     if (count == 1)
-        return;
+        return made;
 
     vector::vectorCopy (kernelB, padded.data(), kernelLength);
     fft.forward (padded.data(), last);
@@ -47,6 +44,27 @@ void SpectrumTable::build (const float* kernelA, const float* kernelB, std::int3
 
     for (std::int32_t i = 1; i < count - 1; ++i)
         vector::vectorAdd (table.data() + (i - 1) * n, padded.data(), table.data() + i * n, n);
+
+    return made;
+}
+
+void SpectrumTable::build (const float* kernelA, const float* kernelB, std::int32_t kernelLength,
+                           std::int32_t entryCount) noexcept
+{
+    useEntries (nullptr);
+    useEntries (makeEntries (kernelA, kernelB, kernelLength, entryCount));
+}
+
+void SpectrumTable::useEntries (std::shared_ptr<const Entries> newEntries) noexcept
+{
+    index = 0;
+    target = 0;
+    entries = std::move (newEntries);
+
+    const bool usable = entries != nullptr && entries->spectrumLength > 0 && entries->values.data() != nullptr;
+    values = usable ? entries->values.data() : nullptr;
+    spectrumLength = usable ? entries->spectrumLength : 0;
+    count = usable ? entries->values.size() / entries->spectrumLength : 0;
 }
 
 std::int32_t SpectrumTable::nextIndex() noexcept
@@ -73,6 +91,6 @@ const float* SpectrumTable::getSpectrum() const noexcept
 
 const float* SpectrumTable::getEntry (std::int32_t entry) const noexcept
 {
-    return spectrumLength > 0 ? table.data() + entry * spectrumLength : nullptr;
+    return spectrumLength > 0 ? values + entry * spectrumLength : nullptr;
 }
 } // namespace tmv

@@ -1,6 +1,7 @@
 #include "audio/reflections/EarlyReflectionProcessor.h"
 #include "audio/room/RoomSimulatorSignalPath.h"
 #include "audio/reflections/SampleTap.h"
+#include "audio/room/ReflectionReferenceScene.h"
 #include "audio/room/RoomSimulatorFixtures.h"
 #include "support/AudioThreadGuard.h"
 
@@ -349,4 +350,94 @@ TEST (EarlyReflectionProcessor, RepreparingForLargerBlocksKeepsTheTapsAndResizes
         EXPECT_EQ (taps.getFadeInCurve().size(), 1024 + 38400);
         EXPECT_TRUE (sameTaps (taps.getExchange().getCurrent(), expectedTaps (*frame, i, 96000, 1024))) << i;
     }
+}
+
+TEST (EarlyReflectionProcessor, PathsFedTheSameInputShareTheFirstOnesTapHistory)
+{
+    using namespace tmvtest::reflectionref;
+    struct Row
+    {
+        const char* what;
+        std::int32_t rate;
+        bool removeTransients;
+        const CapsuleLayout* capsules;
+        int owners[6]; // -1: its own history
+    };
+    // Six capsules: 0 and 2 take the left input, 1 and 3 the right one, 4 and 5 the same mix.
+    // The tree: 1 takes half of 0's input, 3 twice 2's, 5 half of 4's mix; 2 and 4 are no power
+    // of two of anything before them. Removing transients shares equal inputs only.
+    const Row rows[] = { { "six, 48 kHz", 48000, false, sixCapsules, { -1, -1, 0, 1, -1, 4 } },
+                         { "six, 96 kHz, without transients", 96000, true, sixCapsules, { -1, -1, 0, 1, -1, 4 } },
+                         { "tree, 48 kHz", 48000, false, treeCapsules, { -1, 0, -1, 2, -1, 4 } },
+                         { "tree, without transients", 48000, true, treeCapsules, { -1, -1, -1, -1, -1, -1 } } };
+
+    for (const auto& row : rows)
+    {
+        EarlyReflectionProcessor reflections;
+        reflections.prepare (PlaybackConfiguration (row.rate, 2, 2, 512));
+        const Variant variant { row.what, true, row.removeTransients, false, row.capsules, 6 };
+        const auto frame = makeFrame (variant, 0.0f);
+        reflections.rebuildFromFrame (*frame);
+        ASSERT_EQ (reflections.getNumRenderers(), 6) << row.what;
+
+        for (int i = 0; i < 6; ++i)
+        {
+            const auto* expected = row.owners[i] < 0 ? nullptr : reflections.getRenderer (row.owners[i]);
+            EXPECT_EQ (reflections.getSharedHistoryOwner (i), expected) << row.what << ", path " << i;
+            const auto& taps = reflections.getRenderer (i)->getProcessor (0)->getTapRenderer();
+            EXPECT_EQ (taps.getOwnRingSize(), row.owners[i] < 0 ? taps.getRingLength() : 0) << row.what << ", path " << i;
+        }
+    }
+}
+
+TEST (EarlyReflectionProcessor, TransientRemoversThatHeardOtherInputsKeepTheirOwnHistories)
+{
+    // Left and right paths hear different signals; routed to the same input afterwards, their
+    // removers' envelopes still differ, so each keeps its own history (and its own output).
+    const PlaybackConfiguration configuration (48000, 2, 2, 512);
+    tmvtest::RoomParameterSets sets;
+    sets.setPans ({ 0.0f, 1.0f });
+    RoomSimulatorSignalPath path (sets.instance, sets.global);
+    path.prepare (configuration);
+    ReflectingLayout removing;
+    removing.removeTransients = true;
+    const auto first = makeReflectingFrame (removing);
+    path.rebuildFromFrame (*first);
+
+    const auto x = burstyNoise (512 * 4, 3);
+    juce::AudioBuffer<float> buffer (2, 512);
+    for (int b = 0; b < 4; ++b)
+    {
+        buffer.copyFrom (0, 0, x.data() + 512 * b, 512);
+        buffer.copyFrom (1, 0, x.data() + 512 * b, 512);
+        buffer.applyGain (1, 0, 512, 0.1f);
+        path.process (buffer, buffer, 512);
+    }
+
+    auto sameInput = std::make_unique<RenderFrame>();
+    RoomSimulatorRouting routing;
+    routing.getSourceWeights().add ({ 1.0f, 1.0f });
+    routing.getCapsuleWeights().add ({ 1.0f, 0.0f });
+    routing.getCapsuleWeights().add ({ 1.0f, 0.0f });
+    routing.buildEntries();
+    sameInput->copyRouting (routing);
+    sameInput->setRoomSimulatorSetup (first->getRoomSimulatorSetup());
+    sameInput->setRoom (first->getRoom());
+    sameInput->setErMorphing (true);
+    sameInput->setRemoveTransients (true);
+    for (int p = 0; p < 2; ++p)
+        sameInput->addPath (std::make_unique<SourceCapsulePath> (*first->getPath (p)));
+    path.rebuildFromFrame (*sameInput);
+
+    auto& reflections = path.getReflections();
+    ASSERT_EQ (reflections.getNumRenderers(), 2);
+    EXPECT_EQ (reflections.getSharedHistoryOwner (1), nullptr);
+    EXPECT_NE (reflections.getRenderer (0)->getProcessor (0)->getTapRenderer().getOwnRingSize(), 0);
+    EXPECT_NE (reflections.getRenderer (1)->getProcessor (0)->getTapRenderer().getOwnRingSize(), 0);
+
+    // Without transient removal the same routing shares at once.
+    sameInput->setRemoveTransients (false);
+    path.rebuildFromFrame (*sameInput);
+    EXPECT_EQ (reflections.getSharedHistoryOwner (1), reflections.getRenderer (0));
+    EXPECT_EQ (reflections.getRenderer (1)->getProcessor (0)->getTapRenderer().getOwnRingSize(), 0);
 }

@@ -297,3 +297,63 @@ TEST (ReflectionIRConvolver, ProcessAllocatesNothingAndTakesNoWaitingLock)
         EXPECT_TRUE (guard.isClean()) << rate << ": " << guard.describe();
     }
 }
+
+TEST (ReflectionIRConvolver, ConvolversTakingTurnsWithOneScratchRenderAsWithTheirOwn)
+{
+    // Three convolvers on one scratch, processed one after the other block by block, against three
+    // with plans and buffers of their own: the same samples, at every rate and for uneven blocks.
+    const auto ir = builtInResponses();
+    for (const int rate : rates)
+    {
+        tmv::ReflectionTransformScratch scratch;
+        scratch.setSize (2 * reflectionBlockSize (rate));
+        ReflectionIRConvolver shared[3], own[3];
+        std::vector<float> inputs[3];
+        for (int c = 0; c < 3; ++c)
+        {
+            shared[c].useScratch (&scratch);
+            prepared (shared[c], ir, rate, 256, 40 + c);
+            prepared (own[c], ir, rate, 256, 40 + c);
+            inputs[c] = convtest::noise (3 * reflectionBlockSize (rate) + 77, 9 + c);
+        }
+
+        std::vector<float> a[3], b[3];
+        for (int c = 0; c < 3; ++c)
+            a[c] = b[c] = std::vector<float> (inputs[c].size(), 0.0f);
+        const int blocks[] = { 256, 100, 256, 1, 155 };
+        for (size_t start = 0, k = 0; start < inputs[0].size(); ++k)
+        {
+            const auto n = std::min ((size_t) blocks[k % std::size (blocks)], inputs[0].size() - start);
+            for (int c = 0; c < 3; ++c)
+            {
+                tmvtest::AudioThreadGuard guard;
+                shared[c].process (inputs[c].data() + start, a[c].data() + start, (int) n);
+                own[c].process (inputs[c].data() + start, b[c].data() + start, (int) n);
+                guard.disarm();
+                EXPECT_TRUE (guard.isClean()) << guard.describe();
+            }
+            start += n;
+        }
+
+        for (int c = 0; c < 3; ++c)
+        {
+            double energy = 0.0;
+            for (size_t i = 0; i < a[c].size(); ++i)
+            {
+                ASSERT_EQ (a[c][i], b[c][i]) << rate << " Hz, convolver " << c << ", sample " << i;
+                energy += std::abs (b[c][i]);
+            }
+            EXPECT_GT (energy, 0.0) << rate << " Hz, convolver " << c;
+        }
+
+        // A scratch of another size makes the response silent rather than read past its end.
+        tmv::ReflectionTransformScratch small;
+        small.setSize (64);
+        shared[0].useScratch (&small);
+        std::vector<float> silent (inputs[0].size(), 0.0f);
+        shared[0].reset();
+        shared[0].process (inputs[0].data(), silent.data(), (int) silent.size());
+        for (float y : silent)
+            ASSERT_EQ (y, 0.0f) << rate;
+    }
+}

@@ -230,3 +230,76 @@ TEST (ReflectionTapRenderer, ModeAndMaximumDelayChangesPutTheNewestSetInForce)
     for (size_t t = 0; t < output.size(); ++t)
         ASSERT_EQ (output[t], t < 1000 ? 0.0f : 5.0f) << "after the delay change, sample " << t;
 }
+
+TEST (ReflectionTapRenderer, ASharedHistoryPlaysAsAnOwnRingWould)
+{
+    // Two sets of taps over one input: the second renderer reads the first one's ring and must
+    // give what a third, with a ring of its own, gives; blocks of every length up to the block
+    // size, across a cross-fade to a new set and a ring of another length.
+    struct Row
+    {
+        bool morph;
+        std::vector<int> blocks;
+    };
+    const Row rows[] = { { true, { 512 } }, { false, { 512, 100, 1, 411 } }, { true, { 37, 512, 300 } } };
+    const SampleTapList mine { { 0, 0.5f }, { 700, -0.25f }, { 14000, 0.125f } };
+    const SampleTapList theirs { { 3, 1.0f }, { 9000, 0.3f }, { 14380, -0.7f } };
+    const SampleTapList later { { 11, 0.2f }, { 5000, 0.6f } };
+
+    juce::Random random (8);
+    std::vector<float> input (512 * 48);
+    for (auto& x : input)
+        x = random.nextFloat() - 0.5f;
+
+    for (size_t r = 0; r < std::size (rows); ++r)
+    {
+        const auto& row = rows[r];
+        TapRig owner (48000, 512, row.morph, 14880, mine), reader (48000, 512, row.morph, 14880, theirs),
+            alone (48000, 512, row.morph, 14880, theirs);
+        reader.renderer.shareHistoryOf (&owner.renderer);
+        EXPECT_EQ (reader.renderer.getOwnRingSize(), 0) << "row " << r;
+        EXPECT_EQ (reader.renderer.getRingLength(), alone.renderer.getRingLength()) << "row " << r;
+
+        std::vector<float> a (input.size(), 0.0f), b (a), c (a);
+        size_t done = 0;
+        for (size_t k = 0; done < input.size(); ++k)
+        {
+            const auto n = (int) std::min ((size_t) row.blocks[k % row.blocks.size()], input.size() - done);
+            if (k == 20)
+                for (auto* rig : { &reader, &alone })
+                    rig->renderer.postTaps (later);
+            tmvtest::AudioThreadGuard guard;
+            owner.renderer.process (input.data() + done, a.data() + done, n);
+            reader.renderer.process (nullptr, b.data() + done, n);
+            alone.renderer.process (input.data() + done, c.data() + done, n);
+            guard.disarm();
+            EXPECT_TRUE (guard.isClean()) << guard.describe();
+            done += (size_t) n;
+        }
+        double energy = 0.0;
+        for (size_t i = 0; i < b.size(); ++i)
+        {
+            ASSERT_EQ (b[i], c[i]) << "row " << r << ", sample " << i;
+            energy += std::abs (c[i]);
+        }
+        EXPECT_GT (energy, 0.0) << "row " << r;
+
+        // Read before its owner has written the block, the history is not there: silence.
+        std::vector<float> early (512, 0.0f), scrap (512, 0.0f);
+        reader.renderer.process (nullptr, early.data(), 512);
+        owner.renderer.process (input.data(), scrap.data(), 512);
+        for (float y : early)
+            ASSERT_EQ (y, 0.0f) << "row " << r;
+
+        // An owner of another ring length is not the same history: the reader stays silent.
+        owner.renderer.setMaxDelay (4000);
+        std::vector<float> silent (512, 0.0f);
+        reader.renderer.process (nullptr, silent.data(), 512);
+        for (float y : silent)
+            ASSERT_EQ (y, 0.0f) << "row " << r;
+
+        // Its own ring again: zeroed, so the taps of the recent input play alone.
+        reader.renderer.shareHistoryOf (nullptr);
+        EXPECT_EQ (reader.renderer.getOwnRingSize(), reader.renderer.getRingLength()) << "row " << r;
+    }
+}

@@ -157,9 +157,17 @@ void loadCustomTypeface()
 
 void releaseGuiResources()
 {
+    bool anyLoaded = false;
     for (auto* image : guiImages())
+    {
+        anyLoaded = anyLoaded || image->isValid();
         *image = juce::Image();
+    }
     guiTypeface = nullptr;
+    // The image cache still holds the decoded pixels; free those nobody else uses now rather than
+    // on the cache's timer. The cache exists whenever an image was loaded, so this never creates it.
+    if (anyLoaded)
+        juce::ImageCache::releaseUnusedImages();
 }
 
 int guiResourcesDecodeCount() noexcept

@@ -386,9 +386,10 @@ Image paintKnobRing()
     Graphics g (image);
     fillMask (g, blurredMask (annulus (knobCentre, knobCentre, ringInner - 0.5f, ringOuter + 0.5f), 60, 60, 1),
               amber.withAlpha ((juce::uint8) 140));
-    ColourGradient ring (amberDeep, knobCentre, knobCentre, amberDeep, knobCentre + ringOuter, knobCentre, true);
-    ring.addColour (ringInner / ringOuter, amberDeep);
-    ring.addColour ((ringInner + 2.0f) / ringOuter, Colour (0xffffd15au));
+    const Colour edge (0xffeca628u);
+    ColourGradient ring (edge, knobCentre, knobCentre, edge, knobCentre + ringOuter, knobCentre, true);
+    ring.addColour (ringInner / ringOuter, edge);
+    ring.addColour ((ringInner + 2.0f) / ringOuter, Colour (0xffffd86cu));
     g.setGradientFill (ring);
     g.fillPath (annulus (knobCentre, knobCentre, ringInner + 0.5f, ringOuter - 0.5f));
     g.setColour (amberLight.withAlpha ((juce::uint8) 120));

@@ -3,11 +3,13 @@
 //   tamvira_guiimages --out <dir>
 //   tamvira_guiimages --check [<dir>]
 //   tamvira_guiimages --contact-sheet <file.png> [--from <dir>]
+//   tamvira_guiimages --preview <file.png> [--from <dir>]
 #include "GuiImagePainter.h"
 
 #include <juce_events/juce_events.h>
 
 #include <cstdio>
+#include <functional>
 
 using namespace tmv::guiimages;
 
@@ -66,11 +68,67 @@ int checkAll (const juce::File& directory)
     return mismatches == 0 ? 0 : 1;
 }
 
+// The images as the editor combines them, twice magnified on a piece of the background: buttons
+// with letters and symbols, toggles, both faders and knobs at three values (pointer and lit arc).
+juce::Image paintPreview (const std::function<juce::Image (const char*)>& image)
+{
+    constexpr int width = 380, height = 200;
+    juce::Image preview (juce::Image::RGB, width, height, true, juce::SoftwareImageType());
+    juce::Graphics g (preview);
+    g.drawImageAt (image ("backgroundImage"), -600, -40);
+    auto letter = [&g] (const char* text, juce::Colour colour, int x, int y, int w) {
+        g.setColour (colour);
+        g.setFont (16.0f);
+        g.drawText (text, x + 3, y + 5, w - 6, 21, juce::Justification::centred, false);
+    };
+    g.drawImageAt (image ("buttonUpImage"), 10, 10);
+    letter ("M", juce::Colours::white, 10, 10, 29);
+    g.drawImageAt (image ("buttonDownImage"), 45, 10);
+    letter ("S", juce::Colour (0xffffc231u), 45, 10, 29);
+    g.drawImageAt (image ("buttonUpImage"), 80, 10);
+    g.drawImageAt (image ("offSymbolImage"), 80, 10);
+    g.drawImageAt (image ("buttonDownImage"), 115, 10);
+    g.drawImageAt (image ("onSymbolImage"), 115, 10);
+    g.drawImageAt (image ("buttonLargeImage"), 150, 10);
+    letter ("SAVE AS", juce::Colours::white, 150, 10, 70);
+    g.drawImageAt (image ("toggleOffImage"), 235, 16);
+    g.drawImageAt (image ("toggleOnImage"), 260, 16);
+
+    g.drawImageAt (image ("horizontalTrackImage"), 10, 60);
+    g.drawImageAt (image ("horizontalThumbImage"), 90 - 22, 66 - 11);
+    g.drawImageAt (image ("verticalTrackImage"), 160, 45);
+    g.drawImageAt (image ("verticalThumbImage"), 165 - 12, 120 - 24);
+
+    int x = 190;
+    for (float value : { 0.0f, 0.5f, 0.8f })
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.setOrigin (x, 55);
+        g.drawImageAt (image ("knobImage"), 0, 0);
+        const float angle = value * 1.5f * juce::MathConstants<float>::pi - 0.75f * juce::MathConstants<float>::pi;
+        const auto turn = juce::AffineTransform::rotation (angle, 30.0f, 30.0f);
+        juce::Path pointer, outline;
+        pointer.addRoundedRectangle (29.5f, 16.0f, 1.0f, 8.0f, 0.5f);
+        outline.addRoundedRectangle (29.0f, 15.5f, 2.0f, 9.0f, 1.0f);
+        g.setColour (juce::Colour (0xfffbff43u));
+        g.fillPath (pointer, turn);
+        g.setColour (juce::Colour (0x7ff4802au));
+        g.strokePath (outline, juce::PathStrokeType (0.6f), turn);
+        juce::Path arc;
+        arc.addPieSegment (0.0f, 0.0f, 60.0f, 60.0f, -0.75f * juce::MathConstants<float>::pi, std::max (angle, -0.72f * juce::MathConstants<float>::pi), 0.0f);
+        g.reduceClipRegion (arc);
+        g.setOpacity (1.0f); // images take the current colour's alpha, here the outline's
+        g.drawImageAt (image ("knobRingImage"), 0, 0);
+        x += 62;
+    }
+    return preview.rescaled (2 * width, 2 * height, juce::Graphics::lowResamplingQuality);
+}
+
 /** Every image at its own size and magnified, on the editor's background colour and on a light
     grey (to judge the transparent edges), with its name and size. */
 int writeContactSheet (const juce::File& sheetFile, const juce::File& directory)
 {
-    constexpr int scale = 4, label = 20, margin = 16, width = 1600, height = 1900;
+    constexpr int scale = 4, label = 20, margin = 16, width = 1600, height = 2400;
     juce::Image sheet (juce::Image::RGB, width, height, true, juce::SoftwareImageType());
     juce::Graphics g (sheet);
     g.fillAll (juce::Colour (0xff232425u));
@@ -123,6 +181,12 @@ int writeContactSheet (const juce::File& sheetFile, const juce::File& directory)
             crop.setPixelAt (cx, cy, juce::Colour (stretch (c.getRed()), stretch (c.getGreen()), stretch (c.getBlue())));
         }
     g.drawImageAt (crop, margin + 816, top);
+
+    const auto images = [&directory] (const char* name) { return juce::ImageFileFormat::loadFrom (directory.getChildFile (juce::String (name) + ".png")); };
+    const int previewTop = top + 500 + 2 * label;
+    g.setColour (juce::Colours::white);
+    g.drawText ("as the editor combines them, twice magnified", margin, previewTop - label, 400, label, juce::Justification::centredLeft);
+    g.drawImageAt (paintPreview (images), margin, previewTop);
     juce::FileOutputStream stream (sheetFile);
     if (! stream.openedOk())
         return 2;
@@ -162,6 +226,21 @@ int main (int argc, char** argv)
         return writeContactSheet (cwd.getChildFile (sheet), from.isNotEmpty() ? cwd.getChildFile (from) : committed);
     }
 
-    std::fprintf (stderr, "usage: tamvira_guiimages --out <dir> | --check [<dir>] | --contact-sheet <file.png> [--from <dir>]\n");
+    if (const auto file = valueOf ("--preview"); file.isNotEmpty())
+    {
+        const auto from = valueOf ("--from");
+        const auto directory = from.isNotEmpty() ? cwd.getChildFile (from) : committed;
+        const auto preview = paintPreview ([&directory] (const char* name) {
+            return juce::ImageFileFormat::loadFrom (directory.getChildFile (juce::String (name) + ".png"));
+        });
+        const auto target = cwd.getChildFile (file);
+        target.deleteFile();
+        juce::FileOutputStream stream (target);
+        juce::PNGImageFormat png;
+        return stream.openedOk() && png.writeImageToStream (preview, stream) ? 0 : 2;
+    }
+
+    std::fprintf (stderr, "usage: tamvira_guiimages --out <dir> | --check [<dir>] | --contact-sheet <file.png> [--from <dir>]\n"
+                          "       | --preview <file.png> [--from <dir>]\n");
     return 64;
 }

@@ -106,7 +106,7 @@ juce::Typeface::Ptr getGuiTypeface();
 /** The GUI font on the built-in typeface at height 16; change the height with Font::withHeight. */
 juce::Font getGuiFont();
 
-/** Draws an image unscaled at (x, y); skips a null image and an empty clip. */
+/** Draws an image unscaled at (x, y) at the current opacity (the current colour's alpha); skips a null image and an empty clip. */
 void drawGuiImage (juce::Graphics& g, const juce::Image& image, int x, int y);
 
 /** The area (3, 3, 21, 21) inside a 29 × 29 button that holds its letter, symbol and hover highlight. */

@@ -163,11 +163,18 @@ void releaseGuiResources()
         anyLoaded = anyLoaded || image->isValid();
         *image = juce::Image();
     }
+    const bool typefaceLoaded = guiTypeface != nullptr;
     guiTypeface = nullptr;
-    // The image cache still holds the decoded pixels; free those nobody else uses now rather than
-    // on the cache's timer. The cache exists whenever an image was loaded, so this never creates it.
+
+    // JUCE's image cache still holds the decoded pixels and its typeface and glyph caches still hold
+    // the typeface; free them now. Only while JUCE is up: those caches are singletons that must not
+    // be made again after its shutdown.
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        return;
     if (anyLoaded)
         juce::ImageCache::releaseUnusedImages();
+    if (typefaceLoaded)
+        juce::Typeface::clearTypefaceCache();
 }
 
 int guiResourcesDecodeCount() noexcept

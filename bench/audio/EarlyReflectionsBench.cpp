@@ -29,8 +29,27 @@
 
 using namespace tmv;
 
+namespace juce
+{
+// The platform's one-message dispatch (juce_events, Linux): what runDispatchLoopUntil is made of,
+// which the build leaves out with modal loops.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace
 {
+/** Dispatches messages on the calling (message) thread for the given time in ms. */
+void dispatchMessagesFor (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
+
+    do
+    {
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+    } while (juce::Time::getMillisecondCounterHiRes() < end);
+}
+
 /** The render state the pipeline holds for a room and a microphone set-up, built by its steps. */
 void fillRenderState (RoomRenderState& state, std::int32_t roomCode, std::int32_t microphoneSetup)
 {
@@ -243,7 +262,7 @@ struct InstanceRig
     {
         for (int attempt = 0; attempt < 500; ++attempt)
         {
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+            dispatchMessagesFor (10);
             for (int samples = 0; samples < 40000; samples += blockSize)
             {
                 fill();

@@ -1,7 +1,7 @@
 #include "core/AudioProcessorAdapter.h"
 
 #include "core/ParameterTable.h"
-#include "ui/PlaceholderEditor.h"
+#include "ui/EditorFactory.h"
 
 namespace tmv
 {
@@ -96,7 +96,7 @@ bool AudioProcessorAdapter::isBusesLayoutSupported (const BusesLayout& layouts) 
 
 juce::AudioProcessorEditor* AudioProcessorAdapter::createEditor()
 {
-    return new PlaceholderEditor (*this);
+    return createTmvEditor (*this);
 }
 
 void AudioProcessorAdapter::writeInstanceState (juce::OutputStream& output) const

@@ -34,12 +34,17 @@ public:
     UninitializedInstanceManager& getPlacementManager() noexcept { return placementManager; }
     RoomRenderPipeline& getRenderPipeline() noexcept { return renderPipeline; }
 
+    /** The editor hands in the function that frees its process-wide images and typeface; the
+        destructor calls it first. Message thread (the editor's constructor); null clears it. */
+    void setGuiResourceReleaser (void (*releaser)()) noexcept { guiResourceReleaser = releaser; }
+
 private:
     TmvGlobalSettings settings;
     ParameterSet globalParameters;
     RoomRenderPipeline renderPipeline;
     SoloManager soloManager;
     UninitializedInstanceManager placementManager;
+    void (*guiResourceReleaser)() = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE (TmvGlobalProcessor)
 };

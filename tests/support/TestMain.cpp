@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 
+#include "WindowManagerAtoms.h"
+
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -31,8 +33,26 @@ juce::File& homeSlot()
 }
 } // namespace
 
+namespace juce
+{
+// The platform's one-message dispatch (juce_events, Linux): what runDispatchLoopUntil is made of,
+// which the build leaves out with modal loops.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace tmvtest
 {
+void runDispatchLoopFor (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
+
+    do
+    {
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+    } while (juce::Time::getMillisecondCounterHiRes() < end);
+}
+
 juce::File testHome() { return homeSlot(); }
 
 bool pumpMessagesUntil (std::function<bool()> predicate, int timeoutMs)
@@ -42,19 +62,21 @@ bool pumpMessagesUntil (std::function<bool()> predicate, int timeoutMs)
     {
         if (juce::Time::getMillisecondCounterHiRes() >= end)
             return predicate();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        runDispatchLoopFor (5);
     }
     return true;
 }
 
 void pumpMessages (int milliseconds)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    runDispatchLoopFor (milliseconds);
 }
 
 void drainMessageQueue()
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    while (juce::dispatchNextMessageOnSystemQueue (true))
+    {
+    }
 }
 } // namespace tmvtest
 
@@ -62,6 +84,10 @@ int main (int argc, char** argv)
 {
     homeSlot() = makePrivateHome();
     ::testing::InitGoogleTest (&argc, argv);
+
+    if (std::getenv ("DISPLAY") != nullptr)
+        ensureWindowManagerAtoms();
+
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI juce;

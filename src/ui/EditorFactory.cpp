@@ -1,0 +1,11 @@
+#include "ui/EditorFactory.h"
+
+#include "ui/TmvUserInterface.h"
+
+namespace tmv
+{
+juce::AudioProcessorEditor* createTmvEditor (AudioProcessorAdapter& processor)
+{
+    return new TmvUserInterface (processor);
+}
+} // namespace tmv

@@ -18,13 +18,11 @@ struct Scenario
     const char* name;
     const char* description;
     int instances;
-    bool preferencesShown;
 };
 
 const Scenario scenarios[] = {
-    { "empty-editor", "the editor with two instances and its panels as empty slots", 2, false },
-    { "single-instance", "the editor of a process with one instance", 1, false },
-    { "preferences", "the editor with the preferences slot shown", 2, true },
+    { "empty-editor", "the editor with two instances and its panels as empty slots", 2 },
+    { "single-instance", "the editor of a process with one instance", 1 },
 };
 
 int usage()
@@ -89,7 +87,6 @@ int run (const juce::StringArray& args)
     {
         tmv::TmvUserInterface editor (dynamic_cast<tmv::TmvAudioProcessor&> (*processors.front()));
         editor.setSize (w, h);
-        editor.getPreferences().setVisible (scenario->preferencesShown);
         image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
     }
 

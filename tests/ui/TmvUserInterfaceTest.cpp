@@ -211,8 +211,17 @@ TEST (TmvUserInterface, TheLastInstanceReleasesTheImagesAndTheNextEditorDecodesA
     EXPECT_EQ (guiResourcesDecodeCount(), decodedBefore + 1);
 }
 
+/** Menus and alerts are windows: they need the X display that xvfb-run provides. */
+bool haveDisplay()
+{
+    return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
+}
+
 TEST (TmvUserInterface, ClosingOneEditorDismissesOnlyItsOwnMenus)
 {
+    if (! haveDisplay())
+        GTEST_SKIP() << "no X display";
+
     tmvtest::EditorFixture fixture (2, false);
     auto first = std::make_unique<TmvUserInterface> (fixture.processor (0));
     auto second = std::make_unique<TmvUserInterface> (fixture.processor (1));
@@ -243,6 +252,9 @@ TEST (TmvUserInterface, ClosingOneEditorDismissesOnlyItsOwnMenus)
 
 TEST (TmvUserInterface, AnEditorDestroyedWithAnAlertOpenRaisesNoAssertion)
 {
+    if (! haveDisplay())
+        GTEST_SKIP() << "no X display";
+
     tmvtest::EditorFixture fixture (1);
     auto& editor = *fixture.editor();
     auto* modalManager = juce::ModalComponentManager::getInstance();

@@ -251,3 +251,38 @@ TEST (TmvLookAndFeel, PopupMenuBackgroundAndOutline)
         << image.getPixelAt (0, 0).toString();
 }
 } // namespace
+
+namespace
+{
+/** The row as the preset browser draws it, and the text it should show drawn plainly. */
+TEST (TmvLookAndFeel, FileBrowserRowShowsTheNameWithoutItsExtension)
+{
+    const std::pair<const char*, const char*> rows[] = {
+        { "Strings.tmv2preset", "Strings" }, { "a.b.tmv2preset", "a.b" }, { "NoExtension", "NoExtension" },
+    };
+    TmvLookAndFeel lookAndFeel;
+    juce::TimeSliceThread thread ("unused");
+    juce::DirectoryContentsList contents (nullptr, thread);
+    juce::FileListComponent list (contents);
+
+    for (const auto& [file, shown] : rows)
+    {
+        for (const bool selected : { false, true })
+        {
+            juce::Image drawn (juce::Image::ARGB, 200, 20, true), expected (juce::Image::ARGB, 200, 20, true);
+            {
+                juce::Graphics g (drawn);
+                lookAndFeel.drawFileBrowserRow (g, 200, 20, juce::File(), file, nullptr, "1 KB", "today", false,
+                                                selected, 0, list);
+            }
+            {
+                juce::Graphics g (expected);
+                g.setColour (selected ? accentColour : captionColour);
+                g.setFont (getGuiFont().withHeight (14.0f));
+                g.drawText (shown, juce::Rectangle<int> (5, 2, 189, 18), juce::Justification::centredLeft, true);
+            }
+            EXPECT_EQ (tmvtest::matchingShare (drawn, expected, 0), 1.0) << file << (selected ? " selected" : "");
+        }
+    }
+}
+} // namespace

@@ -276,8 +276,15 @@ TEST (TmvUserInterface, AnEditorDestroyedWithAnAlertOpenRaisesNoAssertion)
 TEST (TmvUserInterface, OpensAndClosesQuickly)
 {
     tmvtest::EditorFixture fixture (3, false);
-    fixture.openEditor();    // resources decoded once
+    releaseGuiResources();
+    const auto decodedBefore = guiResourcesDecodeCount();
+    const auto first = juce::Time::getMillisecondCounterHiRes();
+    fixture.openEditor();    // the first editor of the ensemble decodes the images and the typeface
     fixture.closeEditor();
+    const auto firstCycle = juce::Time::getMillisecondCounterHiRes() - first;
+    EXPECT_EQ (guiResourcesDecodeCount(), decodedBefore + 1);
+    std::printf ("first editor open + close (with decoding): %.3f ms\n", firstCycle);
+    RecordProperty ("first-open-close-ms", juce::String (firstCycle, 3).toStdString());
     const auto start = juce::Time::getMillisecondCounterHiRes();
     constexpr int cycles = 10;
 

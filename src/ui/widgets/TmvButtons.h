@@ -24,7 +24,7 @@ protected:
     void paintButton (juce::Graphics&, bool isMouseOverButton, bool isButtonDown) override;
 
 private:
-    juce::Component* symbol = nullptr;
+    juce::Component::SafePointer<juce::Component> symbol;    // may go before the button
 
     JUCE_DECLARE_NON_COPYABLE (TmvButton)
 };

@@ -238,15 +238,16 @@ TEST (TmvUserInterface, ClosingOneEditorDismissesOnlyItsOwnMenus)
     ASSERT_EQ (modalManager->getNumModalComponents(), modalBefore + 2);
     EXPECT_EQ (first->getModals().getNumOpen(), 1);
 
+    // No message is dispatched until both editors are gone: a menu's own timer dismisses it when no
+    // window of the process has the focus, as on a bare X server.
     first.reset();
-    tmvtest::drainMessageQueue();
     EXPECT_EQ (modalManager->getNumModalComponents(), modalBefore + 1);
     EXPECT_EQ (second->getModals().getNumOpen(), 1) << "the other editor's menu stays open";
-    EXPECT_EQ (firstResults, 0) << "the closed editor's callback is skipped";
 
     second.reset();
-    tmvtest::drainMessageQueue();
     EXPECT_EQ (modalManager->getNumModalComponents(), modalBefore);
+    tmvtest::drainMessageQueue();
+    EXPECT_EQ (firstResults, 0) << "a closed editor's callbacks are skipped";
     EXPECT_EQ (secondResults, 0);
 }
 

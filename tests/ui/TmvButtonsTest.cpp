@@ -172,6 +172,27 @@ TEST (TmvButtons, SymbolComponentSitsInItsAreaAndForwardsClicks)
     button.removeChildComponent (&symbol);
 }
 
+TEST (TmvButtons, MouseClicksToggleThroughJuceButtonLogic)
+{
+    TmvToggleButton toggle;
+    toggle.setClickingTogglesState (true);
+    toggle.setVisible (true);
+    int clicks = 0;
+    toggle.onClick = [&] { ++clicks; };
+    tmvtest::MouseDriver mouse (toggle);
+
+    mouse.down ({ 8.0f, 8.0f });
+    EXPECT_TRUE (toggle.isDown());
+    mouse.up ({ 8.0f, 8.0f });
+    EXPECT_TRUE (toggle.getToggleState());
+    EXPECT_EQ (clicks, 1);
+
+    mouse.down ({ 8.0f, 8.0f });
+    mouse.up ({ 8.0f, 8.0f });
+    EXPECT_FALSE (toggle.getToggleState());
+    EXPECT_EQ (clicks, 2);
+}
+
 TEST (TmvLabel, EditorFonts)
 {
     TmvLookAndFeel lookAndFeel;

@@ -116,6 +116,25 @@ TEST (TmvUserInterface, GripAndHostDragsSnapToFiftyPixels)
     EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (0, 0, 1200, 750)) << "the host's drag";
 }
 
+TEST (TmvUserInterface, DraggingTheCornerGripSnaps)
+{
+    const GripRow rows[] = { { 1234, 777, 1200, 750 }, { 999, 699, 1000, 700 }, { 1649, 1149, 1600, 1100 } };
+    tmvtest::EditorFixture fixture (1);
+    auto& editor = *fixture.editor();
+
+    for (const auto& row : rows)
+    {
+        editor.setSize (1350, 800);
+        tmvtest::MouseDriver grip (editor.getCornerResizer());
+        grip.down ({ 5.0f, 5.0f });
+        grip.drag ({ 5.0f + (float) (row.w - 1350), 5.0f + (float) (row.h - 800) });
+        grip.up ({ 5.0f + (float) (row.w - 1350), 5.0f + (float) (row.h - 800) });
+        EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (0, 0, row.snappedW, row.snappedH)) << row.w << "x" << row.h;
+        EXPECT_EQ (globalSet().getString (Parameters::uiSize), editor.getBounds().toString());
+        EXPECT_EQ (editor.getCornerResizer().getBounds(), juce::Rectangle<int> (row.snappedW - 10, row.snappedH - 10, 10, 10));
+    }
+}
+
 struct RestoreRow
 {
     const char* text;

@@ -80,6 +80,17 @@ void drainMessageQueue()
 }
 } // namespace tmvtest
 
+#if defined(__SANITIZE_ADDRESS__)
+// The process keeps one X connection of its own open for its whole life (ensureWindowManagerAtoms:
+// the server keeps interned atoms only while a client stays connected) and never closes it. The
+// X libraries are built without frame pointers, so their stacks end inside them: allocations made
+// in libX11 and libxcb are suppressed by library, every other leak still fails the run.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libX11.so\nleak:libxcb.so\n";
+}
+#endif
+
 int main (int argc, char** argv)
 {
     homeSlot() = makePrivateHome();

@@ -286,3 +286,68 @@ TEST (TmvLookAndFeel, FileBrowserRowShowsTheNameWithoutItsExtension)
     }
 }
 } // namespace
+
+namespace
+{
+/** The label's own painting, without its children (the in-place editor). */
+juce::Image drawnLabel (TmvLookAndFeel& lookAndFeel, juce::Label& label)
+{
+    juce::Image image (juce::Image::ARGB, label.getWidth(), label.getHeight(), true);
+    juce::Graphics g (image);
+    lookAndFeel.drawLabel (g, label);
+    return image;
+}
+
+/** Whether any pixel of the image is not fully transparent. */
+bool anythingDrawn (const juce::Image& image)
+{
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y).getAlpha() != 0)
+                return true;
+
+    return false;
+}
+
+TEST (TmvLookAndFeel, ALabelBeingEditedDrawsOnlyItsField)
+{
+    // The in-place editor takes the keyboard focus, which needs a window: the X display of xvfb-run.
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "no X display";
+
+    TmvLookAndFeel lookAndFeel;
+
+    for (const auto* name : { "s", "caption" })
+    {
+        SCOPED_TRACE (name);
+        TmvLabel label;
+        label.setLookAndFeel (&lookAndFeel);
+        label.setName (name);
+        label.setText ("12.5", juce::dontSendNotification);
+        label.setBounds (0, 0, 60, 20);
+        label.setVisible (true);
+        label.addToDesktop (0);
+
+        const auto idle = drawnLabel (lookAndFeel, label);
+        label.showEditor();
+        ASSERT_TRUE (label.isBeingEdited());
+        const auto editing = drawnLabel (lookAndFeel, label);
+
+        juce::Image field (juce::Image::ARGB, 60, 20, true);
+        {
+            juce::Graphics g (field);
+            drawInsetField (g, { 0, 0, 60, 20 }, true);
+        }
+
+        if (juce::String (name) == "s")
+            EXPECT_EQ (tmvtest::matchingShare (editing, field, 0), 1.0) << "only the field, no text";
+        else
+            EXPECT_FALSE (anythingDrawn (editing)) << "nothing of its own";
+
+        EXPECT_TRUE (anythingDrawn (idle)) << "the text shows while not editing";
+        label.hideEditor (true);
+        label.removeFromDesktop();
+        label.setLookAndFeel (nullptr);
+    }
+}
+} // namespace

@@ -8,7 +8,7 @@ packages=(
     libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev
     libxcursor-dev libxext-dev libgl-dev libpng-dev libjpeg-dev zlib1g-dev lv2-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev libfftw3-dev
-    xvfb xauth qemu-user clang libclang-rt-14-dev
+    xvfb xauth qemu-user clang libclang-rt-14-dev fonts-dejavu-extra
 )
 
 missing=()

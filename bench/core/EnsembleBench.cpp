@@ -1,3 +1,4 @@
+#include "support/MessageLoop.h"
 #include "audio/room/RoomSimulator.h"
 #include "audio/path/TmvAudioSignalPath.h"
 #include "state/ParameterTable.h"
@@ -192,7 +193,7 @@ struct Ensemble
     {
         for (int attempt = 0; attempt < 200; ++attempt)
         {
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+            tmvbench::dispatchMessagesFor (10);
             for (int samples = 0; samples < 40000; samples += blockSize)
                 cycle();
 

@@ -10,21 +10,27 @@ PluginInstanceSelection::PluginInstanceSelection (PluginInstanceDatabase& databa
 
 PluginInstanceSelection::~PluginInstanceSelection()
 {
+    // Under the database lock: a removal running on another thread finishes first.
     database.removeListener (this);
+    cancelPendingUpdate();
 }
 
 void PluginInstanceSelection::select (PluginInstance* instance)
 {
-    if (instance != nullptr && database.indexOf (instance) >= 0)
     {
-        if (instance == current)
-            return;
+        const juce::ScopedLock sl (PluginInstanceDatabase::getLock());
 
-        current = instance;
-    }
-    else
-    {
-        current = &defaultInstance;
+        if (instance != nullptr && database.indexOf (instance) >= 0)
+        {
+            if (instance == current.load())
+                return;
+
+            current.store (instance);
+        }
+        else
+        {
+            current.store (&defaultInstance);
+        }
     }
 
     notifyListeners();
@@ -32,10 +38,14 @@ void PluginInstanceSelection::select (PluginInstance* instance)
 
 void PluginInstanceSelection::instanceRemoved (PluginInstance& instance)
 {
-    if (&instance != current)
-        return;
+    auto* expected = &instance;
 
-    current = &defaultInstance;
+    if (current.compare_exchange_strong (expected, &defaultInstance))
+        triggerAsyncUpdate();
+}
+
+void PluginInstanceSelection::handleAsyncUpdate()
+{
     notifyListeners();
 }
 

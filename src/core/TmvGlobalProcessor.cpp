@@ -26,7 +26,9 @@ TmvGlobalProcessor::TmvGlobalProcessor (PluginInstanceDatabase& database)
 
 TmvGlobalProcessor::~TmvGlobalProcessor()
 {
-    // The editor's process-wide images and typeface are released here, before the members go.
+    // The editor's process-wide images and typeface go first, before the members.
+    if (guiResourceReleaser != nullptr)
+        guiResourceReleaser();
 }
 
 void TmvGlobalProcessor::writeState (juce::OutputStream& output)

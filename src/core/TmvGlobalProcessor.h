@@ -41,6 +41,10 @@ public:
         they use it, past this processor if they must. */
     const std::shared_ptr<SharedReflectionTables>& getReflectionTables() const noexcept override { return reflectionTables; }
 
+    /** The editor hands in the function that frees its process-wide images and typeface; the
+        destructor calls it first. Message thread (the editor's constructor); null clears it. */
+    void setGuiResourceReleaser (void (*releaser)()) noexcept { guiResourceReleaser = releaser; }
+
 private:
     TmvGlobalSettings settings;
     ParameterSet globalParameters;
@@ -48,6 +52,7 @@ private:
     SoloManager soloManager;
     UninitializedInstanceManager placementManager;
     std::shared_ptr<SharedReflectionTables> reflectionTables = std::make_shared<SharedReflectionTables>();
+    void (*guiResourceReleaser)() = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE (TmvGlobalProcessor)
 };

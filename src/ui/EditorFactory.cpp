@@ -1,12 +1,12 @@
 #include "ui/EditorFactory.h"
 
 #include "core/AudioProcessorAdapter.h"
-#include "ui/PlaceholderEditor.h"
+#include "ui/TmvUserInterface.h"
 
 namespace tmv
 {
 juce::AudioProcessorEditor* createTmvEditor (AudioProcessorAdapter& processor)
 {
-    return new PlaceholderEditor (processor);
+    return new TmvUserInterface (processor);
 }
 } // namespace tmv

@@ -6,7 +6,7 @@ namespace tmv
 {
 class AudioProcessorAdapter;
 
-/** The editor of one processor; the plug-in target hands this to every processor it builds.
-    Message thread. */
+/** The processor's editor: a new TmvUserInterface for it, owned by the caller. The plug-in
+    target hands this to every processor it builds. Message thread. */
 juce::AudioProcessorEditor* createTmvEditor (AudioProcessorAdapter& processor);
 } // namespace tmv

@@ -4,6 +4,7 @@
 #include "state/ParameterTable.h"
 #include "core/PluginInstanceDatabase.h"
 #include "core/PluginInstanceSelection.h"
+#include "support/TestSupport.h"
 #include "core/TmvGlobalProcessor.h"
 
 #include <gtest/gtest.h>
@@ -227,7 +228,9 @@ TEST (PluginInstanceSelection, FallsBackToTheDefaultInstance)
     rig.db.unregisterInstance (rig.records[2]->instance);
     EXPECT_EQ (listener.calls, 1);
     rig.db.unregisterInstance (other);
-    EXPECT_EQ (selection.getCurrentInstance(), &own);
+    EXPECT_EQ (selection.getCurrentInstance(), &own) << "the fallback is stored at once";
+    EXPECT_EQ (listener.calls, 1) << "the listeners hear of it on the message thread, later";
+    tmvtest::drainMessageQueue();
     EXPECT_EQ (listener.calls, 2);
 
     // An instance not in the database selects the default, told even when it was current.

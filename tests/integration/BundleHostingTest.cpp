@@ -540,7 +540,7 @@ public:
     bool restoreAndSettle (const juce::MemoryBlock& chunk, double sampleRate, int blockSize)
     {
         processor->setStateInformation (chunk.getData(), (int) chunk.getSize());
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+        tmvtest::runDispatchLoopFor (300);
         processor->prepareToPlay (sampleRate, blockSize);
 
         juce::MidiBuffer midi;
@@ -549,7 +549,7 @@ public:
 
         for (int round = 0; round < 200; ++round)
         {
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+            tmvtest::runDispatchLoopFor (20);
 
             for (int samples = 0; samples < (int) sampleRate / 4; samples += blockSize)
             {

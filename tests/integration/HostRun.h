@@ -129,4 +129,7 @@ public:
 private:
     juce::MemoryBlock defaultChunk;
 };
+
+/** Dispatches messages on the calling (message) thread for the given time in ms. */
+void runDispatchLoopFor (int milliseconds);
 } // namespace tmvtest

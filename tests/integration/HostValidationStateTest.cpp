@@ -319,10 +319,6 @@ class EditorWhileProcessingTest : public ::testing::TestWithParam<const BundleFo
 
 TEST_P (EditorWhileProcessingTest, OpensAndClosesWhileAudioRuns)
 {
-#if ! __has_include("ui/TmvUserInterface.h")
-    GTEST_SKIP() << "createEditor returns the PlaceholderEditor (src/ui/PlaceholderEditor.h), the product's "
-                    "name on a plain background; this runs once the stage editor TmvUserInterface exists";
-#endif
     // The editor needs the X display that the sandbox hides (xvfb-run provides one).
     const auto display = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
 

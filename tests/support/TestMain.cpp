@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 
+#include "WindowManagerAtoms.h"
+
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -31,8 +33,26 @@ juce::File& homeSlot()
 }
 } // namespace
 
+namespace juce
+{
+// The platform's one-message dispatch (juce_events, Linux): what runDispatchLoopUntil is made of,
+// which the build leaves out with modal loops.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace tmvtest
 {
+void runDispatchLoopFor (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
+
+    do
+    {
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+    } while (juce::Time::getMillisecondCounterHiRes() < end);
+}
+
 juce::File testHome() { return homeSlot(); }
 
 bool pumpMessagesUntil (std::function<bool()> predicate, int timeoutMs)
@@ -42,26 +62,43 @@ bool pumpMessagesUntil (std::function<bool()> predicate, int timeoutMs)
     {
         if (juce::Time::getMillisecondCounterHiRes() >= end)
             return predicate();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        runDispatchLoopFor (5);
     }
     return true;
 }
 
 void pumpMessages (int milliseconds)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    runDispatchLoopFor (milliseconds);
 }
 
 void drainMessageQueue()
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    while (juce::dispatchNextMessageOnSystemQueue (true))
+    {
+    }
 }
 } // namespace tmvtest
+
+#if defined(__SANITIZE_ADDRESS__)
+// The process keeps one X connection of its own open for its whole life (ensureWindowManagerAtoms:
+// the server keeps interned atoms only while a client stays connected) and never closes it. The
+// X libraries are built without frame pointers, so their stacks end inside them: allocations made
+// in libX11 and libxcb are suppressed by library, every other leak still fails the run.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libX11.so\nleak:libxcb.so\n";
+}
+#endif
 
 int main (int argc, char** argv)
 {
     homeSlot() = makePrivateHome();
     ::testing::InitGoogleTest (&argc, argv);
+
+    if (std::getenv ("DISPLAY") != nullptr)
+        ensureWindowManagerAtoms();
+
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI juce;

@@ -16,6 +16,9 @@ bool pumpMessagesUntil (std::function<bool()> predicate, int timeoutMs);
 /** Runs the JUCE message loop for the given time in ms. */
 void pumpMessages (int milliseconds);
 
+/** Dispatches messages on the calling (message) thread for the given time in ms. */
+void runDispatchLoopFor (int milliseconds);
+
 /** Delivers every message already posted to the message queue, without waiting for timers. */
 void drainMessageQueue();
 } // namespace tmvtest

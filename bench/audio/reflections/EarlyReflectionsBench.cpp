@@ -1,3 +1,4 @@
+#include "support/MessageLoop.h"
 #include "audio/reflections/ReflectionTapRenderer.h"
 #include "audio/room/RoomSimulator.h"
 #include "audio/room/RoomSimulatorSignalPath.h"
@@ -31,6 +32,8 @@ using namespace tmv;
 
 namespace
 {
+using tmvbench::dispatchMessagesFor;
+
 /** The render state the pipeline holds for a room and a microphone set-up, built by its steps. */
 void fillRenderState (RoomRenderState& state, std::int32_t roomCode, std::int32_t microphoneSetup)
 {
@@ -243,7 +246,7 @@ struct InstanceRig
     {
         for (int attempt = 0; attempt < 500; ++attempt)
         {
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+            dispatchMessagesFor (10);
             for (int samples = 0; samples < 40000; samples += blockSize)
             {
                 fill();

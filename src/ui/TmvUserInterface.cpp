@@ -1,0 +1,182 @@
+#include "ui/TmvUserInterface.h"
+
+#include "core/AudioProcessorAdapter.h"
+#include "state/ParameterTable.h"
+#include "core/TmvGlobalProcessor.h"
+#include "ui/base/GuiResources.h"
+#include "ui/base/ParameterWrite.h"
+#include "ui/base/PluginInstanceComponent.h"
+
+namespace tmv
+{
+namespace
+{
+const auto uiSizeId = fourCharCode ("UiSz");
+
+/** Down to a multiple of 50 (truncating), then into [low, high]. */
+int snapSide (int value, int low, int high) noexcept
+{
+    return juce::jlimit (low, high, 50 * (value / 50));
+}
+
+PluginInstanceDatabase& theDatabase()
+{
+    auto* database = ensurePluginInstanceDatabase();
+    jassert (database != nullptr);    // the editor's own processor has joined it
+    return *database;
+}
+
+/** The selected instance's controls until they exist: an empty panel bound to the instance. */
+class EmptyInstanceControls : public PluginInstanceComponent
+{
+public:
+    EmptyInstanceControls (PluginInstance& instance, InstanceListWatcher& watcher)
+        : PluginInstanceComponent (instance, &watcher)
+    {
+        setName ("instanceControls");
+    }
+};
+} // namespace
+
+//==============================================================================
+void TmvUserInterface::TmvUserInterfaceBoundsConstrainer::checkBounds (juce::Rectangle<int>& bounds,
+                                                                       const juce::Rectangle<int>&,
+                                                                       const juce::Rectangle<int>&, bool, bool,
+                                                                       bool, bool)
+{
+    bounds.setSize (snapSide (bounds.getWidth(), minimumWidth, maximumWidth),
+                    snapSide (bounds.getHeight(), minimumHeight, maximumHeight));
+}
+
+//==============================================================================
+TmvUserInterface::InstanceControlsContainer::InstanceControlsContainer (PluginInstanceSelection& selectionToFollow,
+                                                                        InstanceListWatcher& watcherToUse)
+    : SelectionBasedPluginInstanceComponent (selectionToFollow), watcher (watcherToUse)
+{
+}
+
+juce::Component* TmvUserInterface::InstanceControlsContainer::createContentComponent (PluginInstance& instance)
+{
+    return new EmptyInstanceControls (instance, watcher);
+}
+
+//==============================================================================
+TmvUserInterface::TmvUserInterface (AudioProcessorAdapter& processor) : juce::AudioProcessorEditor (processor)
+{
+    auto& database = theDatabase();
+    selection = std::make_unique<PluginInstanceSelection> (database, processor.getPluginInstance());
+    watcher = std::make_unique<InstanceListWatcher> (database);
+
+    instanceControls = std::make_unique<InstanceControlsContainer> (*selection, *watcher);
+    instanceControls->selectionChanged();
+
+    cornerResizer = std::make_unique<juce::ResizableCornerComponent> (this, &constrainer);
+
+    if (auto* global = database.getGlobalProcessor())
+    {
+        globalParameters = &global->getGlobalParameters();
+        // The last instance's global processor frees the process-wide images and typeface first.
+        global->setGuiResourceReleaser (&releaseGuiResources);
+    }
+
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+    setName ("TmvUserInterface");
+
+    addAndMakeVisible (toolbar);
+    addAndMakeVisible (instanceList);
+    addAndMakeVisible (globalControls);
+    addAndMakeVisible (*instanceControls);
+    addAndMakeVisible (stage);
+    addAndMakeVisible (*cornerResizer);
+
+    setLookAndFeel (&lookAndFeel);
+    preferences.setSize (600, 310);
+    addChildComponent (preferences);
+
+    // The host's own drags go through the same snapping as the grip.
+    setResizable (true, false);
+    setConstrainer (&constrainer);
+
+    restoreSize();
+}
+
+TmvUserInterface::~TmvUserInterface()
+{
+    if (juce::Component::getCurrentlyFocusedComponent() != nullptr)
+        juce::Component::unfocusAllComponents();
+
+    modals.dismissAll();
+    setConstrainer (nullptr);
+    setLookAndFeel (nullptr);
+
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &lookAndFeel)
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}
+
+juce::Rectangle<int> TmvUserInterface::sizeFromText (const juce::String& text)
+{
+    const auto r = juce::Rectangle<int>::fromString (text);
+
+    if (r.getWidth() == 0 || r.getHeight() == 0)
+        return { r.getX(), r.getY(), defaultWidth, defaultHeight };
+
+    return { r.getX(), r.getY(), juce::jlimit (minimumWidth, maximumWidth, r.getWidth()),
+             juce::jlimit (minimumHeight, maximumHeight, r.getHeight()) };
+}
+
+void TmvUserInterface::restoreSize()
+{
+    const auto text = globalParameters != nullptr ? globalParameters->getString (uiSizeId) : juce::String();
+    const auto stored = juce::Rectangle<int>::fromString (text);
+    const auto wanted = sizeFromText (text);
+
+    if (stored.getWidth() == 0 || stored.getHeight() == 0 || (stored.getX() == -1 && stored.getY() == -1))
+        setSize (wanted.getWidth(), wanted.getHeight());
+    else if (wanted != getBounds())
+        setBounds (wanted);
+}
+
+void TmvUserInterface::resized()
+{
+    const auto w = getWidth();
+    const auto h = getHeight();
+
+    toolbar.setBounds (20, 56, w - 40, 26);
+    instanceList.setBounds (20, 82, 290, h - 82);
+    globalControls.setBounds (w - 260, instanceList.getY(), 240, instanceList.getHeight());
+    instanceControls->setBounds (instanceList.getRight(), h - 258, w - 570, 258);
+
+    stageArea = juce::Rectangle<int>::leftTopRightBottom (instanceList.getRight(), instanceList.getY(),
+                                                         globalControls.getX(), instanceControls->getY());
+    stage.setBounds (stageArea.reduced (5));
+    cornerResizer->setBounds (w - 10, h - 10, 10, 10);
+
+    if (globalParameters != nullptr)
+    {
+        // Only a real change is written: the host then saves nothing new for a plain re-layout.
+        const auto text = getBounds().toString();
+
+        if (globalParameters->getString (uiSizeId) != text)
+            writeParameter (*globalParameters, uiSizeId, text);
+    }
+
+    preferences.setTopLeftPosition (w / 2 - 300, h / 2 - 155);
+    repaint();
+}
+
+void TmvUserInterface::paint (juce::Graphics& g)
+{
+    if (backgroundImage.isValid())
+        drawGuiImage (g, backgroundImage, (int) ((float) (getWidth() - backgroundImage.getWidth()) * 0.5f), 0);
+
+    drawSideStrip (g, { 0, 0, 20, getHeight() });
+    drawSideStrip (g, { getWidth() - 20, 0, 20, getHeight() });
+    drawWideRaisedBevel (g, stageArea);
+    drawStageWell (g, stageArea);
+}
+
+void TmvUserInterface::paintOverChildren (juce::Graphics& g)
+{
+    drawStageGloss (g, stageArea);
+}
+} // namespace tmv

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "core/PluginInstanceSelection.h"
+#include "ui/base/EditorModals.h"
+#include "ui/base/InstanceListWatcher.h"
+#include "ui/base/SelectionBasedPluginInstanceComponent.h"
+#include "ui/base/TmvLookAndFeel.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+namespace tmv
+{
+class AudioProcessorAdapter;
+class ParameterSet;
+
+/** The plug-in's editor window: owns every panel, lays them out from its width and height, paints
+    the background and the frame of the stage area, keeps its size in the global "UI Size" ('UiSz')
+    and restores it on opening, and snaps corner and host drags to steps of 50 pixels. Every editor
+    shows all instances of the process; which one it edits is its selection's current instance.
+    Message thread only. */
+class TmvUserInterface : public juce::AudioProcessorEditor
+{
+public:
+    /** Snaps a proposed size down to steps of 50, within 1000–1600 × 700–1100; x and y stay. */
+    class TmvUserInterfaceBoundsConstrainer : public juce::ComponentBoundsConstrainer
+    {
+    public:
+        void checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previousBounds,
+                          const juce::Rectangle<int>& limits, bool isStretchingTop, bool isStretchingLeft,
+                          bool isStretchingBottom, bool isStretchingRight) override;
+    };
+
+    /** The container of the selected instance's controls (its content is an empty slot until the
+        instance controls exist). */
+    class InstanceControlsContainer : public SelectionBasedPluginInstanceComponent
+    {
+    public:
+        InstanceControlsContainer (PluginInstanceSelection& selection, InstanceListWatcher& watcher);
+        juce::Component* createContentComponent (PluginInstance& instance) override;
+
+    private:
+        InstanceListWatcher& watcher;
+    };
+
+    /** Builds the editor for the processor's instance, last restoring its size from 'UiSz'. */
+    explicit TmvUserInterface (AudioProcessorAdapter& processor);
+    /** Unfocuses, dismisses this editor's own menus and alerts, then destroys the members in
+        reverse order. */
+    ~TmvUserInterface() override;
+
+    void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
+    /** Lays out the children, stores the bounds in 'UiSz' when its text changes, centres the
+        preferences and repaints. */
+    void resized() override;
+
+    /** Reads 'UiSz' and sets the size (clamped, not snapped); 1350 × 800 when it is unusable. */
+    void restoreSize();
+
+    /** The size a stored rectangle gives: each side clamped to its range, or the default size
+        when a side is zero. */
+    static juce::Rectangle<int> sizeFromText (const juce::String& text);
+
+    /** The area between the four panels, as the last layout computed it. */
+    juce::Rectangle<int> getStageArea() const noexcept { return stageArea; }
+
+    PluginInstanceSelection& getSelection() noexcept { return *selection; }
+    InstanceListWatcher& getWatcher() noexcept { return *watcher; }
+    EditorModals& getModals() noexcept { return modals; }
+    TmvLookAndFeel& getTmvLookAndFeel() noexcept { return lookAndFeel; }
+    TmvUserInterfaceBoundsConstrainer& getSnapper() noexcept { return constrainer; }
+
+    juce::Component& getToolbar() noexcept { return toolbar; }
+    juce::Component& getInstanceList() noexcept { return instanceList; }
+    juce::Component& getGlobalControls() noexcept { return globalControls; }
+    InstanceControlsContainer& getInstanceControls() noexcept { return *instanceControls; }
+    juce::Component& getStage() noexcept { return stage; }
+    juce::Component& getPreferences() noexcept { return preferences; }
+    juce::ResizableCornerComponent& getCornerResizer() noexcept { return *cornerResizer; }
+
+    static constexpr int defaultWidth = 1350, defaultHeight = 800;
+    static constexpr int minimumWidth = 1000, maximumWidth = 1600;
+    static constexpr int minimumHeight = 700, maximumHeight = 1100;
+
+private:
+    TmvLookAndFeel lookAndFeel;
+    std::unique_ptr<PluginInstanceSelection> selection;
+    std::unique_ptr<InstanceListWatcher> watcher;
+    juce::Component toolbar { "toolbar" };
+    juce::Component instanceList { "instanceList" };
+    juce::Component globalControls { "globalControls" };
+    std::unique_ptr<InstanceControlsContainer> instanceControls;
+    juce::Component stage { "stage" };
+    juce::Rectangle<int> stageArea;
+    TmvUserInterfaceBoundsConstrainer constrainer;
+    std::unique_ptr<juce::ResizableCornerComponent> cornerResizer;
+    ParameterSet* globalParameters = nullptr;
+    juce::Component preferences { "preferences" };
+    EditorModals modals;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TmvUserInterface)
+};
+} // namespace tmv

@@ -1,0 +1,330 @@
+#include "support/TestSupport.h"
+#include "support/UiRender.h"
+
+#include "state/ParameterTable.h"
+#include "core/TmvAudioProcessor.h"
+#include "core/TmvGlobalProcessor.h"
+#include "ui/TmvUserInterface.h"
+#include "ui/base/GuiResources.h"
+
+#include <gtest/gtest.h>
+
+using namespace tmv;
+
+namespace
+{
+ParameterSet& globalSet()
+{
+    return getPluginInstanceDatabase()->getGlobalProcessor()->getGlobalParameters();
+}
+
+/** Counts 'UiSz' notifications. */
+struct SizeListener : ParameterListener
+{
+    SizeListener() { addParameterId (fourCharCode ("UiSz")); }
+    ~SizeListener() override { leaveAllLists(); }
+    void parametersChanged() override { ++calls; }
+    int calls = 0;
+};
+
+struct LayoutRow
+{
+    int w, h;
+    juce::Rectangle<int> stageArea;
+};
+
+TEST (TmvUserInterface, LayoutFollowsTheWindowSize)
+{
+    const LayoutRow rows[] = {
+        { 1000, 700, { 310, 82, 430, 360 } },
+        { 1350, 800, { 310, 82, 780, 460 } },
+        { 1600, 1100, { 310, 82, 1030, 760 } },
+    };
+    tmvtest::EditorFixture fixture (1);
+    auto& editor = *fixture.editor();
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (juce::String (row.w) + "x" + juce::String (row.h));
+        editor.setSize (row.w, row.h);
+        EXPECT_EQ (editor.getToolbar().getBounds(), juce::Rectangle<int> (20, 56, row.w - 40, 26));
+        EXPECT_EQ (editor.getInstanceList().getBounds(), juce::Rectangle<int> (20, 82, 290, row.h - 82));
+        EXPECT_EQ (editor.getGlobalControls().getBounds(), juce::Rectangle<int> (row.w - 260, 82, 240, row.h - 82));
+        EXPECT_EQ (editor.getInstanceControls().getBounds(), juce::Rectangle<int> (310, row.h - 258, row.w - 570, 258));
+        EXPECT_EQ (editor.getStageArea(), row.stageArea);
+        EXPECT_EQ (editor.getStage().getBounds(), row.stageArea.reduced (5));
+        EXPECT_EQ (editor.getCornerResizer().getBounds(), juce::Rectangle<int> (row.w - 10, row.h - 10, 10, 10));
+        EXPECT_EQ (editor.getPreferences().getBounds(), juce::Rectangle<int> (row.w / 2 - 300, row.h / 2 - 155, 600, 310));
+        EXPECT_FALSE (editor.getPreferences().isVisible());
+        ASSERT_NE (editor.getInstanceControls().getContentComponent(), nullptr);
+        EXPECT_EQ (editor.getInstanceControls().getContentComponent()->getBounds(),
+                   editor.getInstanceControls().getLocalBounds());
+    }
+}
+
+TEST (TmvUserInterface, ChildrenInZOrderAndNamed)
+{
+    tmvtest::EditorFixture fixture (1);
+    auto& editor = *fixture.editor();
+    EXPECT_EQ (editor.getName(), "TmvUserInterface");
+    const juce::Component* expected[] = { &editor.getToolbar(), &editor.getInstanceList(), &editor.getGlobalControls(),
+                                          &editor.getInstanceControls(), &editor.getStage(), &editor.getCornerResizer(),
+                                          &editor.getPreferences() };
+    ASSERT_EQ (editor.getNumChildComponents(), 7);
+
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ (editor.getChildComponent (i), expected[i]) << "child " << i;
+
+    EXPECT_EQ (&editor.getLookAndFeel(), &editor.getTmvLookAndFeel());
+    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &editor.getTmvLookAndFeel());
+    EXPECT_TRUE (editor.isResizable());
+    EXPECT_EQ (editor.getConstrainer(), &editor.getSnapper());
+}
+
+TEST (TmvUserInterface, DestructionDropsTheDefaultLookAndFeel)
+{
+    tmvtest::EditorFixture fixture (1, false);
+    auto* first = &fixture.openEditor().getTmvLookAndFeel();
+    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), first);
+    fixture.closeEditor();
+    EXPECT_NE (dynamic_cast<TmvLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()), first);
+}
+
+struct GripRow
+{
+    int w, h, snappedW, snappedH;
+};
+
+TEST (TmvUserInterface, GripAndHostDragsSnapToFiftyPixels)
+{
+    const GripRow rows[] = {
+        { 1234, 777, 1200, 750 }, { 999, 699, 1000, 700 }, { 1649, 1149, 1600, 1100 },
+        { 1549, 949, 1500, 900 }, { 1000, 700, 1000, 700 }, { -20, 0, 1000, 700 },
+    };
+    TmvUserInterface::TmvUserInterfaceBoundsConstrainer snapper;
+
+    for (const auto& row : rows)
+    {
+        juce::Rectangle<int> bounds (7, 9, row.w, row.h);
+        snapper.checkBounds (bounds, {}, {}, false, false, true, true);
+        EXPECT_EQ (bounds, juce::Rectangle<int> (7, 9, row.snappedW, row.snappedH)) << row.w << "x" << row.h;
+    }
+
+    tmvtest::EditorFixture fixture (1);
+    auto& editor = *fixture.editor();
+    editor.setBoundsConstrained ({ 0, 0, 1234, 777 });
+    EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (0, 0, 1200, 750)) << "the host's drag";
+}
+
+TEST (TmvUserInterface, DraggingTheCornerGripSnaps)
+{
+    const GripRow rows[] = { { 1234, 777, 1200, 750 }, { 999, 699, 1000, 700 }, { 1649, 1149, 1600, 1100 } };
+    tmvtest::EditorFixture fixture (1);
+    auto& editor = *fixture.editor();
+
+    for (const auto& row : rows)
+    {
+        editor.setSize (1350, 800);
+        tmvtest::MouseDriver grip (editor.getCornerResizer());
+        grip.down ({ 5.0f, 5.0f });
+        grip.drag ({ 5.0f + (float) (row.w - 1350), 5.0f + (float) (row.h - 800) });
+        grip.up ({ 5.0f + (float) (row.w - 1350), 5.0f + (float) (row.h - 800) });
+        EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (0, 0, row.snappedW, row.snappedH)) << row.w << "x" << row.h;
+        EXPECT_EQ (globalSet().getString (Parameters::uiSize), editor.getBounds().toString());
+        EXPECT_EQ (editor.getCornerResizer().getBounds(), juce::Rectangle<int> (row.snappedW - 10, row.snappedH - 10, 10, 10));
+    }
+}
+
+struct RestoreRow
+{
+    const char* text;
+    juce::Rectangle<int> bounds;
+};
+
+TEST (TmvUserInterface, RestoresTheStoredSizeClampedNotSnapped)
+{
+    const RestoreRow rows[] = {
+        { "0 0 1234 777", { 0, 0, 1234, 777 } },
+        { "0 0 -5 99999", { 0, 0, 1000, 1100 } },
+        { "-1 -1 1350 800", { 0, 0, 1350, 800 } },
+        { "-1,-1;1400\t900", { 0, 0, 1400, 900 } },
+        { "", { 0, 0, 1350, 800 } },
+        { "garbage", { 0, 0, 1350, 800 } },
+        { "0 0 0 900", { 0, 0, 1350, 800 } },
+        { "0 0 1100", { 0, 0, 1350, 800 } },
+        { "5 6 1500 1000", { 5, 6, 1500, 1000 } },
+    };
+    tmvtest::EditorFixture fixture (1, false);
+
+    for (const auto& row : rows)
+    {
+        globalSet().setValue (Parameters::uiSize, juce::String (row.text));
+        auto& editor = fixture.openEditor();
+        EXPECT_EQ (editor.getBounds(), row.bounds) << "'" << row.text << "'";
+        fixture.closeEditor();
+    }
+}
+
+TEST (TmvUserInterface, SizeIsWrittenOnlyWhenItChanges)
+{
+    tmvtest::EditorFixture fixture (1, false);
+    globalSet().setValue (Parameters::uiSize, Parameters::uiSize.getDefaultValue());
+    SizeListener listener;
+    globalSet().getListeners().addListener (&listener);
+
+    auto& editor = fixture.openEditor();
+    EXPECT_EQ (globalSet().getString (Parameters::uiSize), "0 0 1350 800");
+    EXPECT_EQ (listener.calls, 1) << "opening writes once";
+
+    editor.resized();
+    editor.setSize (1350, 800);
+    EXPECT_EQ (listener.calls, 1) << "an unchanged layout writes nothing";
+
+    editor.setSize (1400, 900);
+    EXPECT_EQ (globalSet().getString (Parameters::uiSize), "0 0 1400 900");
+    EXPECT_EQ (listener.calls, 2);
+
+    fixture.closeEditor();
+    fixture.openEditor();
+    EXPECT_EQ (fixture.editor()->getBounds(), juce::Rectangle<int> (0, 0, 1400, 900)) << "the next editor opens at it";
+    EXPECT_EQ (listener.calls, 2);
+}
+
+/** Counts the host's "project modified" calls. */
+struct HostDisplayListener : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        modified += details.nonParameterStateChanged ? 1 : 0;
+    }
+    int modified = 0;
+};
+
+TEST (TmvUserInterface, ResizingDoesNotMarkTheProjectModified)
+{
+    tmvtest::EditorFixture fixture (1, false);
+    HostDisplayListener host;
+    fixture.processor (0).addListener (&host);
+    fixture.openEditor().setSize (1500, 1000);
+    EXPECT_EQ (host.modified, 0);
+    fixture.processor (0).removeListener (&host);
+}
+
+TEST (TmvUserInterface, TheLastInstanceReleasesTheImagesAndTheNextEditorDecodesAgain)
+{
+    // Nothing else may hold the ensemble in this test.
+    ASSERT_EQ (getPluginInstanceDatabase(), nullptr);
+    int decodedBefore = 0;
+    {
+        tmvtest::EditorFixture fixture (1);
+        decodedBefore = guiResourcesDecodeCount();
+        EXPECT_TRUE (backgroundImage.isValid());
+        fixture.openEditor();
+        EXPECT_EQ (guiResourcesDecodeCount(), decodedBefore) << "a second editor decodes nothing";
+    }
+    EXPECT_FALSE (backgroundImage.isValid()) << "the global processor released them";
+    EXPECT_EQ (getGuiTypeface(), nullptr);
+
+    tmvtest::EditorFixture again (1);
+    EXPECT_EQ (guiResourcesDecodeCount(), decodedBefore + 1);
+}
+
+/** Menus and alerts are windows: they need the X display that xvfb-run provides. */
+bool haveDisplay()
+{
+    return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
+}
+
+TEST (TmvUserInterface, ClosingOneEditorDismissesOnlyItsOwnMenus)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "no X display";
+
+    tmvtest::EditorFixture fixture (2, false);
+    auto first = std::make_unique<TmvUserInterface> (fixture.processor (0));
+    auto second = std::make_unique<TmvUserInterface> (fixture.processor (1));
+    auto* modalManager = juce::ModalComponentManager::getInstance();
+    const auto modalBefore = modalManager->getNumModalComponents();
+
+    juce::PopupMenu menu;
+    menu.addItem (1, "one");
+    menu.addItem (2, "two");
+    int firstResults = 0, secondResults = 0;
+    const auto options = juce::PopupMenu::Options().withTargetScreenArea ({ 100, 100, 1, 1 });
+    first->getModals().showMenu (menu, options, first->getToolbar(), [&] (int) { ++firstResults; });
+    second->getModals().showMenu (menu, options, second->getToolbar(), [&] (int) { ++secondResults; });
+    ASSERT_EQ (modalManager->getNumModalComponents(), modalBefore + 2);
+    EXPECT_EQ (first->getModals().getNumOpen(), 1);
+
+    // No message is dispatched until both editors are gone: a menu's own timer dismisses it when no
+    // window of the process has the focus, as on a bare X server.
+    first.reset();
+    EXPECT_EQ (modalManager->getNumModalComponents(), modalBefore + 1);
+    EXPECT_EQ (second->getModals().getNumOpen(), 1) << "the other editor's menu stays open";
+
+    second.reset();
+    EXPECT_EQ (modalManager->getNumModalComponents(), modalBefore);
+    tmvtest::drainMessageQueue();
+    EXPECT_EQ (firstResults, 0) << "a closed editor's callbacks are skipped";
+    EXPECT_EQ (secondResults, 0);
+}
+
+TEST (TmvUserInterface, AnEditorDestroyedWithAnAlertOpenRaisesNoAssertion)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "no X display";
+
+    tmvtest::EditorFixture fixture (1);
+    auto& editor = *fixture.editor();
+    auto* modalManager = juce::ModalComponentManager::getInstance();
+    const auto modalBefore = modalManager->getNumModalComponents();
+    bool called = false;
+    juce::Component::SafePointer<juce::Component> guard (&editor);
+
+    juce::AlertWindow::showAsync (juce::MessageBoxOptions().withTitle ("Title").withMessage ("Message").withButton ("OK"),
+                                  [guard, &called] (int) { called = guard != nullptr; });
+    editor.getModals().track (juce::Component::getCurrentlyModalComponent());
+    ASSERT_EQ (modalManager->getNumModalComponents(), modalBefore + 1);
+
+    fixture.closeEditor();
+    tmvtest::drainMessageQueue();
+    EXPECT_EQ (modalManager->getNumModalComponents(), modalBefore);
+    EXPECT_FALSE (called);
+}
+
+TEST (TmvUserInterface, OpensAndClosesQuickly)
+{
+    tmvtest::EditorFixture fixture (3, false);
+    releaseGuiResources();
+    const auto decodedBefore = guiResourcesDecodeCount();
+    const auto first = juce::Time::getMillisecondCounterHiRes();
+    fixture.openEditor();    // the first editor of the ensemble decodes the images and the typeface
+    fixture.closeEditor();
+    const auto firstCycle = juce::Time::getMillisecondCounterHiRes() - first;
+    EXPECT_EQ (guiResourcesDecodeCount(), decodedBefore + 1);
+    std::printf ("first editor open + close (with decoding): %.3f ms\n", firstCycle);
+    RecordProperty ("first-open-close-ms", juce::String (firstCycle, 3).toStdString());
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    constexpr int cycles = 10;
+
+    for (int i = 0; i < cycles; ++i)
+    {
+        fixture.openEditor();
+        fixture.closeEditor();
+    }
+
+    const auto perCycle = (juce::Time::getMillisecondCounterHiRes() - start) / cycles;
+    RecordProperty ("open-close-ms", juce::String (perCycle, 3).toStdString());
+    std::printf ("editor open + close: %.3f ms\n", perCycle);
+    EXPECT_LT (perCycle, 200.0);
+}
+
+TEST (TmvUserInterface, EmptyEditorGolden)
+{
+    tmvtest::EditorFixture fixture (2);
+    auto& editor = *fixture.editor();
+    editor.setSize (1350, 800);
+    tmvtest::expectMatchesGolden (tmvtest::renderComponent (editor), "empty-editor-1350x800");
+}
+} // namespace

@@ -98,6 +98,27 @@ void AudioSignalPath::reset()
 
     if (path != nullptr)
         path->reset();
+
+    processedSinceReset.store (false);
+}
+
+bool AudioSignalPath::applyCurrentState()
+{
+    // A path already playing follows a restored state through its timers and ramps instead.
+    if (processedSinceReset.load() || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        return false;
+
+    // Lock order: message manager, holder, callback lock.
+    const juce::MessageManagerLock messageManagerLock;
+    const juce::ScopedLock sl (lock);
+
+    if (path == nullptr || ! built.isComplete() || processedSinceReset.load())
+        return false;
+
+    owner.suspendProcessing (true);
+    path->applyCurrentState();
+    owner.suspendProcessing (false);
+    return true;
 }
 
 bool AudioSignalPath::processBlock (juce::AudioBuffer<float>& buffer) noexcept
@@ -119,6 +140,10 @@ bool AudioSignalPath::processBlock (juce::AudioBuffer<float>& buffer) noexcept
         return false;
 
     path->process (buffer, buffer, numSamples);
+
+    if (! processedSinceReset.load (std::memory_order_relaxed))
+        processedSinceReset.store (true, std::memory_order_relaxed);
+
     return true;
 }
 
@@ -154,6 +179,7 @@ void AudioSignalPath::rebuildLocked (const PlaybackConfiguration& configuration)
         path->reset();
 
     built.copyFrom (configuration);
+    processedSinceReset.store (false);
 
     if (path != nullptr)
     {

@@ -54,6 +54,16 @@ public:
     /** Resets the path when one exists (releaseResources, end of prepareToPlay). */
     void reset();
 
+    /** After prepareToPlay or a restored state: when the path is prepared and has processed no
+        block since its last reset, lets it take the current parameters and first render frame at
+        once (AudioProcessingComponent::applyCurrentState) with processing suspended, under the
+        message manager's lock (the instance's timers run on the message thread). Later edits keep
+        reaching the path through its timers and ramps. Any non-audio thread; true when applied. */
+    bool applyCurrentState();
+
+    /** Whether a block has reached the path since its last reset or preparation (any thread). */
+    bool hasProcessedSinceReset() const noexcept { return processedSinceReset.load(); }
+
     /** processBlock of the owner, audio thread: processes the buffer in place and returns true, or
         leaves it untouched and returns false (block longer than the built size, which requests a
         re-preparation; no path; path not yet prepared; fewer channels than prepared for). */
@@ -112,6 +122,7 @@ private:
     std::atomic<int> postedRequests { 0 };
     std::atomic<int> handledRequests { 0 };
     std::atomic<int> rebuilds { 0 };
+    std::atomic<bool> processedSinceReset { false };
     static_assert (std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 
     WakeUpSignal wakeUp;

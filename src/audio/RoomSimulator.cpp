@@ -1,5 +1,7 @@
 #include "audio/RoomSimulator.h"
 
+#include "stage/RoomRenderPipeline.h"
+
 namespace tmv
 {
 RoomSimulator::RoomSimulator (ParameterSet& instanceParameters, ParameterSet& globalParameters,
@@ -62,6 +64,30 @@ void RoomSimulator::process (const juce::AudioBuffer<float>& input, juce::AudioB
             signalPath.process (output, output, n);
             break;
     }
+}
+
+void RoomSimulator::applyCurrentState()
+{
+    // What the listeners' timers would do on their next ticks, in the order they depend on each
+    // other: the ensemble's room and microphones, then this source's frame, then the levels.
+    // Ticked rather than called, so the timers find nothing left to do: a frame rendered again
+    // would cross-fade the reflections to an identical set.
+    if (auto* pipeline = sourceManager.getPipeline())
+    {
+        pipeline->getRoomManager().timerCallback();
+        pipeline->getMicrophoneManager().timerCallback();
+        pipeline->render();
+    }
+
+    sourceManager.AsyncParameterListener::timerCallback();
+    sourceManager.renderTick();
+    frameManager.applyNewestNow();
+    signalPath.getMixer().timerCallback();
+    signalPath.AsyncParameterListener::timerCallback();
+    signalPath.handleParameterChanges();
+
+    // Ends the fade-in a frame just applied has started, and jumps every ramp to its target.
+    reset();
 }
 
 bool RoomSimulator::frameNeedsRebuild (const RenderFrame& newFrame, const RenderFrame* currentFrame)

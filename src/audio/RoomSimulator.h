@@ -38,6 +38,11 @@ public:
                   int numSamples) noexcept override;
     void reset() noexcept override;
 
+    /** The levels and the mixer from the current parameters, the ensemble's room and microphones
+        rendered when they changed, this source's frame built and applied, the stage passing and
+        every ramp at its target. Message thread, processing suspended (see the base). */
+    void applyCurrentState() override;
+
     bool frameNeedsRebuild (const RenderFrame& newFrame, const RenderFrame* currentFrame) override;
     void setMuted (bool muted) override { silence.setSilent (muted); }
     void muteNow() override;

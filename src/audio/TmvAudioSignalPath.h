@@ -49,6 +49,10 @@ public:
                   int numSamples) noexcept override;
     void reset() noexcept override;
 
+    /** Every stage's targets from the current parameters, the room stage's first frame, then a
+        reset, so the next block plays the restored scene without a ramp (see the base). */
+    void applyCurrentState() override;
+
     /** Message thread: re-reads 'PiBy' and 'IOPr' into the bypassers' targets. */
     void handleParameterChanges() override;
 

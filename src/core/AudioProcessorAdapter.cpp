@@ -28,6 +28,10 @@ void AudioProcessorAdapter::prepareToPlay (double sampleRate, int estimatedSampl
     signalPath.prepareToPlay (sampleRate, estimatedSamplesPerBlock, getTotalNumInputChannels(), getTotalNumOutputChannels());
     bypassDelay.clear();
     bypassPosition = 0;
+
+    // The first block plays the restored scene: its frame and targets are in force now, not
+    // after the first ticks of the message-thread timers (an offline render may be over by then).
+    signalPath.applyCurrentState();
 }
 
 void AudioProcessorAdapter::releaseResources()
@@ -122,6 +126,7 @@ void AudioProcessorAdapter::setStateInformation (const void* data, int sizeInByt
         return;
 
     stateSet->readLocked (bytes + 4, (std::size_t) sizeInBytes - 4, ParameterReadMode::state);
+    signalPath.applyCurrentState();
 }
 
 juce::String AudioProcessorAdapter::getInputChannelNameText (int index) const

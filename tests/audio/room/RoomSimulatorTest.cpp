@@ -345,3 +345,44 @@ TEST (RoomSimulator, SeparateInputAndOutputGiveTheInPlaceResultAndKeepTheInput)
     }
     EXPECT_TRUE (separate.simulator.isMuted());
 }
+
+TEST (RoomSimulator, ApplyingTheCurrentStatePlaysTheSceneFromTheFirstBlockWithoutTicks)
+{
+    tmvtest::RoomParameterSets sets;
+    auto settings = std::make_unique<TmvGlobalSettings>();
+    tmvtest::drainMessageQueue();
+    auto pipeline = std::make_unique<RoomRenderPipeline> (sets.global, *settings);
+    // A room chosen after the pipeline rendered its first: no tick has seen it yet.
+    sets.global.setValue (Parameters::roomId, fourCharCode ("FrFi"));
+
+    {
+        RoomSimulator simulator (sets.instance, sets.global, pipeline.get());
+        simulator.getFrameManager().stopTimer();
+        simulator.prepare (PlaybackConfiguration (rate, 2, 2, blockSize));
+        simulator.reset();
+        ASSERT_TRUE (simulator.isMuted());
+
+        simulator.applyCurrentState();
+        const auto* frame = simulator.getFrameManager().getCurrentFrame();
+        ASSERT_NE (frame, nullptr);
+        ASSERT_NE (frame->getRoom(), nullptr);
+        EXPECT_EQ (frame->getRoom()->getId(), fourCharCode ("FrFi"));
+        EXPECT_EQ (simulator.getSilence().getState(), SilenceCrossFadeBypasser::passing) << "no fade-in";
+        EXPECT_FALSE (simulator.getSourceManager().isRenderRequested()) << "nothing left for the timers";
+
+        // A constant input: the direct sound is in the output from the first block it can reach.
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        bool heard = false;
+        for (int b = 0; b < 20 && ! heard; ++b)
+        {
+            for (int c = 0; c < 2; ++c)
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (c), 0.25f, blockSize);
+            simulator.process (buffer, buffer, blockSize);
+            heard = buffer.getMagnitude (0, blockSize) > 0.0f;
+        }
+        EXPECT_TRUE (heard);
+    }
+
+    pipeline.reset();
+    tmvtest::drainMessageQueue();
+}

@@ -125,21 +125,34 @@ bool AudioSignalPath::processBlock (juce::AudioBuffer<float>& buffer) noexcept
 {
     juce::ScopedNoDenormals noDenormals;
     const int numSamples = buffer.getNumSamples();
+    const int chunk = built.getBlockSize();
 
-    if (numSamples > built.getBlockSize())
-    {
-        wanted.raiseBlockSize (numSamples);
-        startRebuild();
-        return false;
-    }
-
-    if (path == nullptr || ! built.isComplete())
+    if (path == nullptr || ! built.isComplete() || chunk < 1)
         return false;
 
     if (buffer.getNumChannels() < juce::jmax (built.getNumInputs(), built.getNumOutputs()))
         return false;
 
-    path->process (buffer, buffer, numSamples);
+    if (numSamples <= chunk)
+    {
+        path->process (buffer, buffer, numSamples);
+    }
+    else
+    {
+        // A host block longer than prepared (LV2 allows it) is processed in chunks of the
+        // prepared size, in order and in place: the rings run on as for any other blocks, and
+        // nothing is prepared again. The views refer to the host's channels (no allocation for
+        // up to 32 channels).
+        const int numChannels = buffer.getNumChannels();
+        auto* const* channels = buffer.getArrayOfWritePointers();
+
+        for (int start = 0; start < numSamples; start += chunk)
+        {
+            const int length = juce::jmin (chunk, numSamples - start);
+            juce::AudioBuffer<float> view (channels, numChannels, start, length);
+            path->process (view, view, length);
+        }
+    }
 
     if (! processedSinceReset.load (std::memory_order_relaxed))
         processedSinceReset.store (true, std::memory_order_relaxed);

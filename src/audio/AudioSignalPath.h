@@ -16,8 +16,8 @@ namespace tmv
 
     Threads and locks:
     - processBlock runs on the audio thread under the owner's callback lock; it reads atomics only,
-      takes no lock and allocates nothing. A block longer than the built block size passes through
-      and posts one re-preparation request (lock-free) to the initialisation thread.
+      takes no lock and allocates nothing. A block longer than the built block size is processed
+      in chunks of the built size; it prepares nothing again.
     - Every re-preparation (the synchronous one from prepareToPlay and the thread's) runs under the
       holder's lock and, inside it, with the owner's processing suspended (suspendProcessing takes
       the callback lock), so no block ever meets a half-prepared path. Lock order: holder, then
@@ -64,9 +64,9 @@ public:
     /** Whether a block has reached the path since its last reset or preparation (any thread). */
     bool hasProcessedSinceReset() const noexcept { return processedSinceReset.load(); }
 
-    /** processBlock of the owner, audio thread: processes the buffer in place and returns true, or
-        leaves it untouched and returns false (block longer than the built size, which requests a
-        re-preparation; no path; path not yet prepared; fewer channels than prepared for). */
+    /** processBlock of the owner, audio thread: processes the buffer in place (a block longer than
+        the built size in chunks of that size) and returns true, or leaves it untouched and returns
+        false (no path; path not yet prepared; fewer channels than prepared for). */
     bool processBlock (juce::AudioBuffer<float>& buffer) noexcept;
 
     /** Asks the initialisation thread to stop and waits until it has ended; idempotent. */

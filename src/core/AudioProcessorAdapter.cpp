@@ -46,8 +46,8 @@ void AudioProcessorAdapter::numChannelsChanged()
 
 void AudioProcessorAdapter::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    // A block the path cannot take (longer than prepared, or while it is being prepared) passes
-    // through; a mono input still reaches both output channels then.
+    // A block the path cannot take (before the first preparation) passes through; a mono input
+    // still reaches both output channels then.
     if (! signalPath.processBlock (buffer) && getTotalNumInputChannels() == 1 && buffer.getNumChannels() >= 2)
         buffer.copyFrom (1, 0, buffer, 0, 0, buffer.getNumSamples());
 }

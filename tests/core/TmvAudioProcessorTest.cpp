@@ -130,7 +130,7 @@ TEST (TmvAudioProcessor, InstanceSetHoldsNineteenDefaultsAndTheGlobalSetNine)
         EXPECT_TRUE (global.contains (parameterDescriptorAt (i).id)) << parameterDescriptorAt (i).name;
 }
 
-TEST (TmvAudioProcessor, BlockOfPreparedSizeIsProcessedOneLongerPassesAndStartsOneRebuild)
+TEST (TmvAudioProcessor, BlockOfPreparedSizeIsProcessedALongerOneInChunksWithoutARebuild)
 {
     auto p = tmvtest::makeProcessor();
     p->prepareToPlay (48000.0, 256);
@@ -146,32 +146,55 @@ TEST (TmvAudioProcessor, BlockOfPreparedSizeIsProcessedOneLongerPassesAndStartsO
     const auto exactCopy = exact;
     processAsHost (*p, exact, midi);
     EXPECT_FALSE (sameContent (exact, exactCopy)) << "processed: delayed by the latency and with +4.5 dB";
+
+    for (const int length : { 257, 1000 })
+    {
+        auto longer = rampBuffer (2, length, 1.5f);
+        const auto longerCopy = longer;
+        processAsHost (*p, longer, midi);
+        EXPECT_FALSE (sameContent (longer, longerCopy)) << length << " samples: processed, not passed through";
+    }
+
     ASSERT_TRUE (path.waitUntilIdle (5000));
     EXPECT_EQ (path.getNumRebuilds(), 1);
-
-    auto longer = rampBuffer (2, 257, 1.5f);
-    const auto longerCopy = longer;
-    processAsHost (*p, longer, midi);
-    EXPECT_TRUE (sameContent (longer, longerCopy));
-    EXPECT_EQ (p->getWantedConfiguration().getBlockSize(), 257);
-
-    // A second long block before the thread ran asks again for the same re-preparation.
-    processAsHost (*p, longer, midi);
-    ASSERT_TRUE (path.waitUntilIdle (5000));
-    EXPECT_EQ (path.getNumRebuilds(), 2);
-    EXPECT_EQ (path.getConfiguration().getBlockSize(), 257);
+    EXPECT_EQ (path.getConfiguration().getBlockSize(), 256);
+    EXPECT_EQ (p->getWantedConfiguration().getBlockSize(), 256);
 }
 
-TEST (TmvAudioProcessor, InitialisationThreadPreparesForTheLongerBlock)
+TEST (TmvAudioProcessor, ALongerBlockGivesWhatTheSameSamplesInPreparedBlocksGive)
 {
-    auto p = tmvtest::makeProcessor();
-    p->prepareToPlay (44100.0, 64);
-    juce::MidiBuffer midi;
-    auto longer = rampBuffer (2, 100, 0.0f);
-    processAsHost (*p, longer, midi);
-    ASSERT_TRUE (p->getSignalPath().waitUntilIdle (5000));
-    EXPECT_EQ (p->getSignalPath().getConfiguration().getBlockSize(), 100);
-    EXPECT_EQ (p->getSignalPath().getNumRebuilds(), 2);
+    // Bypassed, the chain is its latency-aligned dry ring: a long block, in chunks, continues it
+    // sample for sample, with nothing cleared in between.
+    juce::AudioBuffer<float> outputs[2];
+    const auto input = rampBuffer (2, 3 * 64 + 17, 0.25f);
+
+    for (int run = 0; run < 2; ++run)
+    {
+        auto p = tmvtest::makeProcessor();
+        p->getInstanceParameters().setValue (Parameters::bypass, true);
+        p->prepareToPlay (44100.0, 64);
+        juce::MidiBuffer midi;
+        outputs[run] = input;
+
+        if (run == 0)
+        {
+            processAsHost (*p, outputs[run], midi);
+        }
+        else
+        {
+            for (int start = 0; start < input.getNumSamples(); start += 64)
+            {
+                const int length = juce::jmin (64, input.getNumSamples() - start);
+                juce::AudioBuffer<float> view (outputs[run].getArrayOfWritePointers(), 2, start, length);
+                processAsHost (*p, view, midi);
+            }
+        }
+
+        EXPECT_EQ (p->getSignalPath().getNumRebuilds(), 1);
+    }
+
+    EXPECT_TRUE (sameContent (outputs[0], outputs[1]));
+    EXPECT_EQ (outputs[0].getSample (0, AudioProcessorAdapter::latencySamples), input.getSample (0, 0));
 }
 
 TEST (TmvAudioProcessor, SmallerEstimateKeepsTheBlockSizeAndDoesNotRebuild)

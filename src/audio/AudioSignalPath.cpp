@@ -204,6 +204,15 @@ void AudioSignalPath::rebuildLocked (const PlaybackConfiguration& configuration)
     rebuilds.fetch_add (1);
 }
 
+void AudioSignalPath::requestReset() noexcept
+{
+    if (! resetPending.exchange (true))
+    {
+        postedRequests.fetch_add (1);
+        wakeUp.post();
+    }
+}
+
 void AudioSignalPath::handleRequest()
 {
     // Cleared before the wanted configuration is read, so a request made after this point
@@ -212,6 +221,17 @@ void AudioSignalPath::handleRequest()
 
     {
         const juce::ScopedLock sl (lock);
+
+        // The owner does not process the path while the reset is pending, so it runs without
+        // suspending processing (which would silence the owner's bypassed blocks meanwhile).
+        if (resetPending.load (std::memory_order_acquire))
+        {
+            if (path != nullptr)
+                path->reset();
+
+            processedSinceReset.store (false);
+            resetPending.store (false, std::memory_order_release);
+        }
         const PlaybackConfiguration snapshot (wanted.getSampleRate(), wanted.getNumInputs(),
                                               wanted.getNumOutputs(), wanted.getBlockSize());
 

@@ -61,6 +61,14 @@ public:
         reaching the path through its timers and ramps. Any non-audio thread; true when applied. */
     bool applyCurrentState();
 
+    /** Asks the initialisation thread to reset the path (state cleared, memory kept) while the
+        owner does not process it, as during a host bypass. Audio thread, lock-free; the owner
+        leaves the path alone until isResetPending() is false again. */
+    void requestReset() noexcept;
+
+    /** Whether a requested reset has not run yet (any thread). */
+    bool isResetPending() const noexcept { return resetPending.load (std::memory_order_acquire); }
+
     /** Whether a block has reached the path since its last reset or preparation (any thread). */
     bool hasProcessedSinceReset() const noexcept { return processedSinceReset.load(); }
 
@@ -123,6 +131,7 @@ private:
     std::atomic<int> handledRequests { 0 };
     std::atomic<int> rebuilds { 0 };
     std::atomic<bool> processedSinceReset { false };
+    std::atomic<bool> resetPending { false };
     static_assert (std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 
     WakeUpSignal wakeUp;

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 using namespace tmv;
 
 namespace
@@ -275,6 +278,118 @@ TEST (TmvAudioProcessor, HostBypassDelaysByTheReportedLatency)
             t += n;
         }
     }
+}
+
+namespace
+{
+/** Drives a prepared processor as a host with a bypass switch does, 256-sample blocks at 48 kHz. */
+struct BypassHost
+{
+    BypassHost() : p (tmvtest::makeProcessor()) { p->prepareToPlay (48000.0, 256); }
+
+    enum class Input { noise, sine, silence };
+
+    /** The seconds of input through processBlock or processBlockBypassed; the outputs appended. */
+    void run (double seconds, bool bypassed, Input input)
+    {
+        const int blocks = juce::roundToInt (seconds * 48000.0 / 256.0);
+        juce::MidiBuffer midi;
+
+        for (int b = 0; b < blocks; ++b)
+        {
+            juce::AudioBuffer<float> block (2, 256);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 256; ++i)
+                    block.setSample (c, i, input == Input::noise ? random.nextFloat() - 0.5f
+                                         : input == Input::sine  ? 0.5f * std::sin (0.0131f * (float) (t + i))
+                                                                 : 0.0f);
+            t += 256;
+            {
+                const juce::ScopedLock sl (p->getCallbackLock());
+                if (bypassed)
+                    p->processBlockBypassed (block, midi);
+                else
+                    p->processBlock (block, midi);
+            }
+            for (int i = 0; i < 256; ++i)
+                for (int c = 0; c < 2; ++c)
+                    output[c].push_back (block.getSample (c, i));
+        }
+    }
+
+    float peakFrom (std::size_t start) const
+    {
+        float peak = 0.0f;
+        for (const auto& channel : output)
+            for (auto i = start; i < channel.size(); ++i)
+                peak = juce::jmax (peak, std::abs (channel[i]));
+        return peak;
+    }
+
+    /** The largest sample-to-sample step of either channel in [start, end). */
+    float largestStep (std::size_t start, std::size_t end) const
+    {
+        float step = 0.0f;
+        for (const auto& channel : output)
+            for (auto i = juce::jmax<std::size_t> (start, 1); i < end; ++i)
+                step = juce::jmax (step, std::abs (channel[i] - channel[i - 1]));
+        return step;
+    }
+
+    std::unique_ptr<TmvAudioProcessor> p;
+    juce::Random random { 3 };
+    long t = 0;
+    std::vector<float> output[2];
+};
+} // namespace
+
+TEST (TmvAudioProcessor, EngagingTheHostBypassAgainNeverReplaysOldInput)
+{
+    // Loud input while bypassed, then a long stretch of processed silence: a second bypass on
+    // silence must stay silent, not bring back the first bypass's last samples.
+    BypassHost host;
+    host.run (0.5, false, BypassHost::Input::silence);
+    host.run (0.5, true, BypassHost::Input::noise);
+    ASSERT_GT (host.peakFrom (24000), 0.1f) << "the bypassed input is heard";
+    host.run (3.0, false, BypassHost::Input::silence);
+    const auto start = host.output[0].size();
+    host.run (0.5, true, BypassHost::Input::silence);
+    EXPECT_LT (host.peakFrom (start), 1.0e-3f);
+}
+
+TEST (TmvAudioProcessor, TheHostBypassCrossFadesInBothDirections)
+{
+    // A low sine: processed and bypassed it differ by far more than one sample's step, which a
+    // hard cut would show; the cross-fades keep every step near the signals' own.
+    BypassHost host;
+    host.run (1.0, false, BypassHost::Input::sine);
+    const auto processedStep = host.largestStep (24000, host.output[0].size());
+    const auto engaged = host.output[0].size();
+    host.run (1.0, true, BypassHost::Input::sine);
+    const auto bypassedStep = host.largestStep (engaged + 12000, host.output[0].size());
+    const auto left = host.output[0].size();
+    host.run (1.0, false, BypassHost::Input::sine);
+
+    const auto bound = 1.5f * juce::jmax (processedStep, bypassedStep);
+    EXPECT_LT (host.largestStep (engaged - 256, engaged + 12000), bound) << "engaging";
+    EXPECT_LT (host.largestStep (left - 256, left + 12000), bound) << "leaving";
+
+    // Fully bypassed, the output is the input 192 samples late.
+    const auto i = engaged + 20000;
+    EXPECT_NEAR (host.output[0][i], 0.5f * std::sin (0.0131f * (float) (i - 192)), 1.0e-5f);
+}
+
+TEST (TmvAudioProcessor, LeavingTheHostBypassPlaysNoTailOfTheAudioBeforeIt)
+{
+    BypassHost host;
+    host.run (1.0, false, BypassHost::Input::noise);
+    ASSERT_GT (host.peakFrom (24000), 0.1f) << "the room is heard";
+    host.run (1.0, true, BypassHost::Input::silence);
+    ASSERT_TRUE (host.p->getSignalPath().waitUntilIdle (5000));
+    EXPECT_FALSE (host.p->getSignalPath().isResetPending());
+    const auto start = host.output[0].size();
+    host.run (0.5, false, BypassHost::Input::silence);
+    EXPECT_EQ (host.peakFrom (start), 0.0f) << "the path was cleared while bypassed";
 }
 
 TEST (TmvAudioProcessor, CreatesAnEditor)

@@ -36,6 +36,10 @@ public:
         the base. */
     virtual void applyCurrentState();
 
+    /** Seconds the stage's output goes on after its input has ended, beyond its latency; 0 in
+        the base. Any thread. */
+    virtual double getTailSeconds() const noexcept { return 0.0; }
+
     /** Copies a parent's configuration without preparing (no notification). */
     void setConfiguration (const PlaybackConfiguration& newConfiguration) noexcept;
 

@@ -1,6 +1,10 @@
 #include "audio/RoomSimulator.h"
 
+#include <cmath>
+
+#include "audio/DirectSignalGenerators.h"
 #include "stage/RoomRenderPipeline.h"
+#include "stage/TmvRoom.h"
 
 namespace tmv
 {
@@ -88,6 +92,54 @@ void RoomSimulator::applyCurrentState()
 
     // Ends the fade-in a frame just applied has started, and jumps every ramp to its target.
     reset();
+}
+
+void RoomSimulator::rebuildFromFrame (const RenderFrame& frame)
+{
+    signalPath.rebuildFromFrame (frame);
+    tailSeconds.store (tailSecondsOf (frame));
+}
+
+void RoomSimulator::updateFromFrame (const RenderFrame& frame)
+{
+    signalPath.updateFromFrame (frame);
+    tailSeconds.store (tailSecondsOf (frame));
+}
+
+double RoomSimulator::tailSecondsOf (const RenderFrame& frame)
+{
+    // Direct lines hold at most 100 ms behind the nearest path.
+    constexpr double longestDirectMs = 100.0;
+    // Each reflection goes on through the room's response: 512 samples at 48 kHz.
+    constexpr double responseMs = 512.0 * 1000.0 / 48000.0;
+
+    double directMs = 0.0;
+
+    if (frame.getRoomSimulatorSetup().isPositioningOn() && frame.getNumPaths() > 0)
+    {
+        const auto nearestMs = (double) nearestDirectDelayMs (frame);
+
+        for (int i = 0; i < frame.getNumPaths(); ++i)
+            directMs = juce::jmax (directMs, (double) frame.getPath (i)->directDelayMs() - nearestMs);
+
+        directMs = juce::jlimit (0.0, longestDirectMs, directMs);
+    }
+
+    double reflectionsMs = 0.0;
+
+    if (frame.getRoomSimulatorSetup().isReflectionsOn() && frame.getRoom() != nullptr)
+    {
+        const auto tail = frame.getRoom()->getReflectionTail();
+
+        for (const auto ms : tail.maxTapDelaysMs)
+            if (std::isfinite (ms))
+                reflectionsMs = juce::jmax (reflectionsMs, (double) ms);
+
+        if (tail.responseA != nullptr)
+            reflectionsMs += responseMs;
+    }
+
+    return (directMs + reflectionsMs) * 0.001;
 }
 
 bool RoomSimulator::frameNeedsRebuild (const RenderFrame& newFrame, const RenderFrame* currentFrame)

@@ -200,6 +200,13 @@ void AudioProcessorAdapter::processWithHostBypass (juce::AudioBuffer<float>& buf
     }
 }
 
+double AudioProcessorAdapter::getTailLengthSeconds() const
+{
+    const auto* path = signalPath.getSignalPath();
+    const auto rate = getSampleRate() > 0.0 ? getSampleRate() : 48000.0;
+    return (path != nullptr ? path->getTailSeconds() : 0.0) + latencySamples / rate;
+}
+
 bool AudioProcessorAdapter::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     const auto in = layouts.getMainInputChannelSet();

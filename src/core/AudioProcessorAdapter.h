@@ -39,7 +39,8 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     void numChannelsChanged() override;
 
-    double getTailLengthSeconds() const override { return tailLengthSeconds; }
+    /** The signal path's tail for the current room and scene plus the latency (s). Any thread. */
+    double getTailLengthSeconds() const override;
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
     juce::AudioProcessorEditor* createEditor() override;
@@ -102,7 +103,6 @@ protected:
 private:
     // First member, so released last, after every other member of this and the derived classes.
     MessageThreadHold destructionHold;
-    const double tailLengthSeconds = 0.0;
     ParameterSet instanceParameters;
     AudioSignalPath signalPath { *this };
     HostParameterHandler hostParameters { instanceParameters };

@@ -3,6 +3,8 @@
 #include "core/ParameterTable.h"
 #include "core/PluginInstanceDatabase.h"
 #include "core/TmvGlobalProcessor.h"
+#include "audio/TmvAudioSignalPath.h"
+#include "stage/TmvRoom.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +59,8 @@ TEST (TmvAudioProcessor, AnswersTheFrameworksQuestions)
 
     EXPECT_EQ (p->getName(), "Tamvira 2");
     EXPECT_EQ (p->getLatencySamples(), 192);
-    EXPECT_EQ (p->getTailLengthSeconds(), 0.0);
+    // Before the first frame: the direct lines' 100 ms plus the latency.
+    EXPECT_NEAR (p->getTailLengthSeconds(), 0.1 + 192.0 / 48000.0, 1.0e-9) << "unprepared: counted at 48 kHz";
     EXPECT_FALSE (p->acceptsMidi());
     EXPECT_FALSE (p->producesMidi());
     EXPECT_TRUE (p->hasEditor());
@@ -432,4 +435,24 @@ TEST (TmvAudioProcessor, GlobalProcessorLivesFromTheFirstToTheLastInstanceInEith
         (firstDiesFirst ? second : first).reset();
         EXPECT_EQ (getPluginInstanceDatabase(), nullptr);
     }
+}
+
+TEST (TmvAudioProcessor, TheTailCoversTheRoomOfTheSceneInForce)
+{
+    // Prepared, the first frame is in force at once: the default scene in the default hall.
+    auto p = tmvtest::makeProcessor();
+    p->prepareToPlay (48000.0, 256);
+    auto* room = dynamic_cast<TmvAudioSignalPath&> (*p->getSignalPath().getSignalPath()).getRoomSimulator();
+    ASSERT_NE (room, nullptr);
+    const auto* frame = room->getFrameManager().getCurrentFrame();
+    ASSERT_NE (frame, nullptr);
+    ASSERT_NE (frame->getRoom(), nullptr);
+    ASSERT_TRUE (frame->getRoomSimulatorSetup().isReflectionsOn());
+
+    // At least the room's latest reflection tap and its 512-sample response, plus the latency.
+    const auto reflectionTail = frame->getRoom()->getReflectionTail();
+    ASSERT_FALSE (reflectionTail.maxTapDelaysMs.isEmpty());
+    const auto reachSeconds = reflectionTail.maxTapDelaysMs[0] * 0.001 + 512.0 / 48000.0;
+    EXPECT_GE (p->getTailLengthSeconds(), reachSeconds + 192.0 / 48000.0 - 1.0e-6);
+    EXPECT_LE (p->getTailLengthSeconds(), reachSeconds + 0.1 + 192.0 / 48000.0 + 1.0e-6);
 }

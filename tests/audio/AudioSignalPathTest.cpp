@@ -20,6 +20,7 @@ struct ProbeLog
     std::atomic<int> resets { 0 };
     std::atomic<int> blocks { 0 };
     std::atomic<int> oversizedBlocks { 0 };
+    std::atomic<int> stateApplications { 0 };
     std::atomic<int> lastPreparedBlockSize { 0 };
     std::atomic<int> lastPreparedSampleRate { 0 };
     std::atomic<int> sequence { 0 };
@@ -59,6 +60,7 @@ public:
     }
 
     void reset() noexcept override { ++log.resets; }
+    void applyCurrentState() override { ++log.stateApplications; }
 
     void process (const juce::AudioBuffer<float>&, juce::AudioBuffer<float>& output, int numSamples) noexcept override
     {
@@ -225,6 +227,29 @@ TEST (AudioSignalPath, AChunkedBlockGivesWhatTheSameSamplesInPreparedBlocksGive)
 
     EXPECT_TRUE (tmvtest::bitIdentical (outputs[0], outputs[1]));
     EXPECT_EQ (outputs[0].getSample (1, 13), input.getSample (1, 0));
+}
+
+TEST (AudioSignalPath, TheCurrentStateIsAppliedAtOnceOnlyBeforeThePathPlays)
+{
+    Rig rig;
+    EXPECT_FALSE (rig.holder().applyCurrentState()) << "not prepared";
+    EXPECT_EQ (rig.log.stateApplications.load(), 0);
+
+    rig.processor->prepareToPlay (48000.0, 64);
+    EXPECT_TRUE (rig.holder().applyCurrentState());
+    EXPECT_TRUE (rig.holder().applyCurrentState()) << "still no block: a restore may follow the preparation";
+    EXPECT_EQ (rig.log.stateApplications.load(), 2);
+
+    // Playing, a restored state follows the timers and ramps instead.
+    EXPECT_TRUE (rig.block (64));
+    EXPECT_TRUE (rig.holder().hasProcessedSinceReset());
+    EXPECT_FALSE (rig.holder().applyCurrentState());
+    EXPECT_EQ (rig.log.stateApplications.load(), 2);
+
+    // Stopped and reset (releaseResources), it is fresh again.
+    rig.holder().reset();
+    EXPECT_TRUE (rig.holder().applyCurrentState());
+    EXPECT_EQ (rig.log.stateApplications.load(), 3);
 }
 
 TEST (AudioSignalPath, IncompleteConfigurationNeverStartsARebuild)

@@ -22,8 +22,44 @@ set(TAMVIRA_JUCE_CONFIG
 
 get_target_property(_juce_core_includes juce::juce_core INTERFACE_INCLUDE_DIRECTORIES)
 
+# JUCE's module targets: their include folders become system include folders of every consumer,
+# so that a warning in the build is the project's own.
+set(TAMVIRA_JUCE_TARGETS)
+file(GLOB _juce_module_folders LIST_DIRECTORIES true "${_juce_core_includes}/juce_*")
+foreach(_folder IN LISTS _juce_module_folders)
+    get_filename_component(_name "${_folder}" NAME)
+    foreach(_target ${_name} ${_name}_VST3 ${_name}_LV2 ${_name}_Standalone ${_name}_Unity ${_name}_VST2 ${_name}_AAX
+                    ${_name}_AU ${_name}_AUv3)
+        if(TARGET ${_target})
+            list(APPEND TAMVIRA_JUCE_TARGETS ${_target})
+        endif()
+    endforeach()
+endforeach()
+foreach(_target juce_vst3_headers juce_lilv_headers juce_ara_headers)
+    if(TARGET ${_target})
+        list(APPEND TAMVIRA_JUCE_TARGETS ${_target})
+    endif()
+endforeach()
+
+foreach(_target IN LISTS TAMVIRA_JUCE_TARGETS)
+    get_target_property(_includes ${_target} INTERFACE_INCLUDE_DIRECTORIES)
+    if(_includes)
+        set_property(TARGET ${_target} APPEND PROPERTY INTERFACE_SYSTEM_INCLUDE_DIRECTORIES ${_includes})
+    endif()
+endforeach()
+
+# JUCE's own translation units (the module sources a consumer compiles): built without warnings,
+# since none of them would be ours. Source properties hold per directory: call this in each
+# directory that creates a target compiling them.
+file(GLOB TAMVIRA_JUCE_SOURCES "${_juce_core_includes}/juce_*/juce_*.cpp"
+                               "${_juce_core_includes}/juce_audio_plugin_client/*/juce_*.cpp")
+function(tamvira_quiet_juce_sources)
+    set_source_files_properties(${TAMVIRA_JUCE_SOURCES} PROPERTIES COMPILE_OPTIONS "-w")
+endfunction()
+tamvira_quiet_juce_sources()
+
 add_library(tamvira_juce_headers INTERFACE)
-target_include_directories(tamvira_juce_headers INTERFACE ${_juce_core_includes})
+target_include_directories(tamvira_juce_headers SYSTEM INTERFACE ${_juce_core_includes})
 target_compile_definitions(tamvira_juce_headers INTERFACE
     ${TAMVIRA_JUCE_CONFIG}
     JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1

@@ -21,11 +21,10 @@ echo "Installed: $HOME/.vst3/Tamvira 2.vst3 and $HOME/.lv2/Tamvira 2.lv2"
 demo="$top/build/demo"
 mkdir -p "$demo"
 host=$(find "$build/tools" -type f -name tmvhost -perm -u+x | head -n 1)
-# A second of running transport first, so the default room is rendered and in force when the
-# impulse arrives; the WAV then holds its direct sound and early reflections.
+# The first block already plays the default room: the WAV holds the impulse's direct sound and
+# early reflections. tmvhost prints a short summary of the render (--info: its full report).
 "$host" --vst3 "$HOME/.vst3/Tamvira 2.vst3" --signal impulse --rate 48000 --block 512 --blocks 200 \
-    --preroll-ms 1000 --out "$demo/tamvira-demo.wav" --info
-echo "Demo rendered through the installed VST3: $demo/tamvira-demo.wav"
+    --out "$demo/tamvira-demo.wav"
 
 if [ -n "${DISPLAY:-}" ] && [ -z "${CI:-}" ]; then
     echo "Starting the standalone application (close its window to finish)."

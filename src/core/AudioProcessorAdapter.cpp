@@ -10,6 +10,7 @@ AudioProcessorAdapter::AudioProcessorAdapter()
 {
     stateSet = &instanceParameters;
     bypassDelay.clear();
+    bypassDry.clear();
 
     // The instance record and the preset manager have registered 'PoSi' and 'PreN' (in this
     // order), which fixes their place in the instance part of every state chunk.
@@ -27,6 +28,14 @@ void AudioProcessorAdapter::prepareToPlay (double sampleRate, int estimatedSampl
     signalPath.prepareToPlay (sampleRate, estimatedSamplesPerBlock, getTotalNumInputChannels(), getTotalNumOutputChannels());
     bypassDelay.clear();
     bypassPosition = 0;
+    bypassDry.setSize (2, juce::jmax (latencySamples, estimatedSamplesPerBlock), false, true, true);
+    hostBypass = HostBypass::off;
+    bypassFadeDone = 0;
+    bypassFadeLength = juce::jmax (1, juce::roundToInt (0.2 * sampleRate));
+
+    // The first block plays the restored scene: its frame and targets are in force now, not
+    // after the first ticks of the message-thread timers (an offline render may be over by then).
+    signalPath.applyCurrentState();
 }
 
 void AudioProcessorAdapter::releaseResources()
@@ -41,49 +50,160 @@ void AudioProcessorAdapter::numChannelsChanged()
 
 void AudioProcessorAdapter::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    // A block the path cannot take (longer than prepared, or while it is being prepared) passes
-    // through; a mono input still reaches both output channels then.
-    if (! signalPath.processBlock (buffer) && getTotalNumInputChannels() == 1 && buffer.getNumChannels() >= 2)
-        buffer.copyFrom (1, 0, buffer, 0, 0, buffer.getNumSamples());
+    processWithHostBypass (buffer, false);
 }
 
 void AudioProcessorAdapter::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    const juce::ScopedNoDenormals noDenormals;
-    const auto numSamples = buffer.getNumSamples();
-    const auto numChannels = juce::jmin (buffer.getNumChannels(), bypassDelay.getNumChannels());
-    const auto mono = getTotalNumInputChannels() == 1;
+    processWithHostBypass (buffer, true);
+}
 
-    for (int ch = numChannels; ch < buffer.getNumChannels(); ++ch)
-        buffer.clear (ch, 0, numSamples);
+void AudioProcessorAdapter::processPath (juce::AudioBuffer<float>& buffer) noexcept
+{
+    // A block the path cannot take (before the first preparation) passes through; a mono input
+    // still reaches both output channels then.
+    if (! signalPath.processBlock (buffer) && getTotalNumInputChannels() == 1 && buffer.getNumChannels() >= 2)
+        buffer.copyFrom (1, 0, buffer, 0, 0, buffer.getNumSamples());
+}
 
-    if (numChannels == 0)
-        return;
-
-    auto* left = buffer.getWritePointer (0);
-    auto* right = numChannels > 1 ? buffer.getWritePointer (1) : nullptr;
+void AudioProcessorAdapter::delayDry (const juce::AudioBuffer<float>& buffer, int start, int n) noexcept
+{
+    const auto mono = getTotalNumInputChannels() == 1 || buffer.getNumChannels() < 2;
+    const auto* inLeft = buffer.getReadPointer (0, start);
+    const auto* inRight = mono ? inLeft : buffer.getReadPointer (1, start);
     auto* ringLeft = bypassDelay.getWritePointer (0);
     auto* ringRight = bypassDelay.getWritePointer (1);
+    auto* dryLeft = bypassDry.getWritePointer (0);
+    auto* dryRight = bypassDry.getWritePointer (1);
     auto position = bypassPosition;
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int i = 0; i < n; ++i)
     {
-        const auto inLeft = left[i];
-        left[i] = ringLeft[position];
-        ringLeft[position] = inLeft;
-
-        if (right != nullptr)
-        {
-            const auto inRight = mono ? inLeft : right[i];
-            right[i] = ringRight[position];
-            ringRight[position] = inRight;
-        }
+        dryLeft[i] = ringLeft[position];
+        dryRight[i] = ringRight[position];
+        ringLeft[position] = inLeft[i];
+        ringRight[position] = inRight[i];
 
         if (++position == latencySamples)
             position = 0;
     }
 
     bypassPosition = position;
+}
+
+void AudioProcessorAdapter::processWithHostBypass (juce::AudioBuffer<float>& buffer, bool bypassed) noexcept
+{
+    const juce::ScopedNoDenormals noDenormals;
+    const auto numSamples = buffer.getNumSamples();
+
+    if (buffer.getNumChannels() == 0 || numSamples == 0)
+        return;
+
+    // Where the call finds the switch: a fade turned round continues from the gain reached.
+    if (bypassed)
+    {
+        if (hostBypass == HostBypass::off)
+        {
+            // Nothing played yet: no processed signal to fade from.
+            hostBypass = signalPath.hasProcessedSinceReset() ? HostBypass::fadingToBypass : HostBypass::on;
+            bypassFadeDone = 0;
+        }
+        else if (hostBypass == HostBypass::fadingFromBypass)
+        {
+            hostBypass = HostBypass::fadingToBypass;
+            bypassFadeDone = bypassFadeLength - bypassFadeDone;
+        }
+    }
+    else
+    {
+        // The path is taken up again only after its reset has run.
+        if (hostBypass == HostBypass::on && ! signalPath.isResetPending())
+        {
+            hostBypass = HostBypass::fadingFromBypass;
+            bypassFadeDone = 0;
+        }
+        else if (hostBypass == HostBypass::fadingToBypass)
+        {
+            hostBypass = HostBypass::fadingFromBypass;
+            bypassFadeDone = bypassFadeLength - bypassFadeDone;
+        }
+    }
+
+    const auto chunk = bypassDry.getNumSamples();
+    const auto numChannels = buffer.getNumChannels();
+    auto* const* channels = buffer.getArrayOfWritePointers();
+
+    for (int start = 0; start < numSamples; start += chunk)
+    {
+        const auto n = juce::jmin (chunk, numSamples - start);
+        juce::AudioBuffer<float> view (channels, numChannels, start, n);
+        delayDry (view, 0, n);
+
+        if (hostBypass == HostBypass::off)
+        {
+            processPath (view);
+            continue;
+        }
+
+        if (hostBypass == HostBypass::on)
+        {
+            for (int c = 0; c < numChannels; ++c)
+            {
+                if (c < 2)
+                    view.copyFrom (c, 0, bypassDry, c, 0, n);
+                else
+                    view.clear (c, 0, n);
+            }
+
+            continue;
+        }
+
+        // Linear cross-fade between the processed and the latency-aligned dry signal.
+        const auto toBypass = hostBypass == HostBypass::fadingToBypass;
+        const auto length = (float) bypassFadeLength;
+        const auto done = bypassFadeDone;
+
+        // Leaving the bypass, the cleared path's input fades in too, so its delay lines fill
+        // from silence instead of starting with a step.
+        if (! toBypass)
+            for (int c = 0; c < numChannels; ++c)
+                view.applyGainRamp (c, 0, n, juce::jmin (1.0f, (float) done / length),
+                                    juce::jmin (1.0f, (float) (done + n) / length));
+
+        processPath (view);
+
+        for (int c = 0; c < juce::jmin (2, numChannels); ++c)
+        {
+            auto* out = view.getWritePointer (c);
+            const auto* dry = bypassDry.getReadPointer (c);
+
+            for (int i = 0; i < n; ++i)
+            {
+                const auto progress = juce::jmin (1.0f, (float) (done + i + 1) / length);
+                const auto dryGain = toBypass ? progress : 1.0f - progress;
+                out[i] = (1.0f - dryGain) * out[i] + dryGain * dry[i];
+            }
+        }
+
+        bypassFadeDone = juce::jmin (bypassFadeLength, done + n);
+
+        if (bypassFadeDone == bypassFadeLength)
+        {
+            hostBypass = toBypass ? HostBypass::on : HostBypass::off;
+            bypassFadeDone = 0;
+
+            // Bypassed from here on: the path is cleared while nobody plays it.
+            if (toBypass)
+                signalPath.requestReset();
+        }
+    }
+}
+
+double AudioProcessorAdapter::getTailLengthSeconds() const
+{
+    const auto* path = signalPath.getSignalPath();
+    const auto rate = getSampleRate() > 0.0 ? getSampleRate() : 48000.0;
+    return (path != nullptr ? path->getTailSeconds() : 0.0) + latencySamples / rate;
 }
 
 bool AudioProcessorAdapter::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -37,13 +37,16 @@ public:
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
 
-    /** A host bypass: the input delayed by the reported latency (mono input on both channels). */
+    /** A host bypass: the input delayed by the reported latency (mono input on both channels),
+        cross-faded over 0.2 s from and back to the processed signal; once bypassed, the signal
+        path is reset on the initialisation thread, so leaving the bypass replays no old tail. */
     void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     void numChannelsChanged() override;
 
-    double getTailLengthSeconds() const override { return tailLengthSeconds; }
+    /** The signal path's tail for the current room and scene plus the latency (s). Any thread. */
+    double getTailLengthSeconds() const override;
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
     /** The editor factory's editor; null (no editor) when the processor was built without one. */
@@ -106,7 +109,6 @@ protected:
 private:
     // First member, so released last, after every other member of this and the derived classes.
     MessageThreadHold destructionHold;
-    const double tailLengthSeconds = 0.0;
     EditorFactory editorFactory = nullptr;
     ParameterSet instanceParameters;
     AudioSignalPath signalPath { *this };
@@ -114,10 +116,32 @@ private:
     PluginInstance pluginInstance { instanceParameters, *this, signalPath.getWantedConfiguration(), &presetManager };
     PresetManager presetManager { instanceParameters };
 
-    // Host bypass: one ring of latencySamples per output channel, allocated here, never on
-    // the audio thread.
+    enum class HostBypass
+    {
+        off,
+        fadingToBypass,
+        on,
+        fadingFromBypass
+    };
+
+    /** Audio thread: one call's blocks in chunks of the dry buffer's length. */
+    void processWithHostBypass (juce::AudioBuffer<float>& buffer, bool bypassed) noexcept;
+    /** Audio thread: the latency-aligned input of n samples from start into the dry buffer; the
+        ring takes the input (mono input on both channels). */
+    void delayDry (const juce::AudioBuffer<float>& buffer, int start, int n) noexcept;
+    /** Audio thread: the signal path on the buffer (mono input duplicated when it passes). */
+    void processPath (juce::AudioBuffer<float>& buffer) noexcept;
+
+    // Host bypass, audio thread only. The ring (latencySamples per channel) takes the input of
+    // every block, bypassed or not, so it always holds the latest input and never replays old
+    // audio; the dry buffer holds one chunk of its delayed output. Both are allocated off the
+    // audio thread.
     juce::AudioBuffer<float> bypassDelay { 2, latencySamples };
+    juce::AudioBuffer<float> bypassDry { 2, 512 };
     int bypassPosition = 0;
+    HostBypass hostBypass = HostBypass::off;
+    int bypassFadeDone = 0;       // samples of the running cross-fade done
+    int bypassFadeLength = 9600;  // samples, 0.2 s
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioProcessorAdapter)
 };

@@ -36,13 +36,21 @@ void ServerBasedAudioProcessor::getStateInformation (juce::MemoryBlock& destData
 
 void ServerBasedAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // Applied before the first block when the path is prepared and has not played yet; taken
+    // after the database lock is released (it takes the message manager's lock).
+    if (applyChunk (data, sizeInBytes))
+        getSignalPath().applyCurrentState();
+}
+
+bool ServerBasedAudioProcessor::applyChunk (const void* data, int sizeInBytes)
+{
     if (data == nullptr || sizeInBytes < 4)
-        return;
+        return false;
 
     const auto* bytes = static_cast<const juce::uint8*> (data);
 
     if ((std::int32_t) juce::ByteOrder::littleEndianInt (bytes) != stateMagic)
-        return;
+        return false;
 
     // Held around both parts and taken before either set's write lock: a restored position index
     // re-sorts the instance list from inside the notification, under the set's write lock.
@@ -53,14 +61,14 @@ void ServerBasedAudioProcessor::setStateInformation (const void* data, int sizeI
     const auto instancePart = ParameterSetSerializer::parse (instanceBytes, instanceSize);
 
     if (! instancePart.complete)
-        return;
+        return false;
 
     // The global part runs to the end of the chunk.
     const auto* globalBytes = instanceBytes + instancePart.bytesUsed;
     const auto globalSize = instanceSize - instancePart.bytesUsed;
 
     if (globalProcessor != nullptr && ! ParameterSetSerializer::parse (globalBytes, globalSize).complete)
-        return;
+        return false;
 
     {
         const juce::ScopedWriteLock sl (stateSet->getLock());
@@ -69,5 +77,7 @@ void ServerBasedAudioProcessor::setStateInformation (const void* data, int sizeI
 
     if (globalProcessor != nullptr)
         globalProcessor->readState (globalBytes, globalSize);
+
+    return true;
 }
 } // namespace tmv

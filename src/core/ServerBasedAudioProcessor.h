@@ -29,6 +29,9 @@ protected:
     void joinEnsemble();
 
 private:
+    /** Checks and applies the chunk as a whole; false when nothing was applied. */
+    bool applyChunk (const void* data, int sizeInBytes);
+
     GlobalPluginProcessor* globalProcessor = nullptr;
 };
 } // namespace tmv

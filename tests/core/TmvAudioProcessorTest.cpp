@@ -5,8 +5,13 @@
 #include "audio/path/TmvAudioSignalPath.h"
 #include "core/PluginInstanceDatabase.h"
 #include "core/TmvGlobalProcessor.h"
+#include "audio/path/TmvAudioSignalPath.h"
+#include "stage/rooms/TmvRoom.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
 
 using namespace tmv;
 
@@ -56,7 +61,8 @@ TEST (TmvAudioProcessor, AnswersTheFrameworksQuestions)
 
     EXPECT_EQ (p->getName(), "Tamvira 2");
     EXPECT_EQ (p->getLatencySamples(), 192);
-    EXPECT_EQ (p->getTailLengthSeconds(), 0.0);
+    // Before the first frame: the direct lines' 100 ms plus the latency.
+    EXPECT_NEAR (p->getTailLengthSeconds(), 0.1 + 192.0 / 48000.0, 1.0e-9) << "unprepared: counted at 48 kHz";
     EXPECT_FALSE (p->acceptsMidi());
     EXPECT_FALSE (p->producesMidi());
     EXPECT_FALSE (p->hasEditor()); // built without an editor factory
@@ -132,7 +138,7 @@ TEST (TmvAudioProcessor, InstanceSetHoldsNineteenDefaultsAndTheGlobalSetNine)
         EXPECT_TRUE (global.contains (parameterDescriptorAt (i).id)) << parameterDescriptorAt (i).name;
 }
 
-TEST (TmvAudioProcessor, BlockOfPreparedSizeIsProcessedOneLongerPassesAndStartsOneRebuild)
+TEST (TmvAudioProcessor, BlockOfPreparedSizeIsProcessedALongerOneInChunksWithoutARebuild)
 {
     auto p = tmvtest::makeProcessor();
     p->prepareToPlay (48000.0, 256);
@@ -148,32 +154,55 @@ TEST (TmvAudioProcessor, BlockOfPreparedSizeIsProcessedOneLongerPassesAndStartsO
     const auto exactCopy = exact;
     processAsHost (*p, exact, midi);
     EXPECT_FALSE (sameContent (exact, exactCopy)) << "processed: delayed by the latency and with +4.5 dB";
+
+    for (const int length : { 257, 1000 })
+    {
+        auto longer = rampBuffer (2, length, 1.5f);
+        const auto longerCopy = longer;
+        processAsHost (*p, longer, midi);
+        EXPECT_FALSE (sameContent (longer, longerCopy)) << length << " samples: processed, not passed through";
+    }
+
     ASSERT_TRUE (path.waitUntilIdle (5000));
     EXPECT_EQ (path.getNumRebuilds(), 1);
-
-    auto longer = rampBuffer (2, 257, 1.5f);
-    const auto longerCopy = longer;
-    processAsHost (*p, longer, midi);
-    EXPECT_TRUE (sameContent (longer, longerCopy));
-    EXPECT_EQ (p->getWantedConfiguration().getBlockSize(), 257);
-
-    // A second long block before the thread ran asks again for the same re-preparation.
-    processAsHost (*p, longer, midi);
-    ASSERT_TRUE (path.waitUntilIdle (5000));
-    EXPECT_EQ (path.getNumRebuilds(), 2);
-    EXPECT_EQ (path.getConfiguration().getBlockSize(), 257);
+    EXPECT_EQ (path.getConfiguration().getBlockSize(), 256);
+    EXPECT_EQ (p->getWantedConfiguration().getBlockSize(), 256);
 }
 
-TEST (TmvAudioProcessor, InitialisationThreadPreparesForTheLongerBlock)
+TEST (TmvAudioProcessor, ALongerBlockGivesWhatTheSameSamplesInPreparedBlocksGive)
 {
-    auto p = tmvtest::makeProcessor();
-    p->prepareToPlay (44100.0, 64);
-    juce::MidiBuffer midi;
-    auto longer = rampBuffer (2, 100, 0.0f);
-    processAsHost (*p, longer, midi);
-    ASSERT_TRUE (p->getSignalPath().waitUntilIdle (5000));
-    EXPECT_EQ (p->getSignalPath().getConfiguration().getBlockSize(), 100);
-    EXPECT_EQ (p->getSignalPath().getNumRebuilds(), 2);
+    // Bypassed, the chain is its latency-aligned dry ring: a long block, in chunks, continues it
+    // sample for sample, with nothing cleared in between.
+    juce::AudioBuffer<float> outputs[2];
+    const auto input = rampBuffer (2, 3 * 64 + 17, 0.25f);
+
+    for (int run = 0; run < 2; ++run)
+    {
+        auto p = tmvtest::makeProcessor();
+        p->getInstanceParameters().setValue (Parameters::bypass, true);
+        p->prepareToPlay (44100.0, 64);
+        juce::MidiBuffer midi;
+        outputs[run] = input;
+
+        if (run == 0)
+        {
+            processAsHost (*p, outputs[run], midi);
+        }
+        else
+        {
+            for (int start = 0; start < input.getNumSamples(); start += 64)
+            {
+                const int length = juce::jmin (64, input.getNumSamples() - start);
+                juce::AudioBuffer<float> view (outputs[run].getArrayOfWritePointers(), 2, start, length);
+                processAsHost (*p, view, midi);
+            }
+        }
+
+        EXPECT_EQ (p->getSignalPath().getNumRebuilds(), 1);
+    }
+
+    EXPECT_TRUE (sameContent (outputs[0], outputs[1]));
+    EXPECT_EQ (outputs[0].getSample (0, AudioProcessorAdapter::latencySamples), input.getSample (0, 0));
 }
 
 TEST (TmvAudioProcessor, SmallerEstimateKeepsTheBlockSizeAndDoesNotRebuild)
@@ -256,6 +285,118 @@ TEST (TmvAudioProcessor, HostBypassDelaysByTheReportedLatency)
     }
 }
 
+namespace
+{
+/** Drives a prepared processor as a host with a bypass switch does, 256-sample blocks at 48 kHz. */
+struct BypassHost
+{
+    BypassHost() : p (tmvtest::makeProcessor()) { p->prepareToPlay (48000.0, 256); }
+
+    enum class Input { noise, sine, silence };
+
+    /** The seconds of input through processBlock or processBlockBypassed; the outputs appended. */
+    void run (double seconds, bool bypassed, Input input)
+    {
+        const int blocks = juce::roundToInt (seconds * 48000.0 / 256.0);
+        juce::MidiBuffer midi;
+
+        for (int b = 0; b < blocks; ++b)
+        {
+            juce::AudioBuffer<float> block (2, 256);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 256; ++i)
+                    block.setSample (c, i, input == Input::noise ? random.nextFloat() - 0.5f
+                                         : input == Input::sine  ? 0.5f * std::sin (0.0131f * (float) (t + i))
+                                                                 : 0.0f);
+            t += 256;
+            {
+                const juce::ScopedLock sl (p->getCallbackLock());
+                if (bypassed)
+                    p->processBlockBypassed (block, midi);
+                else
+                    p->processBlock (block, midi);
+            }
+            for (int i = 0; i < 256; ++i)
+                for (int c = 0; c < 2; ++c)
+                    output[c].push_back (block.getSample (c, i));
+        }
+    }
+
+    float peakFrom (std::size_t start) const
+    {
+        float peak = 0.0f;
+        for (const auto& channel : output)
+            for (auto i = start; i < channel.size(); ++i)
+                peak = juce::jmax (peak, std::abs (channel[i]));
+        return peak;
+    }
+
+    /** The largest sample-to-sample step of either channel in [start, end). */
+    float largestStep (std::size_t start, std::size_t end) const
+    {
+        float step = 0.0f;
+        for (const auto& channel : output)
+            for (auto i = juce::jmax<std::size_t> (start, 1); i < end; ++i)
+                step = juce::jmax (step, std::abs (channel[i] - channel[i - 1]));
+        return step;
+    }
+
+    std::unique_ptr<TmvAudioProcessor> p;
+    juce::Random random { 3 };
+    long t = 0;
+    std::vector<float> output[2];
+};
+} // namespace
+
+TEST (TmvAudioProcessor, EngagingTheHostBypassAgainNeverReplaysOldInput)
+{
+    // Loud input while bypassed, then a long stretch of processed silence: a second bypass on
+    // silence must stay silent, not bring back the first bypass's last samples.
+    BypassHost host;
+    host.run (0.5, false, BypassHost::Input::silence);
+    host.run (0.5, true, BypassHost::Input::noise);
+    ASSERT_GT (host.peakFrom (24000), 0.1f) << "the bypassed input is heard";
+    host.run (3.0, false, BypassHost::Input::silence);
+    const auto start = host.output[0].size();
+    host.run (0.5, true, BypassHost::Input::silence);
+    EXPECT_LT (host.peakFrom (start), 1.0e-3f);
+}
+
+TEST (TmvAudioProcessor, TheHostBypassCrossFadesInBothDirections)
+{
+    // A low sine: processed and bypassed it differ by far more than one sample's step, which a
+    // hard cut would show; the cross-fades keep every step near the signals' own.
+    BypassHost host;
+    host.run (1.0, false, BypassHost::Input::sine);
+    const auto processedStep = host.largestStep (24000, host.output[0].size());
+    const auto engaged = host.output[0].size();
+    host.run (1.0, true, BypassHost::Input::sine);
+    const auto bypassedStep = host.largestStep (engaged + 12000, host.output[0].size());
+    const auto left = host.output[0].size();
+    host.run (1.0, false, BypassHost::Input::sine);
+
+    const auto bound = 1.5f * juce::jmax (processedStep, bypassedStep);
+    EXPECT_LT (host.largestStep (engaged - 256, engaged + 12000), bound) << "engaging";
+    EXPECT_LT (host.largestStep (left - 256, left + 12000), bound) << "leaving";
+
+    // Fully bypassed, the output is the input 192 samples late.
+    const auto i = engaged + 20000;
+    EXPECT_NEAR (host.output[0][i], 0.5f * std::sin (0.0131f * (float) (i - 192)), 1.0e-5f);
+}
+
+TEST (TmvAudioProcessor, LeavingTheHostBypassPlaysNoTailOfTheAudioBeforeIt)
+{
+    BypassHost host;
+    host.run (1.0, false, BypassHost::Input::noise);
+    ASSERT_GT (host.peakFrom (24000), 0.1f) << "the room is heard";
+    host.run (1.0, true, BypassHost::Input::silence);
+    ASSERT_TRUE (host.p->getSignalPath().waitUntilIdle (5000));
+    EXPECT_FALSE (host.p->getSignalPath().isResetPending());
+    const auto start = host.output[0].size();
+    host.run (0.5, false, BypassHost::Input::silence);
+    EXPECT_EQ (host.peakFrom (start), 0.0f) << "the path was cleared while bypassed";
+}
+
 TEST (TmvAudioProcessor, BuildsItsEditorThroughTheFactoryItWasGiven)
 {
     {
@@ -325,4 +466,24 @@ TEST (TmvAudioProcessor, InstancesOfOneEnsembleShareTheGlobalProcessorsReflectio
     auto* path = dynamic_cast<TmvAudioSignalPath*> (second->getSignalPath().getSignalPath());
     EXPECT_EQ (path->getRoomSimulator()->getSignalPath().getReflections().getSharedTables(), tables);
     EXPECT_GE (tables.use_count(), 2);
+}
+
+TEST (TmvAudioProcessor, TheTailCoversTheRoomOfTheSceneInForce)
+{
+    // Prepared, the first frame is in force at once: the default scene in the default hall.
+    auto p = tmvtest::makeProcessor();
+    p->prepareToPlay (48000.0, 256);
+    auto* room = dynamic_cast<TmvAudioSignalPath&> (*p->getSignalPath().getSignalPath()).getRoomSimulator();
+    ASSERT_NE (room, nullptr);
+    const auto* frame = room->getFrameManager().getCurrentFrame();
+    ASSERT_NE (frame, nullptr);
+    ASSERT_NE (frame->getRoom(), nullptr);
+    ASSERT_TRUE (frame->getRoomSimulatorSetup().isReflectionsOn());
+
+    // At least the room's latest reflection tap and its 512-sample response, plus the latency.
+    const auto reflectionTail = frame->getRoom()->getReflectionTail();
+    ASSERT_FALSE (reflectionTail.maxTapDelaysMs.isEmpty());
+    const auto reachSeconds = reflectionTail.maxTapDelaysMs[0] * 0.001 + 512.0 / 48000.0;
+    EXPECT_GE (p->getTailLengthSeconds(), reachSeconds + 192.0 / 48000.0 - 1.0e-6);
+    EXPECT_LE (p->getTailLengthSeconds(), reachSeconds + 0.1 + 192.0 / 48000.0 + 1.0e-6);
 }

@@ -515,8 +515,12 @@ TEST_P (BundleTest, FreeFieldClickArrivesAtItsTravelTimeInBothChannels)
 
         // Nothing but the one click: no reflections in Free Field, integral delays at rest.
         for (int i = 0; i < output.getNumSamples(); ++i)
+        {
             if (i != expectedArrival[channel])
+            {
                 ASSERT_LE (std::abs (samples[i]), 1.0e-6f * std::abs (peak[channel])) << "channel " << channel << " sample " << i;
+            }
+        }
     }
 
     EXPECT_NEAR (peak[1] / peak[0], distance[0] / distance[1], 1.0e-4f);

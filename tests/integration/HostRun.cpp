@@ -151,11 +151,15 @@ juce::String HostResult::value (const juce::String& key) const
     return found != values.end() ? found->second : juce::String();
 }
 
-HostResult runTmvhost (const juce::StringArray& args)
+HostResult runTmvhost (const juce::StringArray& args, bool withReport)
 {
     HostResult result;
     juce::StringArray command { TMV_TMVHOST_PATH };
     command.addArray (args);
+
+    // The "key: value" report the tests read comes with --info only.
+    if (withReport && ! args.contains ("--info") && ! args.contains ("--help"))
+        command.add ("--info");
 
     juce::ChildProcess process;
 

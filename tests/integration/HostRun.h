@@ -44,8 +44,9 @@ struct HostResult
     bool has (const juce::String& key) const { return values.count (key) != 0; }
 };
 
-/** Runs the built tmvhost with the arguments and waits for it. */
-HostResult runTmvhost (const juce::StringArray& args);
+/** Runs the built tmvhost with the arguments and waits for it; with the report, --info is added
+    for the "key: value" lines the tests read, without it tmvhost prints its summary for a person. */
+HostResult runTmvhost (const juce::StringArray& args, bool withReport = true);
 
 /** Reads a whole WAV file; an empty buffer when it cannot be read. */
 juce::AudioBuffer<float> readWav (const juce::String& path);

@@ -205,7 +205,7 @@ protected:
     Sandbox sandbox;
 };
 
-TEST_P (HostBlockContractTest, ABlockTwiceThePreparedSizePassesThroughUntouched)
+TEST_P (HostBlockContractTest, ABlockTwiceThePreparedSizeIsProcessedAsTwoPreparedBlocksWould)
 {
     // The VST3 format caps every block at the maximum the host set up, and JUCE's VST3 client
     // copies each block into a buffer of exactly that size before the plug-in sees it: a longer
@@ -213,15 +213,33 @@ TEST_P (HostBlockContractTest, ABlockTwiceThePreparedSizePassesThroughUntouched)
     if (! GetParam()->isLv2)
         GTEST_SKIP() << "a VST3 host may not exceed the maximum block size of its processing set-up";
 
+    // The same 41 blocks of samples, once with block 10 twice as long as prepared.
+    const auto longer = sandbox.path ("longer.wav");
+    const auto regular = sandbox.path ("regular.wav");
     const auto result = tmvtest::runBundle (*GetParam(), { "--block", "512", "--blocks", "40", "--signal", "noise",
-                                                           "--oversize-block", "10", "--prepared-settle-ms",
-                                                           preparedSettleMs });
+                                                           "--oversize-block", "10", "--out", longer });
+    const auto reference = tmvtest::runBundle (*GetParam(), { "--block", "512", "--blocks", "41", "--signal", "noise",
+                                                              "--out", regular });
     ASSERT_EQ (result.exitCode, 0) << tmvtest::describeRun (result);
+    ASSERT_EQ (reference.exitCode, 0) << tmvtest::describeRun (reference);
     EXPECT_EQ (result.value ("oversize-block-length"), "1024");
-    // The longer block is never processed partially: it passes through while the path is prepared
-    // for it in the background; the blocks after it are processed, passed or silenced meanwhile.
-    EXPECT_EQ (result.value ("oversize-block-untouched"), "yes") << tmvtest::describeRun (result);
+    EXPECT_EQ (result.value ("oversize-block-untouched"), "no") << tmvtest::describeRun (result);
     expectCleanOutput (result);
+
+    // Neither dry nor early nor restarted: the long block and the blocks after it continue the
+    // rings as prepared blocks do. (Two runs of a scene drift apart by a few thousandths of the
+    // peak through their reflections; a dry block, a 192-sample jump or cleared rings differ by
+    // far more.)
+    const auto a = tmvtest::readWav (longer);
+    const auto b = tmvtest::readWav (regular);
+    ASSERT_EQ (a.getNumSamples(), b.getNumSamples());
+    const auto start = 9 * 512, end = 14 * 512;
+    const auto peak = juce::jmax (b.getMagnitude (0, start, end - start), b.getMagnitude (1, start, end - start));
+    ASSERT_GT (peak, 0.01f);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = start; i < end; ++i)
+            ASSERT_NEAR (a.getSample (c, i), b.getSample (c, i), 0.02f * peak) << "channel " << c << ", sample " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P (Fast, HostBlockContractTest, ::testing::ValuesIn (bothFormats), formatName);

@@ -25,9 +25,72 @@
 
 namespace
 {
+juce::File resolve (const juce::String& path)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+}
+
+// The "key: value" report (counters, digests, sizes) is for the tests and is printed with --info
+// only; a person gets the short summary of printSummary instead.
+bool reportLines = false;
+
 void report (const juce::String& key, const juce::String& value)
 {
-    std::cout << key << ": " << value << std::endl;
+    if (reportLines)
+        std::cout << key << ": " << value << std::endl;
+}
+
+const char* signalName (const HostOptions& options)
+{
+    if (options.inputFile.isNotEmpty())
+        return "the input file";
+
+    switch (options.signal)
+    {
+        case SignalKind::impulse: return "an impulse";
+        case SignalKind::sine:    return "a sine";
+        case SignalKind::noise:   return "noise";
+        case SignalKind::silence: return "silence";
+        case SignalKind::burst:   return "a burst";
+    }
+
+    return "a signal";
+}
+
+juce::String decibelsText (float gain)
+{
+    return gain > 0.0f ? juce::String (juce::Decibels::gainToDecibels (gain), 1) + " dBFS" : juce::String ("silent");
+}
+
+/** What a person wants to know after a render: what went through which plug-in, where the WAV
+    is, its length, and peak and RMS of each channel. */
+void printSummary (const HostOptions& options, const juce::String& pluginName,
+                   const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output)
+{
+    const auto seconds = input.getNumSamples() / options.sampleRate;
+    std::cout << "Rendered " << signalName (options) << " (" << juce::String (seconds, 2) << " s at "
+              << juce::String (options.sampleRate, 0) << " Hz, blocks of " << options.blockSize << " samples) through "
+              << pluginName << " (" << (options.format == PluginFormatKind::vst3 ? "VST3" : "LV2") << ")";
+
+    if (options.numInstances > 1)
+        std::cout << ", " << options.numInstances << " instances";
+
+    std::cout << "." << std::endl;
+
+    if (options.outputFile.isEmpty())
+    {
+        std::cout << "No WAV written (--out FILE.wav writes one)." << std::endl;
+        return;
+    }
+
+    std::cout << "Output: " << resolve (options.outputFile).getFullPathName() << std::endl
+              << "  " << output.getNumChannels() << " channels, 32-bit float, "
+              << juce::String (output.getNumSamples() / options.sampleRate, 3) << " s (" << output.getNumSamples()
+              << " samples)" << std::endl;
+
+    for (int c = 0; c < output.getNumChannels(); ++c)
+        std::cout << "  channel " << c + 1 << ": peak " << decibelsText (output.getMagnitude (c, 0, output.getNumSamples()))
+                  << ", RMS " << decibelsText (output.getRMSLevel (c, 0, output.getNumSamples())) << std::endl;
 }
 
 int fail (const juce::String& message)
@@ -36,10 +99,6 @@ int fail (const juce::String& message)
     return 1;
 }
 
-juce::File resolve (const juce::String& path)
-{
-    return juce::File::getCurrentWorkingDirectory().getChildFile (path);
-}
 
 const char* formatName (PluginFormatKind format)
 {
@@ -325,6 +384,7 @@ juce::String globalPartDigest (PluginFormatKind format, const juce::MemoryBlock&
 
 int runHostSession (const HostOptions& options)
 {
+    reportLines = options.printInfo;
     juce::String error;
     PluginLoader loader (options.format); // outlives the instances: they use its lilv world and modules
     juce::PluginDescription description;
@@ -473,6 +533,8 @@ int runHostSession (const HostOptions& options)
 
     // An LV2 plug-in reports its latency through an output port, known only after a run.
     report ("latency", juce::String (first.instance().getLatencySamples()));
+    // Prepared and rendered, the tail covers the scene in force.
+    report ("tail-seconds-after-run", juce::String (first.instance().getTailLengthSeconds(), 6));
     report ("blocks", juce::String (renderer.numBlocks()));
     report ("samples", juce::String (input.getNumSamples()));
     report ("input-peak", juce::String (input.getMagnitude (0, input.getNumSamples()), 9));
@@ -607,6 +669,10 @@ int runHostSession (const HostOptions& options)
         report (prefix + "-output-peak", juce::String (outputs[k].getMagnitude (0, outputs[k].getNumSamples()), 9));
     }
 
+    // The instances go below; the summary keeps what it reports.
+    const auto summaryOutput = outputs[(size_t) options.outputInstance];
+    const auto summaryName = plugins[(size_t) options.outputInstance]->instance().getName();
+
     const auto order = destructionOrder (options, plugins.size());
     juce::StringArray orderText;
 
@@ -623,5 +689,9 @@ int runHostSession (const HostOptions& options)
     }
 
     report ("destroyed", juce::String ((int) order.size()));
+
+    if (! options.printInfo)
+        printSummary (options, summaryName, input, summaryOutput);
+
     return 0;
 }

@@ -17,6 +17,10 @@ void AudioProcessingComponent::reset() noexcept
 {
 }
 
+void AudioProcessingComponent::applyCurrentState()
+{
+}
+
 void AudioProcessingComponent::setConfiguration (const PlaybackConfiguration& newConfiguration) noexcept
 {
     configuration.copyFrom (newConfiguration);

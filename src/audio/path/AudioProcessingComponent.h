@@ -30,6 +30,16 @@ public:
     /** Empty in the base. */
     virtual void reset() noexcept;
 
+    /** Message thread, prepared, processing suspended and no block processed since the last
+        reset: takes the current parameters (and, where the stage has one, its first render frame)
+        at once, without ramps from earlier values, so the next block already plays them. Empty in
+        the base. */
+    virtual void applyCurrentState();
+
+    /** Seconds the stage's output goes on after its input has ended, beyond its latency; 0 in
+        the base. Any thread. */
+    virtual double getTailSeconds() const noexcept { return 0.0; }
+
     /** Copies a parent's configuration without preparing (no notification). */
     void setConfiguration (const PlaybackConfiguration& newConfiguration) noexcept;
 

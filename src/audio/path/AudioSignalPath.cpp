@@ -98,27 +98,65 @@ void AudioSignalPath::reset()
 
     if (path != nullptr)
         path->reset();
+
+    processedSinceReset.store (false);
+}
+
+bool AudioSignalPath::applyCurrentState()
+{
+    // A path already playing follows a restored state through its timers and ramps instead.
+    if (processedSinceReset.load() || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        return false;
+
+    // Lock order: message manager, holder, callback lock.
+    const juce::MessageManagerLock messageManagerLock;
+    const juce::ScopedLock sl (lock);
+
+    if (path == nullptr || ! built.isComplete() || processedSinceReset.load())
+        return false;
+
+    owner.suspendProcessing (true);
+    path->applyCurrentState();
+    owner.suspendProcessing (false);
+    return true;
 }
 
 bool AudioSignalPath::processBlock (juce::AudioBuffer<float>& buffer) noexcept
 {
     juce::ScopedNoDenormals noDenormals;
     const int numSamples = buffer.getNumSamples();
+    const int chunk = built.getBlockSize();
 
-    if (numSamples > built.getBlockSize())
-    {
-        wanted.raiseBlockSize (numSamples);
-        startRebuild();
-        return false;
-    }
-
-    if (path == nullptr || ! built.isComplete())
+    if (path == nullptr || ! built.isComplete() || chunk < 1)
         return false;
 
     if (buffer.getNumChannels() < juce::jmax (built.getNumInputs(), built.getNumOutputs()))
         return false;
 
-    path->process (buffer, buffer, numSamples);
+    if (numSamples <= chunk)
+    {
+        path->process (buffer, buffer, numSamples);
+    }
+    else
+    {
+        // A host block longer than prepared (LV2 allows it) is processed in chunks of the
+        // prepared size, in order and in place: the rings run on as for any other blocks, and
+        // nothing is prepared again. The views refer to the host's channels (no allocation for
+        // up to 32 channels).
+        const int numChannels = buffer.getNumChannels();
+        auto* const* channels = buffer.getArrayOfWritePointers();
+
+        for (int start = 0; start < numSamples; start += chunk)
+        {
+            const int length = juce::jmin (chunk, numSamples - start);
+            juce::AudioBuffer<float> view (channels, numChannels, start, length);
+            path->process (view, view, length);
+        }
+    }
+
+    if (! processedSinceReset.load (std::memory_order_relaxed))
+        processedSinceReset.store (true, std::memory_order_relaxed);
+
     return true;
 }
 
@@ -154,6 +192,7 @@ void AudioSignalPath::rebuildLocked (const PlaybackConfiguration& configuration)
         path->reset();
 
     built.copyFrom (configuration);
+    processedSinceReset.store (false);
 
     if (path != nullptr)
     {
@@ -165,6 +204,15 @@ void AudioSignalPath::rebuildLocked (const PlaybackConfiguration& configuration)
     rebuilds.fetch_add (1);
 }
 
+void AudioSignalPath::requestReset() noexcept
+{
+    if (! resetPending.exchange (true))
+    {
+        postedRequests.fetch_add (1);
+        wakeUp.post();
+    }
+}
+
 void AudioSignalPath::handleRequest()
 {
     // Cleared before the wanted configuration is read, so a request made after this point
@@ -173,6 +221,17 @@ void AudioSignalPath::handleRequest()
 
     {
         const juce::ScopedLock sl (lock);
+
+        // The owner does not process the path while the reset is pending, so it runs without
+        // suspending processing (which would silence the owner's bypassed blocks meanwhile).
+        if (resetPending.load (std::memory_order_acquire))
+        {
+            if (path != nullptr)
+                path->reset();
+
+            processedSinceReset.store (false);
+            resetPending.store (false, std::memory_order_release);
+        }
         const PlaybackConfiguration snapshot (wanted.getSampleRate(), wanted.getNumInputs(),
                                               wanted.getNumOutputs(), wanted.getBlockSize());
 

@@ -16,8 +16,8 @@ namespace tmv
 
     Threads and locks:
     - processBlock runs on the audio thread under the owner's callback lock; it reads atomics only,
-      takes no lock and allocates nothing. A block longer than the built block size passes through
-      and posts one re-preparation request (lock-free) to the initialisation thread.
+      takes no lock and allocates nothing. A block longer than the built block size is processed
+      in chunks of the built size; it prepares nothing again.
     - Every re-preparation (the synchronous one from prepareToPlay and the thread's) runs under the
       holder's lock and, inside it, with the owner's processing suspended (suspendProcessing takes
       the callback lock), so no block ever meets a half-prepared path. Lock order: holder, then
@@ -54,9 +54,27 @@ public:
     /** Resets the path when one exists (releaseResources, end of prepareToPlay). */
     void reset();
 
-    /** processBlock of the owner, audio thread: processes the buffer in place and returns true, or
-        leaves it untouched and returns false (block longer than the built size, which requests a
-        re-preparation; no path; path not yet prepared; fewer channels than prepared for). */
+    /** After prepareToPlay or a restored state: when the path is prepared and has processed no
+        block since its last reset, lets it take the current parameters and first render frame at
+        once (AudioProcessingComponent::applyCurrentState) with processing suspended, under the
+        message manager's lock (the instance's timers run on the message thread). Later edits keep
+        reaching the path through its timers and ramps. Any non-audio thread; true when applied. */
+    bool applyCurrentState();
+
+    /** Asks the initialisation thread to reset the path (state cleared, memory kept) while the
+        owner does not process it, as during a host bypass. Audio thread, lock-free; the owner
+        leaves the path alone until isResetPending() is false again. */
+    void requestReset() noexcept;
+
+    /** Whether a requested reset has not run yet (any thread). */
+    bool isResetPending() const noexcept { return resetPending.load (std::memory_order_acquire); }
+
+    /** Whether a block has reached the path since its last reset or preparation (any thread). */
+    bool hasProcessedSinceReset() const noexcept { return processedSinceReset.load(); }
+
+    /** processBlock of the owner, audio thread: processes the buffer in place (a block longer than
+        the built size in chunks of that size) and returns true, or leaves it untouched and returns
+        false (no path; path not yet prepared; fewer channels than prepared for). */
     bool processBlock (juce::AudioBuffer<float>& buffer) noexcept;
 
     /** Asks the initialisation thread to stop and waits until it has ended; idempotent. */
@@ -112,6 +130,8 @@ private:
     std::atomic<int> postedRequests { 0 };
     std::atomic<int> handledRequests { 0 };
     std::atomic<int> rebuilds { 0 };
+    std::atomic<bool> processedSinceReset { false };
+    std::atomic<bool> resetPending { false };
     static_assert (std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 
     WakeUpSignal wakeUp;

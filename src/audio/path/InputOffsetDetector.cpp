@@ -145,11 +145,14 @@ void InputOffsetDetector::capture (const juce::AudioBuffer<float>& input, int n)
         }
         else
         {
-            // The signal starts with the first block whose left channel reaches the threshold
-            // (signed: a negative excursion alone never starts it); that whole block is kept.
+            // The signal starts with the first block in which either channel reaches the
+            // threshold (signed: a negative excursion alone never starts it), so a source heard
+            // on one side only starts it too; that whole block is kept.
+            const auto* right = captureBuffer.getReadPointer (1, pos);
+
             for (int i = 0; i < k; ++i)
             {
-                if (left[i] >= startThreshold)
+                if (left[i] >= startThreshold || right[i] >= startThreshold)
                 {
                     pos = k;
                     break;

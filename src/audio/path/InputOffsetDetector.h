@@ -14,8 +14,8 @@ namespace tmv
 class ParameterSet;
 
 /** Automatic detection of the input's left/right offsets: once started (code 'IODe'), the audio
-    thread captures two seconds of both input channels from the first block whose left channel
-    reaches 0.001 (-60 dBFS); the "InputOffsetDetection" thread then measures the level ratio and
+    thread captures two seconds of both input channels from the first block in which either
+    channel reaches 0.001 (-60 dBFS); the "InputOffsetDetection" thread then measures the level ratio and
     the delay between the channels and writes 'GoLR' (dB, -20..20) and 'DoLR' (ms, -6..6, 0.1 ms
     steps, 0 beyond 6 ms), which the input-offset stage applies.
 
@@ -94,7 +94,7 @@ public:
 
     static constexpr const char* threadName = "InputOffsetDetection";
     static constexpr int pollIntervalMs = 100;
-    /** Left-channel level (linear) at which the capture begins. */
+    /** Level (linear) of either channel at which the capture begins. */
     static constexpr float startThreshold = 0.001f;
 
 private:

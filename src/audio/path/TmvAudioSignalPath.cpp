@@ -109,6 +109,15 @@ void TmvAudioSignalPath::reset() noexcept
     children.resetAll();
 }
 
+void TmvAudioSignalPath::applyCurrentState()
+{
+    handleParameterChanges();
+    inputOffset.handleParameterChanges();
+    outputGain.handleParameterChanges();
+    roomStage->applyCurrentState();
+    children.resetAll();
+}
+
 void TmvAudioSignalPath::process (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output,
                                   int numSamples) noexcept
 {

@@ -50,6 +50,14 @@ public:
                   int numSamples) noexcept override;
     void reset() noexcept override;
 
+    /** Every stage's targets from the current parameters, the room stage's first frame, then a
+        reset, so the next block plays the restored scene without a ramp (see the base). */
+    void applyCurrentState() override;
+
+    /** Seconds the output goes on after the input has ended, beyond the latency: the room
+        stage's tail (0 without an ensemble). Any thread. */
+    double getTailSeconds() const noexcept override { return roomSimulator != nullptr ? roomSimulator->getTailSeconds() : 0.0; }
+
     /** Message thread: re-reads 'PiBy' and 'IOPr' into the bypassers' targets. */
     void handleParameterChanges() override;
 

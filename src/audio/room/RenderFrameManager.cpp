@@ -49,4 +49,34 @@ void RenderFrameManager::timerCallback()
     waitCount = 0;
     listener.setMuted (false);
 }
+
+bool RenderFrameManager::applyNewestNow()
+{
+    if (source != nullptr)
+        if (auto newest = source())
+            pending = std::move (newest);
+
+    if (pending != nullptr)
+    {
+        if (listener.frameNeedsRebuild (*pending, current.get()))
+        {
+            // No block runs: the structure may change without the fade to silence first.
+            listener.muteNow();
+            listener.rebuildFromFrame (*pending);
+        }
+        else
+        {
+            listener.updateFromFrame (*pending);
+        }
+
+        current = std::move (pending);
+        waitCount = 0;
+    }
+
+    if (current == nullptr)
+        return false;
+
+    listener.setMuted (false);
+    return true;
+}
 } // namespace tmv

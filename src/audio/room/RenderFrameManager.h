@@ -29,6 +29,11 @@ public:
 
     void timerCallback() override;
 
+    /** Applies the newest frame at once, rebuilding without waiting for silence, and unmutes the
+        listener; the caller makes sure no block is processed meanwhile and ends the listener's
+        fade-in (a reset). True when a frame is in force afterwards. Message thread. */
+    bool applyNewestNow();
+
     const RenderFrame* getCurrentFrame() const noexcept { return current.get(); }
     const RenderFrame* getPendingFrame() const noexcept { return pending.get(); }
     int getWaitCount() const noexcept { return waitCount; }

@@ -7,6 +7,8 @@
 #include "stage/render/RoomRenderComponent.h"
 #include "stage/sources/SoundSourceManager.h"
 
+#include <atomic>
+
 namespace tmv
 {
 class ParameterSet;
@@ -38,12 +40,26 @@ public:
                   int numSamples) noexcept override;
     void reset() noexcept override;
 
+    /** The levels and the mixer from the current parameters, the ensemble's room and microphones
+        rendered when they changed, this source's frame built and applied, the stage passing and
+        every ramp at its target. Message thread, processing suspended (see the base). */
+    void applyCurrentState() override;
+
     bool frameNeedsRebuild (const RenderFrame& newFrame, const RenderFrame* currentFrame) override;
     void setMuted (bool muted) override { silence.setSilent (muted); }
     void muteNow() override;
     bool isMuted() override { return silence.isSilent(); }
-    void rebuildFromFrame (const RenderFrame& frame) override { signalPath.rebuildFromFrame (frame); }
-    void updateFromFrame (const RenderFrame& frame) override { signalPath.updateFromFrame (frame); }
+    void rebuildFromFrame (const RenderFrame& frame) override;
+    void updateFromFrame (const RenderFrame& frame) override;
+
+    /** Seconds the stage's output goes on after its input has ended, beyond the signal path's
+        latency, for the frame in force: the longest direct delay behind the nearest path plus the
+        reach of the reflections (the room's latest tap and its response). Before the first frame,
+        the longest the direct lines allow (0.1 s). Any thread. */
+    double getTailSeconds() const noexcept { return tailSeconds.load(); }
+
+    /** The tail of a frame (see getTailSeconds). Pure. */
+    static double tailSecondsOf (const RenderFrame& frame);
 
     SoundSourceManager& getSourceManager() noexcept { return sourceManager; }
     RenderFrameManager& getFrameManager() noexcept { return frameManager; }
@@ -59,5 +75,7 @@ private:
     SilenceCrossFadeBypasser silence;
     RoomSimulatorSignalPath signalPath;
     juce::SpinLock frameLock;
+    std::atomic<double> tailSeconds { 0.1 };
+    static_assert (std::atomic<double>::is_always_lock_free);
 };
 } // namespace tmv

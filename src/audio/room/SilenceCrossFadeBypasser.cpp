@@ -17,15 +17,21 @@ std::uint64_t SilenceCrossFadeBypasser::requested (std::uint64_t w, bool shouldB
     const auto s = stateOf (w);
     const auto r = remainingOf (w);
 
+    // A fade that turns round continues from the gain it has reached: r samples left of one
+    // direction are length - r of the other (the next sample's gain stays r / length resp.
+    // (length - r) / length).
+    const auto fadeLength = length.load();
+    const auto mirrored = juce::jlimit (0, fadeLength, fadeLength - r);
+
     if (shouldBeSilent)
     {
-        if (s == passing)   return pack (fadingOut, length.load());
-        if (s == fadingIn)  return pack (fadingOut, r);
+        if (s == passing)   return pack (fadingOut, fadeLength);
+        if (s == fadingIn)  return pack (fadingOut, mirrored);
     }
     else
     {
-        if (s == silent)    return pack (fadingIn, length.load());
-        if (s == fadingOut) return pack (fadingIn, r);
+        if (s == silent)    return pack (fadingIn, fadeLength);
+        if (s == fadingOut) return pack (fadingIn, mirrored);
     }
 
     return w;

@@ -28,8 +28,9 @@ public:
 
     SilenceCrossFadeBypasser() = default;
 
-    /** True: a passing signal starts fading out (full length), a fade-in turns round with its
-        remaining count; false: a silent one starts fading in, a fade-out turns round. Any thread. */
+    /** True: a passing signal starts fading out (full length), a fade-in turns round from the
+        gain it has reached (remaining count mirrored to length - r); false: a silent one starts
+        fading in, a fade-out turns round the same way. Any thread. */
     void setSilent (bool shouldBeSilent) noexcept;
 
     bool isSilent() const noexcept { return getState() == silent; }

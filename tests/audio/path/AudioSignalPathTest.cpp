@@ -20,6 +20,7 @@ struct ProbeLog
     std::atomic<int> resets { 0 };
     std::atomic<int> blocks { 0 };
     std::atomic<int> oversizedBlocks { 0 };
+    std::atomic<int> stateApplications { 0 };
     std::atomic<int> lastPreparedBlockSize { 0 };
     std::atomic<int> lastPreparedSampleRate { 0 };
     std::atomic<int> sequence { 0 };
@@ -59,6 +60,7 @@ public:
     }
 
     void reset() noexcept override { ++log.resets; }
+    void applyCurrentState() override { ++log.stateApplications; }
 
     void process (const juce::AudioBuffer<float>&, juce::AudioBuffer<float>& output, int numSamples) noexcept override
     {
@@ -81,6 +83,40 @@ public:
 private:
     ProbeLog& log;
     juce::AudioBuffer<float> scratch;
+};
+
+/** A stage with memory: both channels delayed by a fixed number of samples through a ring. */
+class DelayStage : public tmv::AudioProcessingComponent
+{
+public:
+    explicit DelayStage (int samples) : delay (samples) {}
+
+    void prepare (const tmv::PlaybackConfiguration& newConfiguration) override
+    {
+        AudioProcessingComponent::prepare (newConfiguration);
+        ring.setSize (2, delay);
+        ring.clear();
+        position = 0;
+    }
+
+    void process (const juce::AudioBuffer<float>&, juce::AudioBuffer<float>& output, int numSamples) noexcept override
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            for (int c = 0; c < 2; ++c)
+            {
+                const auto in = output.getSample (c, i);
+                output.setSample (c, i, ring.getSample (c, position));
+                ring.setSample (c, position, in);
+            }
+            position = (position + 1) % delay;
+        }
+    }
+
+private:
+    int delay;
+    int position = 0;
+    juce::AudioBuffer<float> ring;
 };
 
 struct Rig
@@ -122,126 +158,98 @@ struct Rig
 };
 } // namespace
 
-TEST (AudioSignalPath, BuiltSizeIsProcessedOneLongerPassesThroughAndStartsOneRebuild)
+TEST (AudioSignalPath, ALongerBlockIsProcessedInChunksOfTheBuiltSizeWithoutARebuild)
 {
-    const int sizes[] = { 1, 64, 256, 441, 4096 };
-
-    for (const int size : sizes)
-    {
-        SCOPED_TRACE (size);
-        Rig rig;
-        rig.processor->prepareToPlay (48000.0, size);
-        ASSERT_EQ (rig.holder().getNumRebuilds(), 1);
-        EXPECT_EQ (rig.holder().getConfiguration().getBlockSize(), size);
-
-        EXPECT_TRUE (rig.block (size));
-        EXPECT_TRUE (rig.doubled);
-
-        {
-            // Several long blocks arrive while the initialisation thread cannot finish (this
-            // thread holds the callback lock that the re-preparation needs to suspend processing).
-            const juce::ScopedLock hold (rig.processor->getCallbackLock());
-
-            for (int i = 0; i < 5; ++i)
-                EXPECT_FALSE (rig.block (size + 1, i));
-        }
-
-        EXPECT_TRUE (rig.untouched);
-        ASSERT_TRUE (rig.holder().waitUntilIdle (idleTimeoutMs));
-        EXPECT_EQ (rig.holder().getNumRebuilds(), 2);
-        EXPECT_EQ (rig.log.prepares.load(), 2);
-        EXPECT_EQ (rig.holder().getConfiguration().getBlockSize(), size + 1);
-        EXPECT_EQ (rig.log.lastPreparedBlockSize.load(), size + 1);
-
-        EXPECT_TRUE (rig.block (size + 1));
-        EXPECT_TRUE (rig.block (size));
-        EXPECT_TRUE (rig.doubled);
-        EXPECT_EQ (rig.log.oversizedBlocks.load(), 0);
-    }
-}
-
-TEST (AudioSignalPath, VaryingBlockSizesRebuildOncePerNewLargestBlock)
-{
-    struct Row
-    {
-        const char* name;
-        int initial;
-        std::vector<int> blocks;
-    };
-
+    struct Row { int built; std::vector<int> blocks; };
     const Row rows[] = {
-        { "grow in steps", 128, { 128, 64, 200, 200, 100, 200, 512, 300, 512, 64, 600 } },
-        { "shrinking only", 512, { 512, 256, 128, 1, 511 } },
-        { "one jump", 32, { 33, 33, 33, 33 } },
-        { "sawtooth", 100, { 101, 50, 102, 50, 103, 50, 101 } },
+        { 1, { 1, 2, 7 } },
+        { 64, { 64, 65, 128, 129, 1000 } },
+        { 441, { 441, 442, 1323, 5000 } },
+        { 4096, { 4096, 4097, 8192 } },
     };
 
     for (const auto& row : rows)
     {
-        SCOPED_TRACE (row.name);
+        SCOPED_TRACE (row.built);
+        Rig rig;
+        rig.processor->prepareToPlay (48000.0, row.built);
+        ASSERT_EQ (rig.holder().getNumRebuilds(), 1);
+        const int resetsAfterPreparing = rig.log.resets.load();
+        int chunks = 0;
 
-        for (const bool waitEachBlock : { true, false })
+        for (const int size : row.blocks)
         {
-            Rig rig;
-            rig.processor->prepareToPlay (44100.0, row.initial);
-            int largest = row.initial;
-            int newLargest = 0;
+            EXPECT_TRUE (rig.block (size, size)) << size;
+            chunks += (size + row.built - 1) / row.built;
+        }
 
-            for (const int size : row.blocks)
+        EXPECT_TRUE (rig.doubled);
+        EXPECT_EQ (rig.log.blocks.load(), chunks);
+        EXPECT_EQ (rig.log.oversizedBlocks.load(), 0) << "no chunk exceeds the built size";
+        ASSERT_TRUE (rig.holder().waitUntilIdle (idleTimeoutMs));
+        EXPECT_EQ (rig.holder().getNumRebuilds(), 1) << "nothing is prepared again";
+        EXPECT_EQ (rig.log.resets.load(), resetsAfterPreparing) << "no ring is cleared";
+        EXPECT_EQ (rig.holder().getConfiguration().getBlockSize(), row.built);
+    }
+}
+
+TEST (AudioSignalPath, AChunkedBlockGivesWhatTheSameSamplesInPreparedBlocksGive)
+{
+    // The in-place chunks see the host's samples in order: a stage with memory (here the
+    // signal path's own latency stage) gives the same output for one long block as for the same
+    // samples in blocks of the prepared size.
+    constexpr int built = 100;
+    juce::AudioBuffer<float> input (2, 5 * built + 37);
+    tmvtest::fillNoise (input, 5);
+    juce::AudioBuffer<float> outputs[2];
+
+    for (int run = 0; run < 2; ++run)
+    {
+        tmvtest::SignalPathTestProcessor processor (2, 2);
+        processor.holder.setSignalPath (std::make_unique<DelayStage> (13));
+        processor.prepareToPlay (48000.0, built);
+        outputs[run] = input;
+
+        if (run == 0)
+        {
+            EXPECT_TRUE (processor.hostBlock (outputs[run]));
+        }
+        else
+        {
+            for (int start = 0; start < input.getNumSamples(); start += built)
             {
-                if (size > largest)
-                {
-                    largest = size;
-                    ++newLargest;
-                }
-
-                rig.block (size);
-
-                if (waitEachBlock)
-                {
-                    ASSERT_TRUE (rig.holder().waitUntilIdle (idleTimeoutMs));
-                }
+                const int length = juce::jmin (built, input.getNumSamples() - start);
+                juce::AudioBuffer<float> view (outputs[run].getArrayOfWritePointers(), 2, start, length);
+                EXPECT_TRUE (processor.hostBlock (view));
             }
-
-            ASSERT_TRUE (rig.holder().waitUntilIdle (idleTimeoutMs));
-            const int asynchronous = rig.holder().getNumRebuilds() - 1;
-
-            if (waitEachBlock)
-            {
-                EXPECT_EQ (asynchronous, newLargest);
-            }
-            else
-            {
-                EXPECT_LE (asynchronous, newLargest);
-            }
-
-            EXPECT_TRUE (rig.untouched);
-            EXPECT_TRUE (rig.doubled);
-            EXPECT_TRUE (rig.silencedCorrectly);
-            EXPECT_EQ (rig.log.oversizedBlocks.load(), 0);
-
-            // Without waiting, a block that meets a running re-preparation is silenced by the host
-            // side and never reaches the holder, so it cannot ask for its size.
-            if (waitEachBlock && newLargest > 0)
-            {
-                EXPECT_EQ (rig.holder().getConfiguration().getBlockSize(), largest);
-            }
-            else
-            {
-                EXPECT_LE (rig.holder().getConfiguration().getBlockSize(), largest);
-            }
-
-            // A later prepareToPlay with a smaller estimate keeps the larger size, does not
-            // re-prepare, and still resets the path.
-            const int rebuildsBefore = rig.holder().getNumRebuilds();
-            const int resetsBefore = rig.log.resets.load();
-            const int wantedBefore = rig.holder().getWantedConfiguration().getBlockSize();
-            rig.processor->prepareToPlay (44100.0, 16);
-            EXPECT_EQ (rig.holder().getNumRebuilds(), rebuildsBefore);
-            EXPECT_EQ (rig.holder().getWantedConfiguration().getBlockSize(), wantedBefore);
-            EXPECT_EQ (rig.log.resets.load(), resetsBefore + 1);
         }
     }
+
+    EXPECT_TRUE (tmvtest::bitIdentical (outputs[0], outputs[1]));
+    EXPECT_EQ (outputs[0].getSample (1, 13), input.getSample (1, 0));
+}
+
+TEST (AudioSignalPath, TheCurrentStateIsAppliedAtOnceOnlyBeforeThePathPlays)
+{
+    Rig rig;
+    EXPECT_FALSE (rig.holder().applyCurrentState()) << "not prepared";
+    EXPECT_EQ (rig.log.stateApplications.load(), 0);
+
+    rig.processor->prepareToPlay (48000.0, 64);
+    EXPECT_TRUE (rig.holder().applyCurrentState());
+    EXPECT_TRUE (rig.holder().applyCurrentState()) << "still no block: a restore may follow the preparation";
+    EXPECT_EQ (rig.log.stateApplications.load(), 2);
+
+    // Playing, a restored state follows the timers and ramps instead.
+    EXPECT_TRUE (rig.block (64));
+    EXPECT_TRUE (rig.holder().hasProcessedSinceReset());
+    EXPECT_FALSE (rig.holder().applyCurrentState());
+    EXPECT_EQ (rig.log.stateApplications.load(), 2);
+
+    // Stopped and reset (releaseResources), it is fresh again.
+    rig.holder().reset();
+    EXPECT_TRUE (rig.holder().applyCurrentState());
+    EXPECT_EQ (rig.log.stateApplications.load(), 3);
 }
 
 TEST (AudioSignalPath, IncompleteConfigurationNeverStartsARebuild)
@@ -265,27 +273,23 @@ TEST (AudioSignalPath, IncompleteConfigurationNeverStartsARebuild)
     EXPECT_EQ (rig.log.prepares.load(), 0);
     EXPECT_TRUE (rig.untouched);
 
-    // Once complete, the next block prepares as usual.
+    // Once complete, the path is prepared for the host's estimate; a longer block is chunked.
     rig.processor->prepareToPlay (48000.0, 256);
     EXPECT_EQ (rig.log.prepares.load(), 1);
     EXPECT_EQ (rig.log.lastPreparedSampleRate.load(), 48000);
-    EXPECT_EQ (rig.holder().getConfiguration().getBlockSize(), 1024);
+    EXPECT_EQ (rig.holder().getConfiguration().getBlockSize(), 256);
     EXPECT_TRUE (rig.block (1024));
     EXPECT_TRUE (rig.doubled);
 }
 
-TEST (AudioSignalPath, LongerBlockIsProcessedOnlyWithBuffersOfItsSize)
+TEST (AudioSignalPath, ALongerBlockIsChunkedWithoutAllocatingOrLocking)
 {
     Rig rig;
     rig.processor->prepareToPlay (48000.0, 64);
-    const int growth[] = { 65, 128, 1000, 4096 };
 
-    for (const int size : growth)
+    for (const int size : { 65, 128, 1000, 4096 })
     {
         SCOPED_TRACE (size);
-        EXPECT_FALSE (rig.block (size));
-        ASSERT_TRUE (rig.holder().waitUntilIdle (idleTimeoutMs));
-
         juce::AudioBuffer<float> buffer (2, size);
         tmvtest::fillNoise (buffer, size);
         bool processed = false;
@@ -328,7 +332,8 @@ TEST (AudioSignalPath, BlocksDuringARebuildNeverReachThePath)
     Rig rig;
     rig.processor->prepareToPlay (48000.0, 128);
     rig.log.blockPrepare = true;
-    EXPECT_FALSE (rig.block (256));
+    // A channel change re-prepares on the initialisation thread.
+    rig.holder().numChannelsChanged (1, 2);
     ASSERT_TRUE (rig.log.prepareEntered.wait (idleTimeoutMs));
 
     const int blocksBefore = rig.log.blocks.load();
@@ -350,7 +355,8 @@ TEST (AudioSignalPath, DestructionWaitsForTheRunningRebuild)
     Rig rig;
     rig.processor->prepareToPlay (48000.0, 128);
     rig.log.blockPrepare = true;
-    EXPECT_FALSE (rig.block (512));
+    // A channel change re-prepares on the initialisation thread.
+    rig.holder().numChannelsChanged (1, 2);
     ASSERT_TRUE (rig.log.prepareEntered.wait (idleTimeoutMs));
 
     std::atomic<bool> destroyed { false };
@@ -366,7 +372,7 @@ TEST (AudioSignalPath, DestructionWaitsForTheRunningRebuild)
 
     EXPECT_TRUE (destroyed.load());
     EXPECT_EQ (rig.log.prepares.load(), 2);
-    EXPECT_EQ (rig.log.lastPreparedBlockSize.load(), 512);
+    EXPECT_EQ (rig.log.lastPreparedBlockSize.load(), 128);
     EXPECT_GE (rig.log.destroyedAt.load(), 0);
     EXPECT_LT (rig.log.prepareEndedAt.load(), rig.log.destroyedAt.load());
 }

@@ -95,7 +95,7 @@ struct ResultLatch : ParameterListener
 };
 } // namespace
 
-TEST (InputOffsetDetector, CapturesTwoSecondsFromTheFirstLoudLeftBlock)
+TEST (InputOffsetDetector, CapturesTwoSecondsFromTheFirstLoudBlock)
 {
     for (const int fs : { 44100, 48000, 96000 })
     {
@@ -124,14 +124,16 @@ TEST (InputOffsetDetector, CapturesTwoSecondsFromTheFirstLoudLeftBlock)
     }
 }
 
-TEST (InputOffsetDetector, OnlyAPositiveLeftSampleStartsTheCapture)
+TEST (InputOffsetDetector, APositiveSampleOnEitherChannelStartsTheCapture)
 {
     struct Row { const char* name; float left, right; bool starts; };
     const Row rows[] = {
         { "0.001 on the left starts it", 0.001f, 0.0f, true },
-        { "just below does not", 0.00099f, 0.0f, false },
+        { "0.001 on the right alone starts it", 0.0f, 0.001f, true },
+        { "a loud right alone starts it", 0.0f, 1.0f, true },
+        { "just below on both does not", 0.00099f, 0.00099f, false },
         { "-0.5 on the left does not", -0.5f, 0.0f, false },
-        { "a loud right alone does not", 0.0f, 1.0f, false },
+        { "-0.5 on the right does not", 0.0f, -0.5f, false },
     };
     for (const auto& row : rows)
     {

@@ -40,7 +40,7 @@ OutputGain& gainOf (TmvAudioProcessor& p)
 
 ParameterSet& globalOf (TmvAudioProcessor& p)
 {
-    return getPluginInstanceDatabase()->getGlobalProcessor()->getGlobalParameters();
+    return p.getGlobalProcessor()->getGlobalParameters();
 }
 
 /** The output gain's 100 ms tick, driven directly. */

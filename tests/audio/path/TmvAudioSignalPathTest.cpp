@@ -96,7 +96,9 @@ TEST (TmvAudioSignalPath, MonoInputIsDuplicatedStereoKeepsItsChannels)
             ASSERT_NEAR (buffer.getSample (0, i), left * gain, 1.0e-6f) << i;
             ASSERT_NEAR (buffer.getSample (1, i), right * gain, 1.0e-6f) << i;
             if (numInputs == 1)
+            {
                 ASSERT_EQ (buffer.getSample (1, i), buffer.getSample (0, i)) << i;
+            }
         }
     }
 }
@@ -299,7 +301,9 @@ TEST (TmvAudioSignalPath, ImpulseThroughABypassedInstanceArrivesAtTheReportedLat
         EXPECT_GT (*strongest, 0.01f);
 
         if (bypassed)
+        {
             EXPECT_EQ (std::count_if (out.begin(), out.end(), [] (float v) { return v != 0.0f; }), 1);
+        }
     }
 }
 

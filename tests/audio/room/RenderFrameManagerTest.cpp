@@ -158,3 +158,44 @@ TEST (RenderFrameManager, OnlyTheNewestWaitingFrameIsAppliedAndAnUndoneChangeFad
         EXPECT_EQ (rig.manager.getCurrentFrame(), last);
     }
 }
+
+TEST (RenderFrameManager, ApplyingNowNeedsNoTicksAndNoSilenceFirst)
+{
+    // Before the first block: whatever the frame in force, the newest frame is applied at once
+    // and the listener unmuted; a structural change does not wait for a fade to silence.
+    struct Row { const char* name; bool withCurrent; bool structural; std::vector<std::string> log; };
+    const Row rows[] = {
+        { "first frame", false, true, { "muteNow", "rebuild", "unmute" } },
+        { "same structure", true, false, { "update", "unmute" } },
+        { "new structure", true, true, { "muteNow", "rebuild", "unmute" } },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        ManagerRig rig;
+
+        if (row.withCurrent)
+        {
+            rig.offer (tmvtest::makeFrame (twoPaths (3.0f)));
+            rig.manager.timerCallback();
+            rig.listener.muted = false;
+            rig.listener.log.clear();
+        }
+
+        const auto* newest = rig.offer (tmvtest::makeFrame (twoPaths (5.0f, ! row.structural)));
+        EXPECT_TRUE (rig.manager.applyNewestNow());
+        EXPECT_EQ (rig.listener.log, row.log);
+        EXPECT_EQ (rig.manager.getCurrentFrame(), newest);
+        EXPECT_EQ (rig.manager.getPendingFrame(), nullptr);
+        EXPECT_EQ (rig.manager.getWaitCount(), 0);
+    }
+}
+
+TEST (RenderFrameManager, ApplyingNowWithoutAnyFrameLeavesTheListenerSilent)
+{
+    ManagerRig rig;
+    EXPECT_FALSE (rig.manager.applyNewestNow());
+    EXPECT_TRUE (rig.listener.log.empty());
+    EXPECT_TRUE (rig.listener.isMuted());
+}

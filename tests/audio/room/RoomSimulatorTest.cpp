@@ -395,3 +395,86 @@ TEST (RoomSimulator, SeparateInputAndOutputGiveTheInPlaceResultAndKeepTheInput)
     }
     EXPECT_TRUE (separate.simulator.isMuted());
 }
+
+TEST (RoomSimulator, ApplyingTheCurrentStatePlaysTheSceneFromTheFirstBlockWithoutTicks)
+{
+    tmvtest::RoomParameterSets sets;
+    auto settings = std::make_unique<TmvGlobalSettings>();
+    tmvtest::drainMessageQueue();
+    auto pipeline = std::make_unique<RoomRenderPipeline> (sets.global, *settings);
+    // A room chosen after the pipeline rendered its first: no tick has seen it yet.
+    sets.global.setValue (Parameters::roomId, fourCharCode ("FrFi"));
+
+    {
+        RoomSimulator simulator (sets.instance, sets.global, pipeline.get());
+        simulator.getFrameManager().stopTimer();
+        simulator.prepare (PlaybackConfiguration (rate, 2, 2, blockSize));
+        simulator.reset();
+        ASSERT_TRUE (simulator.isMuted());
+
+        simulator.applyCurrentState();
+        const auto* frame = simulator.getFrameManager().getCurrentFrame();
+        ASSERT_NE (frame, nullptr);
+        ASSERT_NE (frame->getRoom(), nullptr);
+        EXPECT_EQ (frame->getRoom()->getId(), fourCharCode ("FrFi"));
+        EXPECT_EQ (simulator.getSilence().getState(), SilenceCrossFadeBypasser::passing) << "no fade-in";
+        EXPECT_FALSE (simulator.getSourceManager().isRenderRequested()) << "nothing left for the timers";
+
+        // A constant input: the direct sound is in the output from the first block it can reach.
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        bool heard = false;
+        for (int b = 0; b < 20 && ! heard; ++b)
+        {
+            for (int c = 0; c < 2; ++c)
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (c), 0.25f, blockSize);
+            simulator.process (buffer, buffer, blockSize);
+            heard = buffer.getMagnitude (0, blockSize) > 0.0f;
+        }
+        EXPECT_TRUE (heard);
+    }
+
+    pipeline.reset();
+    tmvtest::drainMessageQueue();
+}
+
+TEST (RoomSimulator, TailIsTheLongestDirectDelayPlusTheReflectionsReach)
+{
+    // Paths at 3 m and 37.3 m: the far one's direct sound lags by 34.3 m / 343 m/s = 100 ms.
+    const auto& hall = getRoom (fourCharCode ("CoHA"));
+    const auto hallTail = hall.getReflectionTail();
+    ASSERT_FALSE (hallTail.maxTapDelaysMs.isEmpty());
+    const double hallReachMs = hallTail.maxTapDelaysMs[0] + 512.0 * 1000.0 / 48000.0;
+
+    struct Row { const char* name; float farDistance; bool positioning, reflections; std::int32_t room; double expectedMs; };
+    const Row rows[] = {
+        { "free field, one distance", 3.0f, true, true, fourCharCode ("FrFi"), 0.0 },
+        { "free field, 20 m further", 23.0f, true, true, fourCharCode ("FrFi"), 20.0 / 343.0 * 1000.0 },
+        { "capped at the lines' 100 ms", 103.0f, true, false, fourCharCode ("FrFi"), 100.0 },
+        { "unpositioned: no direct delays", 23.0f, false, false, fourCharCode ("FrFi"), 0.0 },
+        { "hall with reflections", 23.0f, true, true, fourCharCode ("CoHA"), 20.0 / 343.0 * 1000.0 + hallReachMs },
+        { "hall without reflections", 23.0f, true, false, fourCharCode ("CoHA"), 20.0 / 343.0 * 1000.0 },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        tmvtest::FrameLayout layout;
+        layout.paths = { { 1.0f, 0.0f, 3.0f }, { 0.0f, 1.0f, row.farDistance } };
+        layout.positioningOn = row.positioning;
+        layout.reflectionsOn = row.reflections;
+        layout.room = row.room;
+        const auto frame = tmvtest::makeFrame (layout);
+        EXPECT_NEAR (RoomSimulator::tailSecondsOf (*frame) * 1000.0, row.expectedMs, 0.01);
+    }
+}
+
+TEST (RoomSimulator, TheTailFollowsTheFrameInForce)
+{
+    SimulatorRig rig;
+    EXPECT_DOUBLE_EQ (rig.simulator.getTailSeconds(), 0.1) << "before a frame: the direct lines' longest";
+    auto layout = stereoPaths (3.0f, false);
+    layout.paths[1].distance = 13.0f;
+    rig.offer (layout);
+    rig.manager.timerCallback();
+    EXPECT_NEAR (rig.simulator.getTailSeconds(), 10.0 / 343.0, 1.0e-5);
+}

@@ -58,31 +58,57 @@ TEST (SilenceCrossFadeBypasser, StartsSilentFadesInThenOut)
     EXPECT_TRUE (s.isSilent());
 }
 
-TEST (SilenceCrossFadeBypasser, TurningRoundKeepsTheRemainingCount)
+TEST (SilenceCrossFadeBypasser, TurningRoundContinuesFromTheGainReached)
+{
+    // A fade turned round after `done` samples: the gain carries on from where it was, one step
+    // of 1 / length per sample, and the reverse fade ends after as many samples as were done.
+    struct Row { bool outFirst; int done; };
+    for (const auto& row : { Row { true, 1 }, Row { true, 300 }, Row { true, fadeLength / 2 }, Row { true, fadeLength - 1 },
+                             Row { false, 1 }, Row { false, 300 }, Row { false, fadeLength / 2 }, Row { false, fadeLength - 1 } })
+    {
+        SCOPED_TRACE (testing::Message() << (row.outFirst ? "out then in" : "in then out") << ", turned after " << row.done);
+        auto owner = prepared (fadeLength);
+        auto& s = *owner;
+
+        if (row.outFirst)
+        {
+            s.setSilent (false);
+            s.reset();
+            ASSERT_EQ (s.getState(), SilenceCrossFadeBypasser::passing);
+        }
+
+        s.setSilent (row.outFirst);
+        auto first = ones (row.done);
+        s.applyFade (first, row.done);
+        const auto lastGain = first.getSample (0, row.done - 1);
+
+        s.setSilent (! row.outFirst);
+        EXPECT_EQ (s.getState(), row.outFirst ? SilenceCrossFadeBypasser::fadingIn : SilenceCrossFadeBypasser::fadingOut);
+        EXPECT_EQ (s.getRemaining(), row.done);
+
+        auto second = ones (row.done + 5);
+        s.applyFade (second, row.done + 5);
+        const auto step = 1.0f / (float) fadeLength;
+        // The reversed fade's first sample repeats the gain the turned fade would have used next.
+        const auto expectedFirst = row.outFirst ? lastGain - step : lastGain + step;
+        EXPECT_NEAR (second.getSample (0, 0), expectedFirst, 1.0e-6f);
+        EXPECT_NEAR (second.getSample (1, 1) - second.getSample (1, 0), row.outFirst ? step : -step, 1.0e-6f);
+        EXPECT_EQ (second.getSample (0, row.done + 2), row.outFirst ? 1.0f : 0.0f) << "ended after the samples done";
+        EXPECT_EQ (s.getState(), row.outFirst ? SilenceCrossFadeBypasser::passing : SilenceCrossFadeBypasser::silent);
+    }
+}
+
+TEST (SilenceCrossFadeBypasser, RepeatedRequestsChangeNothing)
 {
     auto owner = prepared (512);
     auto& s = *owner;
     s.setSilent (false);
-    auto block = ones (fadeLength);
-    s.applyFade (block, fadeLength);
-    ASSERT_EQ (s.getState(), SilenceCrossFadeBypasser::passing);
-
-    s.setSilent (true);
-    block = ones (300);
-    s.applyFade (block, 300);
-    const int r = fadeLength - 300;
-    ASSERT_EQ (s.getRemaining(), r);
-
+    auto block = ones (100);
+    s.applyFade (block, 100);
     s.setSilent (false);
     EXPECT_EQ (s.getState(), SilenceCrossFadeBypasser::fadingIn);
-    EXPECT_EQ (s.getRemaining(), r);
-    block = ones (r + 5);
-    s.applyFade (block, r + 5);
-    EXPECT_EQ (block.getSample (0, 0), (float) (fadeLength - r) / (float) fadeLength);
-    EXPECT_EQ (block.getSample (0, r + 2), 1.0f) << "the fade-in ended after r samples";
-    EXPECT_EQ (s.getState(), SilenceCrossFadeBypasser::passing);
-
-    // Requests that change nothing.
+    EXPECT_EQ (s.getRemaining(), fadeLength - 100);
+    s.reset();
     s.setSilent (false);
     EXPECT_EQ (s.getState(), SilenceCrossFadeBypasser::passing);
 }

@@ -228,7 +228,9 @@ TEST (ReflectionTapBuilder, EveryRoomWithATailGivesOneListFreeFieldNone)
         const bool freeField = room->getId() == fourCharCode ("FrFi");
         EXPECT_EQ (lists.size(), freeField ? 0 : 1) << room->getName();
         if (! freeField)
+        {
             EXPECT_EQ (lists[0].size(), 2) << room->getName();
+        }
     }
 }
 

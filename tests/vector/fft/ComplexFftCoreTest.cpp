@@ -52,7 +52,7 @@ TEST (ComplexFftBitReverse, InPlaceAndCopyPutPointRevAtX)
 {
     std::vector<PermutationRow> rows;
     for (int cls = 0; cls < 2; ++cls)
-        for (int m = cls == 0 ? 2 : 3; m <= 17; ++m)
+        for (int m = cls == 0 ? 2 : 3; m <= 17 && m < fftOrderCap(); ++m)
             for (std::size_t offset : { 0, 4, 8 })
                 rows.push_back ({ cls == 0 ? "class0" : "class1", cls, m, offset });
     for (const auto& row : rows)
@@ -173,7 +173,7 @@ struct WholeRow
 TEST (ComplexFftCore, Class1WholeTransformsMatchTheDft)
 {
     std::vector<WholeRow> rows;
-    for (int m = 6; m <= 15; ++m)
+    for (int m = 6; m <= 15 && m < fftOrderCap(); ++m)
         for (auto [s, d, inPlace] : { std::tuple { 0, 0, false }, { 4, 0, false }, { 0, 8, false }, { 8, 8, true }, { 0, 0, true } })
             rows.push_back ({ m, static_cast<std::size_t> (s), static_cast<std::size_t> (d), inPlace });
     for (const auto& row : rows)
@@ -220,6 +220,8 @@ TEST (ComplexFftCore, Class1PassRoutinesInBothLayouts)
         for (std::size_t offset : { 0, 8 })
             for (int layout : { 1, 0 })
             {
+                if (m >= fftOrderCap())
+                    continue;
                 const std::size_t points = std::size_t { 1 } << m;
                 TwiddleTable twiddles (1, m);
                 std::vector<std::uint8_t> pairs (4 * (points / 4 + 1) + 64);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -38,6 +39,17 @@ inline const std::vector<RealFftClass>& realFftClassesWithKernels()
           class1::realFftInverseFromSymmetric, 17 },
     };
     return classes;
+}
+
+/** Largest real order the order sweeps reach: TMV_FFT_MAX_ORDER when it is set (the emulated
+    runs cap it at the signal path's largest order), else no cap. Complex order m is real order m + 1. */
+inline int fftOrderCap()
+{
+    static const int cap = [] {
+        const char* value = std::getenv ("TMV_FFT_MAX_ORDER");
+        return value != nullptr && *value != 0 ? std::atoi (value) : 30;
+    }();
+    return cap;
 }
 
 constexpr std::uint8_t canaryByte = 0xA5;

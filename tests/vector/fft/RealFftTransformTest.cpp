@@ -169,7 +169,7 @@ TEST (RealFftTransforms, EveryInCacheOrderFlagEntryAndPlacementAgainstFftw)
 {
     FftwOracle oracle;
     for (const auto& c : realFftClassesWithKernels())
-        for (int order = 0; order <= c.lastInCacheOrder; ++order)
+        for (int order = 0; order <= c.lastInCacheOrder && order <= fftOrderCap(); ++order)
             for (int flag : { 1, 2, 4, 8 })
                 for (Entry entry : { forwardEntry, inverseEntry, symmetricEntry })
                     for (const auto& placement : placements)
@@ -183,7 +183,7 @@ TEST (RealFftTransforms, EveryInCacheOrderFlagEntryAndPlacementAgainstFftw)
 TEST (RealFftTransforms, RoundTripWithFlagTwoReproducesTheInput)
 {
     for (const auto& c : realFftClassesWithKernels())
-        for (int order = 0; order <= c.lastInCacheOrder; ++order)
+        for (int order = 0; order <= c.lastInCacheOrder && order <= fftOrderCap(); ++order)
             for (int flag : { 2, 4, 8 })
             {
                 BuiltPlan plan (c, order, flag);
@@ -204,7 +204,7 @@ TEST (RealFftTransforms, RoundTripWithFlagTwoReproducesTheInput)
 TEST (RealFftTransforms, InverseFromSymmetricNeverReadsTheImaginaryEnds)
 {
     for (const auto& c : realFftClassesWithKernels())
-        for (int order = 0; order <= c.lastInCacheOrder; ++order)
+        for (int order = 0; order <= c.lastInCacheOrder && order <= fftOrderCap(); ++order)
         {
             BuiltPlan plan (c, order, 2);
             ASSERT_EQ (plan.status, ok);
@@ -225,7 +225,7 @@ TEST (RealFftTransforms, InverseFromSymmetricNeverReadsTheImaginaryEnds)
 TEST (RealFftTransforms, ImpulseGivesAllOnes)
 {
     for (const auto& c : realFftClassesWithKernels())
-        for (int order = 1; order <= c.lastInCacheOrder; ++order)
+        for (int order = 1; order <= c.lastInCacheOrder && order <= fftOrderCap(); ++order)
             for (int flag : { 8, 1 })
             {
                 BuiltPlan plan (c, order, flag);
@@ -360,7 +360,7 @@ std::vector<float> runAt (const RealFftClass& c, const BuiltPlan& plan, int entr
 TEST (RealFftTransforms, EveryPlacementGivesTheSameBits)
 {
     for (const auto& c : realFftClassesWithKernels())
-        for (int order = 0; order <= c.lastInCacheOrder; ++order)
+        for (int order = 0; order <= c.lastInCacheOrder && order <= fftOrderCap(); ++order)
             for (int flag : { 1, 2, 4 })
             {
                 BuiltPlan plan (c, order, flag);

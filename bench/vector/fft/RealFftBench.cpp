@@ -8,7 +8,8 @@
 #include <vector>
 
 // Forward and inverse real FFT of classes 0 and 1 beside FFTW's single-precision r2c / c2r with
-// FFTW_MEASURE plans, on the same data, out of place, plan flag 2 (the signal path's flag).
+// FFTW_MEASURE plans, on the same data, out of place, plan flag 2 (the signal path's flag); and the
+// plan initialisation of classes 0-4 beside FFTW's r2c planning with FFTW_ESTIMATE.
 
 namespace
 {
@@ -27,6 +28,22 @@ struct ClassEntries
 const ClassEntries classEntries[2] = {
     { class0::realFftGetSize, class0::realFftInit, class0::realFftForward, class0::realFftInverse },
     { class1::realFftGetSize, class1::realFftInit, class1::realFftForward, class1::realFftInverse },
+};
+
+using InitFn = VectorStatus (*) (RealFftSpec**, std::int32_t, std::int32_t, std::int32_t, std::uint8_t*, std::uint8_t*) noexcept;
+using GetSizeFn = VectorStatus (*) (std::int32_t, std::int32_t, std::int32_t, std::int32_t*, std::int32_t*, std::int32_t*) noexcept;
+
+struct PlanEntries
+{
+    GetSizeFn getSize;
+    InitFn init;
+};
+
+// The builders are plain code, so every class's initialisation runs on any processor.
+const PlanEntries planEntries[5] = {
+    { class0::realFftGetSize, class0::realFftInit }, { class1::realFftGetSize, class1::realFftInit },
+    { class2::realFftGetSize, class2::realFftInit }, { class3::realFftGetSize, class3::realFftInit },
+    { class4::realFftGetSize, class4::realFftInit },
 };
 
 std::vector<float> noise (std::size_t count)
@@ -101,6 +118,45 @@ void fftwRealFft (benchmark::State& state)
     fftwf_free (spectrum);
 }
 
+template <int cls>
+void ourRealFftInit (benchmark::State& state)
+{
+    const int order = static_cast<int> (state.range (0));
+    const auto& entries = planEntries[cls];
+    std::int32_t specBytes, initBytes, workBytes;
+    entries.getSize (order, 2, 0, &specBytes, &initBytes, &workBytes);
+    std::vector<std::uint8_t> specMemory (static_cast<std::size_t> (specBytes));
+    std::vector<std::uint8_t> initMemory (static_cast<std::size_t> (initBytes + 1));
+    RealFftSpec* spec = nullptr;
+    for (auto _ : state)
+    {
+        entries.init (&spec, order, 2, 0, specMemory.data(), initMemory.data());
+        benchmark::DoNotOptimize (spec);
+        benchmark::ClobberMemory();
+    }
+}
+
+void fftwRealFftPlan (benchmark::State& state)
+{
+    const int n = 1 << state.range (0);
+    auto* real = static_cast<float*> (fftwf_malloc (sizeof (float) * static_cast<std::size_t> (n)));
+    auto* spectrum = static_cast<fftwf_complex*> (fftwf_malloc (sizeof (fftwf_complex) * static_cast<std::size_t> (n / 2 + 1)));
+    for (auto _ : state)
+    {
+        fftwf_plan plan = fftwf_plan_dft_r2c_1d (n, real, spectrum, FFTW_ESTIMATE);
+        benchmark::DoNotOptimize (plan);
+        fftwf_destroy_plan (plan);
+    }
+    fftwf_free (real);
+    fftwf_free (spectrum);
+}
+
+void initOrders (benchmark::internal::Benchmark* b)
+{
+    for (int order = 7; order <= 20; ++order)
+        b->Arg (order);
+}
+
 void orders (benchmark::internal::Benchmark* b)
 {
     for (int order : { 7, 8, 10, 11, 12, 13, 17, 18, 20, 22 })
@@ -114,3 +170,10 @@ BENCHMARK (fftwRealFft<false>)->Name ("RealFftForward/fftwf")->Apply (orders);
 BENCHMARK (ourRealFft<0, true>)->Name ("RealFftInverse/class0")->Apply (orders);
 BENCHMARK (ourRealFft<1, true>)->Name ("RealFftInverse/class1")->Apply (orders);
 BENCHMARK (fftwRealFft<true>)->Name ("RealFftInverse/fftwf")->Apply (orders);
+
+BENCHMARK (ourRealFftInit<0>)->Name ("RealFftInit/class0")->Apply (initOrders);
+BENCHMARK (ourRealFftInit<1>)->Name ("RealFftInit/class1")->Apply (initOrders);
+BENCHMARK (ourRealFftInit<2>)->Name ("RealFftInit/class2")->Apply (initOrders);
+BENCHMARK (ourRealFftInit<3>)->Name ("RealFftInit/class3")->Apply (initOrders);
+BENCHMARK (ourRealFftInit<4>)->Name ("RealFftInit/class4")->Apply (initOrders);
+BENCHMARK (fftwRealFftPlan)->Name ("RealFftInit/fftwf_estimate")->Apply (initOrders);

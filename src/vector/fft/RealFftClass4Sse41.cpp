@@ -1,0 +1,29 @@
+// Real FFT of processor class 4 (SSE4.1): plan initialisation with its table builders, and the
+// bit-reverse tables and group permutations, compiled with exactly this class's instruction set.
+
+#include "vector/ClassImplementations.h"
+#include "vector/ProcessorClass.h"
+#include "vector/fft/RealFftClassRoutines.h"
+#include "vector/fft/RealFftLimits.h"
+#include "vector/fft/RealFftQuarterSine.h"
+#include "vector/fft/RealFftSizes.h"
+
+#include <math.h>
+#include <stdint.h>
+
+namespace tmv::vector::class4
+{
+using fft::fftColumnBatchTable;
+using fft::fftSplitTable;
+using fft::up64;
+
+namespace
+{
+constexpr int fftClass = 4;
+} // namespace
+
+#include "RealFftPlanCommon.inl"
+#include "RealFftBitReverseGroups.inl"
+#include "RealFftTablesSse3.inl"
+#include "RealFftInitSequence.inl"
+} // namespace tmv::vector::class4

@@ -1,5 +1,7 @@
-// Real FFT of processor class 4 (SSE4.1): plan initialisation with its table builders, and the
-// bit-reverse tables and group permutations, compiled with exactly this class's instruction set.
+// Real FFT of processor class 4 (SSE4.1): plan initialisation with its table builders, the
+// bit-reverse tables and group permutations, the complex core, the split step, the blocked
+// transform over the class's column machinery and the transforms, compiled with exactly this
+// class's instruction set.
 
 #include "vector/ClassImplementations.h"
 #include "vector/ProcessorClass.h"
@@ -8,6 +10,7 @@
 #include "vector/fft/RealFftQuarterSine.h"
 #include "vector/fft/RealFftSizes.h"
 
+#include <emmintrin.h>
 #include <math.h>
 #include <stdint.h>
 
@@ -20,10 +23,17 @@ using fft::up64;
 namespace
 {
 constexpr int fftClass = 4;
+
+#include "vector/kernels/Ops128.inl"
 } // namespace
 
 #include "RealFftPlanCommon.inl"
 #include "RealFftBitReverseGroups.inl"
 #include "RealFftTablesSse3.inl"
 #include "RealFftInitSequence.inl"
+#include "ComplexFftQuad.inl"
+#include "RealFftSplitQuad.inl"
+#include "ComplexFftLargeWide.inl"
+#include "RealFftInCacheQuad.inl"
+#include "RealFftTransforms.inl"
 } // namespace tmv::vector::class4

@@ -48,6 +48,25 @@
                                    const std::int32_t* indexTable) noexcept;                                    \
     void complexFftBitReverseBlock (float* block, int count, const std::int32_t* pairTable) noexcept;
 
+// Complex core and blocked transform of classes 2-4 (as the class-1 members below).
+#define TMV_COMPLEX_FFT_QUAD_ROUTINES                                                                             \
+    void complexFftForward (const float* src, float* dst, std::uint64_t complexPoints, const float* twiddleTable, \
+                            const std::int32_t* indexTable, float* work) noexcept;                                \
+    void complexFftInverse (const float* src, float* dst, std::uint64_t complexPoints, const float* twiddleTable, \
+                            const std::int32_t* indexTable, float* work) noexcept;                                \
+    void complexFftForwardPasses (float* data, std::uint64_t complexPoints, const float* twiddleTable,           \
+                                  float* work, int layout) noexcept;                                              \
+    void complexFftInversePasses (float* data, std::uint64_t complexPoints, const float* twiddleTable,           \
+                                  float* work, int layout) noexcept;                                              \
+    void complexFftForwardLarge (const RealFftSpec* spec, const float* src, float* dst, int complexOrder,        \
+                                 float* work) noexcept;                                                           \
+    void complexFftInverseLarge (const RealFftSpec* spec, const float* src, float* dst, int complexOrder,        \
+                                 float* work) noexcept;                                                           \
+    void complexFftForwardLargeRecurse (const RealFftSpec* spec, float* data, int levelOrder, int depth,         \
+                                        float* work) noexcept;                                                    \
+    void complexFftInverseLargeRecurse (const RealFftSpec* spec, float* data, int levelOrder, int depth,         \
+                                        float* work) noexcept;
+
 // Column machinery of the blocked forms of classes 1-6. Points are interleaved or, in the
 // group-split layout, runs of 4 (classes 1-4) or 8 (classes 5, 6) real parts then as many
 // imaginary parts. Strides and spans count complex points.
@@ -168,12 +187,13 @@ void complexFftForwardLargeRecurse (const RealFftSpec* spec, float* data, int le
 void complexFftInverseLargeRecurse (const RealFftSpec* spec, float* data, int levelOrder, int depth, float* work) noexcept;
 } // namespace tmv::vector::class1
 
-// Classes 2-4: plan initialisation and its builders (the transforms follow in the same units); the
-// column machinery is compiled in units of its own.
+// Classes 2-4: plan initialisation, its builders, the complex core and the transforms; the column
+// machinery is compiled in units of its own.
 namespace tmv::vector::class2
 {
 TMV_REAL_FFT_CLASS_ENTRIES
 TMV_REAL_FFT_INDEX_ROUTINES
+TMV_COMPLEX_FFT_QUAD_ROUTINES
 TMV_FFT_COLUMN_ROUTINES
 } // namespace tmv::vector::class2
 
@@ -181,6 +201,7 @@ namespace tmv::vector::class3
 {
 TMV_REAL_FFT_CLASS_ENTRIES
 TMV_REAL_FFT_INDEX_ROUTINES
+TMV_COMPLEX_FFT_QUAD_ROUTINES
 TMV_FFT_COLUMN_ROUTINES
 } // namespace tmv::vector::class3
 
@@ -188,6 +209,7 @@ namespace tmv::vector::class4
 {
 TMV_REAL_FFT_CLASS_ENTRIES
 TMV_REAL_FFT_INDEX_ROUTINES
+TMV_COMPLEX_FFT_QUAD_ROUTINES
 TMV_FFT_COLUMN_ROUTINES
 } // namespace tmv::vector::class4
 

@@ -89,12 +89,12 @@ double scaleOf (int flag, bool forward, std::size_t n)
     return static_cast<double> (1.0f / static_cast<float> (n));
 }
 
-/** Every blocked order of classes 0 and 1 up to 24 (and the last in-cache order of class 0). */
+/** Every blocked order of classes 0-4 up to 24 (and the last in-cache order of class 0). */
 std::vector<LargeCase> largeCases()
 {
     std::vector<LargeCase> cases;
-    for (int cls = 0; cls <= 1; ++cls)
-        for (int order = 11; order <= 24; ++order)
+    for (int cls = 0; cls <= 4; ++cls)
+        for (int order = cls <= 1 ? 11 : (cls == 3 ? 17 : 19); order <= 24; ++order)
         {
             if (order <= 16)
                 cases.push_back ({ cls, order, { 1, 2, 4, 8 } });
@@ -118,7 +118,9 @@ class RealFftLargeOrders : public ::testing::TestWithParam<LargeCase>
 TEST_P (RealFftLargeOrders, BothDirectionsAgainstFftw)
 {
     const auto& row = GetParam();
-    const auto& c = realFftClassesWithKernels()[static_cast<std::size_t> (row.cls)];
+    if (realFftClassOf (row.cls) == nullptr)
+        GTEST_SKIP() << "class " << row.cls << " is not supported here";
+    const auto& c = *realFftClassOf (row.cls);
     const std::size_t n = std::size_t { 1 } << row.order;
     const auto input = seededNoise (n, static_cast<std::uint32_t> (9000 + row.order));
     const auto forwardExpected = fftwForward (input);

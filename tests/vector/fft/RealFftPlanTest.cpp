@@ -460,6 +460,8 @@ TEST (RealFftPlan, TwoLevelSplitTables)
 {
     for (const auto& c : realFftClassesWithKernels())
     {
+        if (c.cls > 1)
+            continue; // classes 2-4: Classes2To4TablesMatchTheirLayoutBitForBit
         BuiltPlan plan (c, 19, 2);
         ASSERT_EQ (plan.status, ok);
         const auto source = referenceSineSource (19);
@@ -1366,9 +1368,12 @@ TEST (RealFftPlan, TransformsRefuseAPlanOfAnotherClass)
                 }
             }
 
-    // Through the public entries: a plan built under one class, run under each other; classes 1-6
-    // share the class-1 code until their own transforms are routed.
-    const auto codeOf = [] (int cls) { return cls == 0 ? 0 : 1; };
+    // Through the public entries: a plan built under one class, run under each other; classes 0-4
+    // run their own code, 5 and 6 share class 1's.
+    const auto codeOf = [] (int cls) { return tmv::vector::testing::realFftDispatchTarget (static_cast<ProcessorClass> (cls)); };
+    const int expectedTargets[numProcessorClasses] = { 0, 1, 2, 3, 4, 1, 1 };
+    for (int cls = 0; cls < numProcessorClasses; ++cls)
+        EXPECT_EQ (codeOf (cls), expectedTargets[cls]) << "class " << cls;
     for (int built = 0; built < numProcessorClasses; ++built)
         for (int run = 0; run < numProcessorClasses; ++run)
         {

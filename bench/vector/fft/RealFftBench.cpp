@@ -141,10 +141,11 @@ void fftwRealFft (benchmark::State& state)
         else
             std::copy (input.begin(), input.end(), reinterpret_cast<float*> (spectrum));
     };
-    // The fastest of five fresh measured plans (planning overwrites the arrays, so refill after).
+    // The fastest of five fresh measured plans (planning overwrites the arrays, so refill after);
+    // above order 18, where one measured plan takes seconds, of two.
     fftwf_plan best = nullptr;
     double bestSeconds = 0.0;
-    for (int attempt = 0; attempt < 5; ++attempt)
+    for (int attempt = 0; attempt < (order <= 18 ? 5 : 2); ++attempt)
     {
         fftwf_forget_wisdom();
         fftwf_plan plan = nullptr;
@@ -224,7 +225,7 @@ void initOrders (benchmark::internal::Benchmark* b)
 
 void orders (benchmark::internal::Benchmark* b)
 {
-    for (int order = 7; order <= 24; ++order)
+    for (int order : { 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 22, 24 })
         b->Arg (order);
 }
 } // namespace

@@ -1,7 +1,7 @@
 // Real FFT of processor class 4 (SSE4.1): plan initialisation with its table builders, the
-// bit-reverse tables and group permutations, the complex core, the split step, the blocked
-// transform over the class's column machinery and the transforms, compiled with exactly this
-// class's instruction set.
+// bit-reverse tables and group permutations, the small-order kernels, the complex core, the split
+// step, the blocked transform over the class's column machinery and the transforms, compiled with
+// exactly this class's instruction set.
 
 #include "vector/ClassImplementations.h"
 #include "vector/ProcessorClass.h"
@@ -31,6 +31,7 @@ constexpr int fftClass = 4;
 #include "RealFftBitReverseGroups.inl"
 #include "RealFftTablesSse3.inl"
 #include "RealFftInitSequence.inl"
+#include "RealFftSmallQuad.inl"
 #include "ComplexFftQuad.inl"
 #include "RealFftSplitQuad.inl"
 #include "ComplexFftLargeWide.inl"

@@ -89,6 +89,93 @@ TEST (ComplexFftBitReverse, InPlaceAndCopyPutPointRevAtX)
     }
 }
 
+struct QuadPermutations
+{
+    int cls;
+    decltype (&class2::realFftBuildBitReverseIndex) buildIndex;
+    decltype (&class2::realFftBuildTwoLevelBitReverse) buildTwoLevel;
+    decltype (&class2::complexFftBitReverseInPlace) inPlace;
+    decltype (&class2::complexFftBitReverseCopy) copy;
+    decltype (&class2::complexFftBitReverseBlock) block;
+};
+
+const QuadPermutations quadPermutations[] = {
+    { 2, class2::realFftBuildBitReverseIndex, class2::realFftBuildTwoLevelBitReverse, class2::complexFftBitReverseInPlace,
+      class2::complexFftBitReverseCopy, class2::complexFftBitReverseBlock },
+    { 3, class3::realFftBuildBitReverseIndex, class3::realFftBuildTwoLevelBitReverse, class3::complexFftBitReverseInPlace,
+      class3::complexFftBitReverseCopy, class3::complexFftBitReverseBlock },
+    { 4, class4::realFftBuildBitReverseIndex, class4::realFftBuildTwoLevelBitReverse, class4::complexFftBitReverseInPlace,
+      class4::complexFftBitReverseCopy, class4::complexFftBitReverseBlock },
+};
+
+TEST (ComplexFftBitReverse, Classes2To4PermutationsThroughTheIndexTable)
+{
+    for (const auto& c : quadPermutations)
+    {
+        if (! tmv::vector::testing::processorSupports (static_cast<ProcessorClass> (c.cls)))
+            continue;
+        for (int m = 3; m <= 17 && m < fftOrderCap(); ++m)
+            for (std::size_t offset : { 0, 8 })
+            {
+                const std::string name = "class " + std::to_string (c.cls) + " m " + std::to_string (m) + " offset " + std::to_string (offset);
+                const std::size_t points = std::size_t { 1 } << m;
+                std::vector<std::uint8_t> table (4 * (points / 4 + 1) + 64);
+                c.buildIndex (m, table.data());
+                const auto* entries = reinterpret_cast<const std::int32_t*> (table.data());
+                const auto natural = pointIndices (points);
+                GuardedBuffer data (8 * points, offset);
+                std::copy (natural.begin(), natural.end(), data.floats());
+                c.inPlace (data.floats(), static_cast<int> (points), entries);
+                ASSERT_TRUE (isBitReversed (data.floats(), m)) << name << " in place";
+                if (m == 3)
+                {
+                    const int expected[8] = { 0, 4, 2, 6, 1, 5, 3, 7 };
+                    for (int i = 0; i < 8; ++i)
+                        EXPECT_EQ (data.floats()[2 * i], static_cast<float> (expected[i])) << name << " position " << i;
+                }
+                c.inPlace (data.floats(), static_cast<int> (points), entries);
+                EXPECT_TRUE (std::equal (natural.begin(), natural.end(), data.floats())) << name << ": twice is the identity";
+
+                const auto noise = seededNoise (2 * points, static_cast<std::uint32_t> (m));
+                GuardedBuffer src (8 * points, offset), dst (8 * points, (offset + 8) % 16), same (8 * points, offset);
+                std::copy (noise.begin(), noise.end(), src.floats());
+                std::copy (noise.begin(), noise.end(), same.floats());
+                c.copy (src.floats(), dst.floats(), static_cast<int> (points), entries);
+                c.inPlace (same.floats(), static_cast<int> (points), entries);
+                EXPECT_EQ (std::memcmp (dst.floats(), same.floats(), 8 * points), 0) << name << ": the copy equals the in-place form";
+                EXPECT_TRUE (std::equal (noise.begin(), noise.end(), src.floats())) << name << ": the copy changed its source";
+                EXPECT_TRUE (data.intact() && src.intact() && dst.intact() && same.intact()) << name;
+            }
+    }
+}
+
+TEST (ComplexFftBitReverse, Classes2To4BlockPermutationsOfTheirTwoLevelTables)
+{
+    for (const auto& c : quadPermutations)
+    {
+        if (! tmv::vector::testing::processorSupports (static_cast<ProcessorClass> (c.cls)))
+            continue;
+        // Classes 2 and 4 reverse 4096-point blocks (12 bits), class 3 1024-point blocks (10 bits).
+        const int groupBits = c.cls == 3 ? 5 : 6;
+        const int bits = 2 * groupBits;
+        const int m = bits + 2;
+        const int coarse = 1 << (m - bits);
+        std::vector<std::uint8_t> table (4 * (coarse + (1 << (bits - 2)) + 1) + 64);
+        c.buildTwoLevel (m, groupBits, table.data());
+        const auto* swap = reinterpret_cast<const std::int32_t*> (table.data()) + coarse;
+        for (std::size_t offset : { 0, 4, 8 })
+        {
+            const std::size_t points = std::size_t { 1 } << bits;
+            GuardedBuffer block (8 * points, offset);
+            const auto natural = pointIndices (points);
+            std::copy (natural.begin(), natural.end(), block.floats());
+            c.block (block.floats(), static_cast<int> (points), swap);
+            EXPECT_TRUE (isBitReversed (block.floats(), bits)) << "class " << c.cls << " offset " << offset;
+            EXPECT_TRUE (block.intact()) << "class " << c.cls;
+        }
+    }
+}
+
 TEST (ComplexFftBitReverse, BlockPermutationWithTheSwapTable)
 {
     for (int bits : { 2, 6, 10, 12 })

@@ -1,5 +1,5 @@
 // Small-order kernels of classes 2-4, one code for the three: straight-line forward real kernels
-// of orders 3 and 4, forward and inverse complex kernels of orders 2 to 4 and inverse real
+// of orders 3 and 4, forward and inverse complex kernels of orders 2 to 5 and inverse real
 // kernels of orders 3 and 4, in single precision with the groupings written (every sum rounds;
 // nothing is fused or re-associated). Every kernel reads all of its input before it writes, so
 // dst may equal src. Included inside the class namespace.
@@ -333,6 +333,120 @@ void inverse4 (const float* X, float* x, float scale) noexcept
     for (int k = 0; k < 16; ++k)
         x[k] = out[k];
 }
+constexpr float c16 = 0.98078525f;
+constexpr float s16 = 0.19509032f;
+constexpr float c316 = 0.8314696f;
+constexpr float s316 = 0.55557024f;
+
+/** cos and sin of e pi / 16 for e = 0 .. 21, from the constants with their signs. */
+struct SixteenthTurn
+{
+    float c;
+    float s;
+};
+
+SixteenthTurn sixteenthTurn (int e) noexcept
+{
+    static const SixteenthTurn firstQuadrant[9] = { { 1.0f, 0.0f }, { c16, s16 }, { c8, s8 }, { c316, s316 }, { c4, c4 },
+                                                    { s316, c316 }, { s8, c8 }, { s16, c16 }, { 0.0f, 1.0f } };
+    if (e <= 8)
+        return firstQuadrant[e];
+    if (e <= 16)
+        return { -firstQuadrant[16 - e].c, firstQuadrant[16 - e].s };
+    return { -firstQuadrant[e - 16].c, -firstQuadrant[e - 16].s };
+}
+
+template <bool withScale>
+void forwardComplex5 (const float* src, float* dst, float scale) noexcept
+{
+    SmallCpx t[8][4];
+    for (int k = 0; k < 8; ++k)
+    {
+        const SmallCpx a = load (src, k) + load (src, k + 16), b = load (src, k) - load (src, k + 16);
+        const SmallCpx c = load (src, k + 8) + load (src, k + 24), d = load (src, k + 8) - load (src, k + 24);
+        const SmallCpx y[4] = { a + c, minusITimes (b, d), a - c, plusITimes (b, d) };
+        for (int q = 0; q < 4; ++q)
+        {
+            // The factor 1 of k = 1, q = 0 and the factor -i of k = 4, q = 2 are multiplied too.
+            const bool twiddled = k == 1 || (k >= 2 && q >= 1);
+            const auto w = sixteenthTurn (k * q);
+            t[k][q] = twiddled ? forwardTwiddle (y[q], w.c, w.s, 0.0f - w.s) : y[q];
+        }
+    }
+    SmallCpx z[32];
+    for (int q = 0; q < 4; ++q)
+    {
+        const SmallCpx e0 = t[0][q] + t[4][q], e1 = t[1][q] + t[5][q], e2 = t[6][q] + t[2][q], e3 = t[7][q] + t[3][q];
+        const SmallCpx f0 = t[0][q] - t[4][q], f1 = t[1][q] - t[5][q], g2 = t[6][q] - t[2][q], g3 = t[7][q] - t[3][q];
+        const SmallCpx d = e0 - e2, e = e3 - e1;
+        const float g = c4 * g3.re, gi = c4 * g3.im, f = c4 * f1.re, fi = c4 * f1.im;
+        const float ar = g + f, ai = gi + fi, br = g - f, bi = gi - fi;
+        SmallCpx y[8];
+        y[0] = (e0 + e2) + (e3 + e1);
+        y[4] = (e0 + e2) - (e3 + e1);
+        y[2] = { d.re - e.im, d.im + e.re };
+        y[6] = { d.re + e.im, d.im - e.re };
+        y[1] = { (f0.re + ar) - (g2.im + bi), (f0.im + ai) + (g2.re + br) };
+        y[3] = { (f0.re - ar) - (bi - g2.im), (f0.im - ai) + (br - g2.re) };
+        y[5] = { (f0.re - ar) + (bi - g2.im), (f0.im - ai) - (br - g2.re) };
+        y[7] = { (f0.re + ar) + (g2.im + bi), (f0.im + ai) - (g2.re + br) };
+        for (int m = 0; m < 8; ++m)
+            z[q + 4 * m] = y[m];
+    }
+    for (int k = 0; k < 32; ++k)
+        store (dst, k, withScale ? scaled (z[k], scale) : z[k]);
+}
+
+template <bool withScale>
+void inverseComplex5 (const float* src, float* dst, float scale) noexcept
+{
+    SmallCpx t[4][8];
+    for (int k = 0; k < 8; ++k)
+    {
+        const SmallCpx a = load (src, k), b = load (src, k + 8), c = load (src, k + 16), d = load (src, k + 24);
+        const SmallCpx s0 = a + c, s1 = a - c, s2 = b + d, s3 = b - d;
+        const SmallCpx unturned[4] = { s0 + s2, plusITimes (s1, s3), s0 - s2, minusITimes (s1, s3) };
+        for (int j = 0; j < 4; ++j)
+        {
+            const int e = j * k;
+            if (e == 0)
+                t[j][k] = unturned[j];
+            else if (e == 8)
+                t[j][k] = { -unturned[j].im, unturned[j].re };
+            else
+            {
+                const auto w = sixteenthTurn (e);
+                t[j][k] = inverseTwiddle (unturned[j], w.c, w.s);
+            }
+        }
+    }
+    SmallCpx y[32];
+    for (int j = 0; j < 4; ++j)
+    {
+        SmallCpx sigma[4], delta[4];
+        for (int k = 0; k < 4; ++k)
+        {
+            sigma[k] = t[j][k] + t[j][k + 4];
+            delta[k] = t[j][k] - t[j][k + 4];
+        }
+        SmallCpx out[8];
+        out[0] = (sigma[0] + sigma[2]) + (sigma[1] + sigma[3]);
+        out[2] = plusITimes (sigma[0] - sigma[2], sigma[1] - sigma[3]);
+        out[4] = (sigma[0] + sigma[2]) - (sigma[1] + sigma[3]);
+        out[6] = minusITimes (sigma[0] - sigma[2], sigma[1] - sigma[3]);
+        const SmallCpx c1 { c4 * delta[1].re, c4 * delta[1].im }, c3 { c4 * delta[3].re, c4 * delta[3].im };
+        const SmallCpx dd = c1 - c3, ss = c1 + c3;
+        const SmallCpx p = delta[0] + dd, pp = delta[0] - dd, q = delta[2] + ss, r = ss - delta[2];
+        out[1] = plusITimes (p, q);
+        out[3] = plusITimes (pp, r);
+        out[5] = minusITimes (pp, r);
+        out[7] = minusITimes (p, q);
+        for (int m = 0; m < 8; ++m)
+            y[4 * m + j] = out[m];
+    }
+    for (int k = 0; k < 32; ++k)
+        store (dst, k, withScale ? scaled (y[k], scale) : y[k]);
+}
 } // namespace
 
 void realFftSmallForward3 (const float* src, float* dst) noexcept { forward3<false> (src, dst, 1.0f); }
@@ -355,3 +469,7 @@ void complexFftSmallForward4 (const float* src, float* dst) noexcept { forwardCo
 void complexFftSmallInverse4 (const float* src, float* dst) noexcept { inverseComplex4<false> (src, dst, 1.0f); }
 void complexFftSmallForwardScaled4 (const float* src, float* dst, float scale) noexcept { forwardComplex4<true> (src, dst, scale); }
 void complexFftSmallInverseScaled4 (const float* src, float* dst, float scale) noexcept { inverseComplex4<true> (src, dst, scale); }
+void complexFftSmallForward5 (const float* src, float* dst) noexcept { forwardComplex5<false> (src, dst, 1.0f); }
+void complexFftSmallInverse5 (const float* src, float* dst) noexcept { inverseComplex5<false> (src, dst, 1.0f); }
+void complexFftSmallForwardScaled5 (const float* src, float* dst, float scale) noexcept { forwardComplex5<true> (src, dst, scale); }
+void complexFftSmallInverseScaled5 (const float* src, float* dst, float scale) noexcept { inverseComplex5<true> (src, dst, scale); }

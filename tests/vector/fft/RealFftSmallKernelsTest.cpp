@@ -325,9 +325,11 @@ const QuadKernelRow quadKernelRows[] = {
     QUAD_ROW (complexForward, 2, complexFftSmallForward2, complexFftSmallForwardScaled2),
     QUAD_ROW (complexForward, 3, complexFftSmallForward3, complexFftSmallForwardScaled3),
     QUAD_ROW (complexForward, 4, complexFftSmallForward4, complexFftSmallForwardScaled4),
+    QUAD_ROW (complexForward, 5, complexFftSmallForward5, complexFftSmallForwardScaled5),
     QUAD_ROW (complexInverse, 2, complexFftSmallInverse2, complexFftSmallInverseScaled2),
     QUAD_ROW (complexInverse, 3, complexFftSmallInverse3, complexFftSmallInverseScaled3),
     QUAD_ROW (complexInverse, 4, complexFftSmallInverse4, complexFftSmallInverseScaled4),
+    QUAD_ROW (complexInverse, 5, complexFftSmallInverse5, complexFftSmallInverseScaled5),
 };
 
 std::string quadName (const QuadKernelRow& row, int cls)

@@ -1,7 +1,6 @@
-// Small-order kernels of classes 2-4, one code for the three: straight-line forward real kernels
-// of orders 3 and 4, forward and inverse complex kernels of orders 2 to 5 and inverse real
-// kernels of orders 3 and 4, in single precision with the groupings written (every sum rounds;
-// nothing is fused or re-associated). Every kernel reads all of its input before it writes, so
+// Small-order kernels of classes 2-4, one code for the three: forward and inverse real kernels of
+// orders 3 to 5 and complex kernels of orders 2 to 5, in single precision with the groupings
+// written (every sum rounds; nothing is fused or re-associated). Every kernel reads all of its input before it writes, so
 // dst may equal src. Included inside the class namespace.
 
 namespace
@@ -447,6 +446,100 @@ void inverseComplex5 (const float* src, float* dst, float scale) noexcept
     for (int k = 0; k < 32; ++k)
         store (dst, k, withScale ? scaled (y[k], scale) : y[k]);
 }
+/** Real order 5 forward: the sums of the halves give the even bins through the 16-point real
+    kernel, the differences turned by W_32^k the odd bins through the 16-point complex kernel. */
+template <bool withScale>
+void forward5 (const float* x, float* X, float s) noexcept
+{
+    float a[16];
+    float turned[32];
+    for (int k = 0; k < 16; ++k)
+    {
+        a[k] = x[k] + x[k + 16];
+        float b = k < 8 ? x[k] - x[k + 16] : x[k + 16] - x[k];
+        if (withScale)
+        {
+            a[k] = a[k] * s;
+            b = b * s;
+        }
+        const float d = k < 8 ? b : -b;
+        const auto w = sixteenthTurn (k);
+        turned[2 * k] = d * w.c;
+        turned[2 * k + 1] = d * (-w.s);
+    }
+    float even[16];
+    float odd[32];
+    forward4<false> (a, even, 1.0f);
+    forwardComplex4<false> (turned, odd, 1.0f);
+    float out[32];
+    out[0] = even[0];
+    out[1] = even[1];
+    for (int j = 1; j < 8; ++j)
+    {
+        out[4 * j] = even[2 * j];
+        out[4 * j + 1] = even[2 * j + 1];
+    }
+    for (int j = 0; j < 8; ++j)
+    {
+        out[4 * j + 2] = odd[2 * j];
+        out[4 * j + 3] = odd[2 * j + 1];
+    }
+    for (int k = 0; k < 32; ++k)
+        X[k] = out[k];
+}
+
+/** Real order 5 inverse: the even samples are the 16-point inverse of X(k) + X(k+16), the odd
+    ones that of (X(k) - X(k+16)) w_32^k; both halves are conjugate-symmetric. */
+template <bool withScale>
+void inverse5 (const float* X, float* x, float scale) noexcept
+{
+    const auto bin = [X] (int k) { return SmallCpx { X[2 * k], X[2 * k + 1] }; };
+    float evenSpectrum[16];
+    float oddSpectrum[16];
+    float e0 = X[0] + X[1], o0 = X[0] - X[1];
+    float middleRe = X[16] + X[16], middleIm = X[17] + X[17];
+    SmallCpx sums[8], differences[8];
+    for (int k = 1; k < 8; ++k)
+    {
+        const SmallCpx p = bin (k), q = bin (16 - k);
+        sums[k] = { p.re + q.re, p.im - q.im };
+        differences[k] = { p.re - q.re, p.im + q.im };
+    }
+    if (withScale)
+    {
+        e0 = e0 * scale;
+        o0 = o0 * scale;
+        middleRe = middleRe * scale;
+        middleIm = middleIm * scale;
+        for (int k = 1; k < 8; ++k)
+        {
+            sums[k] = scaled (sums[k], scale);
+            differences[k] = scaled (differences[k], scale);
+        }
+    }
+    evenSpectrum[0] = e0;
+    evenSpectrum[1] = middleRe;
+    oddSpectrum[0] = o0;
+    oddSpectrum[1] = -middleIm;
+    for (int k = 1; k < 8; ++k)
+    {
+        const auto w = sixteenthTurn (k);
+        const SmallCpx o = inverseTwiddle (differences[k], w.c, w.s);
+        evenSpectrum[2 * k] = sums[k].re;
+        evenSpectrum[2 * k + 1] = sums[k].im;
+        oddSpectrum[2 * k] = o.re;
+        oddSpectrum[2 * k + 1] = o.im;
+    }
+    float even[16];
+    float odd[16];
+    inverse4<false> (evenSpectrum, even, 1.0f);
+    inverse4<false> (oddSpectrum, odd, 1.0f);
+    for (int n = 0; n < 16; ++n)
+    {
+        x[2 * n] = even[n];
+        x[2 * n + 1] = odd[n];
+    }
+}
 } // namespace
 
 void realFftSmallForward3 (const float* src, float* dst) noexcept { forward3<false> (src, dst, 1.0f); }
@@ -473,3 +566,7 @@ void complexFftSmallForward5 (const float* src, float* dst) noexcept { forwardCo
 void complexFftSmallInverse5 (const float* src, float* dst) noexcept { inverseComplex5<false> (src, dst, 1.0f); }
 void complexFftSmallForwardScaled5 (const float* src, float* dst, float scale) noexcept { forwardComplex5<true> (src, dst, scale); }
 void complexFftSmallInverseScaled5 (const float* src, float* dst, float scale) noexcept { inverseComplex5<true> (src, dst, scale); }
+void realFftSmallForward5 (const float* src, float* dst) noexcept { forward5<false> (src, dst, 1.0f); }
+void realFftSmallForwardScaled5 (const float* src, float* dst, float scale) noexcept { forward5<true> (src, dst, scale); }
+void realFftSmallInverse5 (const float* src, float* dst) noexcept { inverse5<false> (src, dst, 1.0f); }
+void realFftSmallInverseScaled5 (const float* src, float* dst, float scale) noexcept { inverse5<true> (src, dst, scale); }

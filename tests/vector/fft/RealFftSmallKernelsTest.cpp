@@ -320,8 +320,10 @@ struct QuadKernelRow
 const QuadKernelRow quadKernelRows[] = {
     QUAD_ROW (realForward, 3, realFftSmallForward3, realFftSmallForwardScaled3),
     QUAD_ROW (realForward, 4, realFftSmallForward4, realFftSmallForwardScaled4),
+    QUAD_ROW (realForward, 5, realFftSmallForward5, realFftSmallForwardScaled5),
     QUAD_ROW (realInverse, 3, realFftSmallInverse3, realFftSmallInverseScaled3),
     QUAD_ROW (realInverse, 4, realFftSmallInverse4, realFftSmallInverseScaled4),
+    QUAD_ROW (realInverse, 5, realFftSmallInverse5, realFftSmallInverseScaled5),
     QUAD_ROW (complexForward, 2, complexFftSmallForward2, complexFftSmallForwardScaled2),
     QUAD_ROW (complexForward, 3, complexFftSmallForward3, complexFftSmallForwardScaled3),
     QUAD_ROW (complexForward, 4, complexFftSmallForward4, complexFftSmallForwardScaled4),

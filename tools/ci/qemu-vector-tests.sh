@@ -4,8 +4,10 @@
 # no instruction of a higher class sits in the code of a lower one.
 #
 #   tools/ci/qemu-vector-tests.sh [build-dir]        (default: build/vector)
-#   TMV_QEMU_FILTER overrides the gtest filter (default: the primitives' suites without their
-#   Large/Huge cases, a few minutes; the FFT suites can be added the same way).
+#   TMV_QEMU_FILTER overrides the gtest filter of every model (default: the primitives' suites
+#   without their Large/Huge cases on every model; on one model per class of 2 to 5 also the FFT
+#   and cross-correlation suites, with the FFT orders capped at 14, the largest the signal path
+#   uses, so that the emulated runs stay within a few minutes).
 #
 # qemu-user's TCG decodes AVX, FMA and the SSE extensions whatever the -cpu model advertises, so
 # an instruction that leaked into a lower class would not fault under emulation: the static
@@ -16,7 +18,13 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${1:-$root/build/vector}"
 binary="$build/tests/tamvira_vector_tests"
-filter="${TMV_QEMU_FILTER:-ProcessorFeatures.*:Dispatch.*:AlignedAllocation.*:FillCopy.*:Arithmetic.*:Scaling.*:Ramp.*:HammingWindow.*:Mean.*:SpectrumProduct.*:SquareRoot.*:Extremes.*:-*Large*:*Huge*}"
+primitives="ProcessorFeatures.*:Dispatch.*:AlignedAllocation.*:FillCopy.*:Arithmetic.*:Scaling.*:Ramp.*:HammingWindow.*:Mean.*:SpectrumProduct.*:SquareRoot.*:Extremes.*"
+transforms="RealFft*:ComplexFft*:BitReverse*:FftColumns*:CrossCorrelation*"
+# The detection-sized correlation runs transforms of order 18 to 20, beyond the emulated cap.
+excluded="*Large*:*Huge*:CrossCorrelation.DetectionSizedCallMatchesReference"
+primitiveFilter="${TMV_QEMU_FILTER:-$primitives:-$excluded}"
+transformFilter="${TMV_QEMU_FILTER:-$primitives:$transforms:-$excluded}"
+fftOrderCap=14
 
 if [[ ! -x "$binary" ]]; then
     echo "missing $binary: build the target tamvira_vector_tests first" >&2
@@ -51,6 +59,11 @@ def forbidden(cls):
 ymm_integer = re.compile(r"^\s*[0-9a-f]+:\s+vp[a-z0-9]+\s.*%ymm")
 allowed_avx1_vp = re.compile(r"vperm2f128|vpermilp[sd]")
 fused = re.compile(r"^\s*[0-9a-f]+:\s+" + fma)
+# Class-6 code that rounds a multiply-add once on purpose: the accumulating products, the square
+# root refinement, the column radix passes of the blocked FFT (whose twiddle products fuse), and
+# the cross-correlation lag kernels and conjugate product.
+fusing = ("AddProductConstant", "Accumulate", "Sqrt", "::columnRadix4Last<", "::columnRadix4Full<", "::columnRadix8<",
+          "LeadingLags", "TrailingLags", "FullLags", "::fullLags<", "::shrinkingLags<", "spectrumConjugateMultiply")
 rules = {c: forbidden(c) for c in range(7)}
 header = re.compile(r"^[0-9a-f]+ <(.*)>:$")
 streaming = re.compile(r"^\s*[0-9a-f]+:\s+v?movnt")
@@ -61,7 +74,8 @@ for line in sys.stdin:
     m = header.match(line)
     if m:
         current = m.group(1)
-        k = re.match(r"tmv::vector::class([0-6])::", current)
+        # A search, not a match: the demangled name of a template instance starts with its return type.
+        k = re.search(r"tmv::vector::class([0-6])::", current)
         cls = int(k.group(1)) if k else None
         if cls is not None: functions[cls] += 1
         continue
@@ -70,8 +84,8 @@ for line in sys.stdin:
         bad.append("class %d: %s: %s" % (cls, current, line.strip()))
     if streaming.match(line): streamed.add(current)
     if fence.match(line): fenced.add(current)
-    if cls == 6 and fused.match(line) and not any(k in current for k in ("AddProductConstant", "Accumulate", "Sqrt", "LeadingLags", "TrailingLags", "FullLags", "spectrumConjugateMultiply")):
-        bad.append("class 6 fuses outside the accumulations, the lag kernels, the conjugate product and the square root: %s: %s" % (current, line.strip()))
+    if cls == 6 and fused.match(line) and not any(k in current for k in fusing):
+        bad.append("class 6 fuses outside the accumulations, the square root, the column passes, the lag kernels and the conjugate product: %s: %s" % (current, line.strip()))
 for f in sorted(streamed - fenced):
     bad.append("non-temporal stores without a store fence: %s" % f)
 print("   functions per class:", functions, "; functions with non-temporal stores, all fenced:", len(streamed))
@@ -85,12 +99,13 @@ echo "   ok"
 echo "== class units define no code the linker could share between classes (no weak symbols)"
 weak=0
 shopt -s nullglob
-objects=("$build"/src/CMakeFiles/tamvira_vector.dir/vector/kernels/VectorClass*.o)
+objects=("$build"/src/CMakeFiles/tamvira_vector.dir/vector/{kernels,fft,xcorr}/*Class[0-6]*.o)
 shopt -u nullglob
 if [[ ${#objects[@]} -eq 0 ]]; then
     echo "   no class units found under $build/src/CMakeFiles/tamvira_vector.dir" >&2
     exit 1
 fi
+echo "   ${#objects[@]} class units"
 for object in "${objects[@]}"; do
     if nm -C "$object" | grep -E ' [WVu] ' | grep -v -E ' U | DW\.ref\.'; then
         echo "   weak symbols in $object" >&2
@@ -100,16 +115,17 @@ done
 [[ $weak == 0 ]] || exit 1
 echo "   ok"
 
-# model, and the classes its detection must refuse (the test loop reports them as skipped)
+# model, the classes its detection must refuse (the test loop reports them as skipped), and
+# whether it also runs the transform suites (one model per top class 2 to 5)
 models=(
-    "qemu64,-pni|1 2 3 4 5 6"
-    "Opteron_G3|2 3 4 5 6"
-    "Conroe|3 4 5 6"
-    "Conroe,+movbe|4 5 6"
-    "Penryn|3 5 6"
-    "Nehalem|3 5 6"
-    "SandyBridge|3 6"
-    "Haswell|"
+    "qemu64,-pni|1 2 3 4 5 6|"
+    "Opteron_G3|2 3 4 5 6|"
+    "Conroe|3 4 5 6|transforms"
+    "Conroe,+movbe|4 5 6|transforms"
+    "Penryn|3 5 6|"
+    "Nehalem|3 5 6|transforms"
+    "SandyBridge|3 6|transforms"
+    "Haswell||"
 )
 
 logs="$(mktemp -d)"
@@ -117,7 +133,9 @@ trap 'rm -rf "$logs"' EXIT
 pids=()
 for i in "${!models[@]}"; do
     model="${models[$i]%%|*}"
-    qemu-x86_64 -cpu "$model" "$binary" --gtest_filter="$filter" >"$logs/$i.log" 2>&1 &
+    filter="$primitiveFilter"
+    [[ "${models[$i]##*|}" == transforms ]] && filter="$transformFilter"
+    TMV_FFT_MAX_ORDER=$fftOrderCap qemu-x86_64 -cpu "$model" "$binary" --gtest_filter="$filter" >"$logs/$i.log" 2>&1 &
     pids+=($!)
 done
 
@@ -125,6 +143,7 @@ status=0
 for i in "${!models[@]}"; do
     model="${models[$i]%%|*}"
     expected="${models[$i]#*|}"
+    expected="${expected%|*}"
     if wait "${pids[$i]}"; then result=passed; else result=FAILED; status=1; fi
     skipped="$(grep -m1 -o 'not supported here:.*' "$logs/$i.log" | sed 's/not supported here: *//' || true)"
     if [[ "$skipped" != "$expected" ]]; then

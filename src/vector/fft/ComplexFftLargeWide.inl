@@ -141,9 +141,14 @@ void largeDriver (const RealFftSpec* spec, const float* src, float* dst, int com
     {
         if (src != dst)
         {
+            // The last piece is shorter when the array is not a whole number of pieces (class 3 from 2 MiB).
             const std::int64_t pieceFloats = largeCopyPieceBytes / 4;
             for (std::int64_t k = 0; k * pieceFloats < 2 * points; ++k)
-                fftBlockCopy (src + k * pieceFloats, dst + k * pieceFloats, static_cast<std::int32_t> (largeCopyPieceBytes));
+            {
+                const std::int64_t left = 8 * points - k * largeCopyPieceBytes;
+                const std::int64_t bytes = left < largeCopyPieceBytes ? left : largeCopyPieceBytes;
+                fftBlockCopy (src + k * pieceFloats, dst + k * pieceFloats, static_cast<std::int32_t> (bytes));
+            }
         }
         twoLevelBitReverse (dst, points, spec->bitReverseTable, work);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vector/ProcessorClass.h"
 #include "vector/VectorStatus.h"
 #include "vector/fft/RealFftSpec.h"
 
@@ -29,7 +30,8 @@ VectorStatus realFftInit (RealFftSpec** spec, std::int32_t order, std::int32_t f
 /** N real floats to the packed spectrum [X0, X(N/2), Re X1, Im X1, ...]; src may equal dst.
     workBuf may be null (a buffer is then allocated for the call). Any thread, one work buffer each.
     Every order a plan can be built for (up to 29) is transformed; the large orders run in blocks
-    that fit the cache. */
+    that fit the cache. A plan built under another processor class than the one in force gives
+    specMismatch. */
 VectorStatus realFftForward (const float* src, float* dst, const RealFftSpec* spec, std::uint8_t* workBuf) noexcept;
 
 /** Packed spectrum to N real floats; src may equal dst. */
@@ -39,4 +41,10 @@ VectorStatus realFftInverse (const float* src, float* dst, const RealFftSpec* sp
     imaginary parts of X0 and X(N/2) are never read. */
 VectorStatus realFftInverseFromSymmetric (const float* src, float* dst, const RealFftSpec* spec,
                                           std::uint8_t* workBuf) noexcept;
+
+namespace testing
+{
+    /** The class whose real-FFT code the dispatch runs for cls (0-4), or -1 for none. */
+    int realFftDispatchTarget (ProcessorClass cls) noexcept;
+} // namespace testing
 } // namespace tmv::vector

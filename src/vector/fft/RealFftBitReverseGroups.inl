@@ -137,14 +137,15 @@ void complexFftBitReverseCopy (const float* src, float* dst, int complexPoints, 
     }
     const int quarter = complexPoints / 4;
     const int groups = complexPoints / 16;
-    if (complexPoints <= 65536)
+    if (complexPoints < 65536)
     {
         for (int g = groups - 1; g >= 0; --g)
             moveGroupBlock (src, dst, quarter, g, indexTable[g] / 8);
     }
     else
     {
-        // Destination-sequential order keeps the writes streaming for arrays beyond the cache.
+        // Destination-sequential order keeps the writes streaming for arrays of 512 KiB and more,
+        // where the scattered writes of the other order cost twice the in-place permutation.
         for (int g = 0; g < groups; ++g)
             moveGroupBlock (src, dst, quarter, indexTable[g] / 8, g);
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-// Routines of the real FFT of processor classes 0 and 1, and the blocked-form column machinery of
+// Routines of the real FFT of processor classes 0-4, and the blocked-form column machinery of
 // classes 1-6, one set per class namespace. The entries are reached through RealFftDispatch; the
 // inner routines are declared for the kernel tables and for the tests, which drive each of them
 // directly. Positions are byte pointers into plan or init memory; every builder returns the first
@@ -35,6 +35,37 @@
     void realFftInversePreprocess (const float* src, float* dst, int complexPoints, int reserved,           \
                                    const float* table) noexcept;                                            \
     VectorStatus realFftScale (float factor, float* data, std::int32_t count) noexcept;
+
+// Index and two-level bit-reverse tables, the blocked-order tables and the group permutations of
+// classes 1-4 (all share the index-table form of the bit reversal).
+#define TMV_REAL_FFT_INDEX_ROUTINES                                                                               \
+    std::uint8_t* realFftBuildBitReverseIndex (int complexOrder, std::uint8_t* position) noexcept;              \
+    std::uint8_t* realFftBuildTwoLevelBitReverse (int complexOrder, int groupBits, std::uint8_t* position) noexcept; \
+    std::uint8_t* realFftBuildLargeOrderTables (RealFftSpec* spec, int complexOrder, const float* values,      \
+                                                int sineOrder, std::uint8_t* position) noexcept;                \
+    void complexFftBitReverseInPlace (float* data, int complexPoints, const std::int32_t* indexTable) noexcept; \
+    void complexFftBitReverseCopy (const float* src, float* dst, int complexPoints,                             \
+                                   const std::int32_t* indexTable) noexcept;                                    \
+    void complexFftBitReverseBlock (float* block, int count, const std::int32_t* pairTable) noexcept;
+
+// Complex core and blocked transform of classes 2-4 (as the class-1 members below).
+#define TMV_COMPLEX_FFT_QUAD_ROUTINES                                                                             \
+    void complexFftForward (const float* src, float* dst, std::uint64_t complexPoints, const float* twiddleTable, \
+                            const std::int32_t* indexTable, float* work) noexcept;                                \
+    void complexFftInverse (const float* src, float* dst, std::uint64_t complexPoints, const float* twiddleTable, \
+                            const std::int32_t* indexTable, float* work) noexcept;                                \
+    void complexFftForwardPasses (float* data, std::uint64_t complexPoints, const float* twiddleTable,           \
+                                  float* work, int layout) noexcept;                                              \
+    void complexFftInversePasses (float* data, std::uint64_t complexPoints, const float* twiddleTable,           \
+                                  float* work, int layout) noexcept;                                              \
+    void complexFftForwardLarge (const RealFftSpec* spec, const float* src, float* dst, int complexOrder,        \
+                                 float* work) noexcept;                                                           \
+    void complexFftInverseLarge (const RealFftSpec* spec, const float* src, float* dst, int complexOrder,        \
+                                 float* work) noexcept;                                                           \
+    void complexFftForwardLargeRecurse (const RealFftSpec* spec, float* data, int levelOrder, int depth,         \
+                                        float* work) noexcept;                                                    \
+    void complexFftInverseLargeRecurse (const RealFftSpec* spec, float* data, int levelOrder, int depth,         \
+                                        float* work) noexcept;
 
 // Column machinery of the blocked forms of classes 1-6. Points are interleaved or, in the
 // group-split layout, runs of 4 (classes 1-4) or 8 (classes 5, 6) real parts then as many
@@ -137,13 +168,7 @@ TMV_REAL_FFT_KERNEL_PAIR (complexFftSmallInverse6)
 TMV_REAL_FFT_SCALED_KERNEL (complexFftSmallForwardScaled6)
 TMV_REAL_FFT_SCALED_KERNEL (complexFftSmallInverseScaled6)
 
-std::uint8_t* realFftBuildBitReverseIndex (int complexOrder, std::uint8_t* position) noexcept;
-std::uint8_t* realFftBuildTwoLevelBitReverse (int complexOrder, int groupBits, std::uint8_t* position) noexcept;
-std::uint8_t* realFftBuildLargeOrderTables (RealFftSpec* spec, int complexOrder, const float* values, int sineOrder,
-                                            std::uint8_t* position) noexcept;
-void complexFftBitReverseInPlace (float* data, int complexPoints, const std::int32_t* indexTable) noexcept;
-void complexFftBitReverseCopy (const float* src, float* dst, int complexPoints, const std::int32_t* indexTable) noexcept;
-void complexFftBitReverseBlock (float* block, int count, const std::int32_t* pairTable) noexcept;
+TMV_REAL_FFT_INDEX_ROUTINES
 void complexFftForward (const float* src, float* dst, std::uint64_t complexPoints, const float* twiddleTable,
                         const std::int32_t* indexTable, float* work) noexcept;
 void complexFftInverse (const float* src, float* dst, std::uint64_t complexPoints, const float* twiddleTable,
@@ -162,22 +187,39 @@ void complexFftForwardLargeRecurse (const RealFftSpec* spec, float* data, int le
 void complexFftInverseLargeRecurse (const RealFftSpec* spec, float* data, int levelOrder, int depth, float* work) noexcept;
 } // namespace tmv::vector::class1
 
-// The column machinery of classes 2-6, compiled in their own units ahead of their transforms.
+// Classes 2-4: plan initialisation, its builders, the complex core and the transforms; the column
+// machinery is compiled in units of its own.
 namespace tmv::vector::class2
 {
+TMV_REAL_FFT_CLASS_ENTRIES
+TMV_REAL_FFT_INDEX_ROUTINES
+TMV_COMPLEX_FFT_QUAD_ROUTINES
+TMV_REAL_FFT_REAL_KERNELS_3_TO_5
+TMV_REAL_FFT_COMPLEX_KERNELS_2_TO_5
 TMV_FFT_COLUMN_ROUTINES
 } // namespace tmv::vector::class2
 
 namespace tmv::vector::class3
 {
+TMV_REAL_FFT_CLASS_ENTRIES
+TMV_REAL_FFT_INDEX_ROUTINES
+TMV_COMPLEX_FFT_QUAD_ROUTINES
+TMV_REAL_FFT_REAL_KERNELS_3_TO_5
+TMV_REAL_FFT_COMPLEX_KERNELS_2_TO_5
 TMV_FFT_COLUMN_ROUTINES
 } // namespace tmv::vector::class3
 
 namespace tmv::vector::class4
 {
+TMV_REAL_FFT_CLASS_ENTRIES
+TMV_REAL_FFT_INDEX_ROUTINES
+TMV_COMPLEX_FFT_QUAD_ROUTINES
+TMV_REAL_FFT_REAL_KERNELS_3_TO_5
+TMV_REAL_FFT_COMPLEX_KERNELS_2_TO_5
 TMV_FFT_COLUMN_ROUTINES
 } // namespace tmv::vector::class4
 
+// The column machinery of classes 5 and 6, compiled in their own units ahead of their transforms.
 namespace tmv::vector::class5
 {
 TMV_FFT_COLUMN_ROUTINES

@@ -5,8 +5,9 @@
 #include "vector/fft/RealFftSizes.h"
 
 // Dispatch of the five real-FFT entries: one constant table of seven implementations per entry,
-// indexed by the processor class in force. Classes 2-6 run the class-1 implementation for all
-// five entries together, so that a plan and its transforms always come from the same class.
+// indexed by the processor class in force. Classes 0-4 run their own code; classes 5 and 6 run
+// the class-1 implementation for all five entries together, so that a plan and its transforms
+// always come from the same code.
 
 namespace tmv::vector
 {
@@ -37,32 +38,47 @@ VectorStatus getSizeRoutedToClass1 (std::int32_t order, std::int32_t flag, std::
 }
 
 const GetSizeFn getSizeTable[numProcessorClasses] = {
-    class0::realFftGetSize,           class1::realFftGetSize,           getSizeRoutedToClass1<ssse3>,
-    getSizeRoutedToClass1<ssse3Movbe>, getSizeRoutedToClass1<sse41>,  getSizeRoutedToClass1<avx>,
-    getSizeRoutedToClass1<avx2>,
+    class0::realFftGetSize, class1::realFftGetSize,      class2::realFftGetSize,       class3::realFftGetSize,
+    class4::realFftGetSize, getSizeRoutedToClass1<avx>, getSizeRoutedToClass1<avx2>,
 };
 
 const InitFn initTable[numProcessorClasses] = {
-    class0::realFftInit, class1::realFftInit, class1::realFftInit, class1::realFftInit,
-    class1::realFftInit, class1::realFftInit, class1::realFftInit,
+    class0::realFftInit, class1::realFftInit, class2::realFftInit, class3::realFftInit,
+    class4::realFftInit, class1::realFftInit, class1::realFftInit,
 };
 
 const TransformFn forwardTable[numProcessorClasses] = {
-    class0::realFftForward, class1::realFftForward, class1::realFftForward, class1::realFftForward,
-    class1::realFftForward, class1::realFftForward, class1::realFftForward,
+    class0::realFftForward, class1::realFftForward, class2::realFftForward, class3::realFftForward,
+    class4::realFftForward, class1::realFftForward, class1::realFftForward,
 };
 
 const TransformFn inverseTable[numProcessorClasses] = {
-    class0::realFftInverse, class1::realFftInverse, class1::realFftInverse, class1::realFftInverse,
-    class1::realFftInverse, class1::realFftInverse, class1::realFftInverse,
+    class0::realFftInverse, class1::realFftInverse, class2::realFftInverse, class3::realFftInverse,
+    class4::realFftInverse, class1::realFftInverse, class1::realFftInverse,
 };
 
 const TransformFn inverseFromSymmetricTable[numProcessorClasses] = {
-    class0::realFftInverseFromSymmetric, class1::realFftInverseFromSymmetric, class1::realFftInverseFromSymmetric,
-    class1::realFftInverseFromSymmetric, class1::realFftInverseFromSymmetric, class1::realFftInverseFromSymmetric,
+    class0::realFftInverseFromSymmetric, class1::realFftInverseFromSymmetric, class2::realFftInverseFromSymmetric,
+    class3::realFftInverseFromSymmetric, class4::realFftInverseFromSymmetric, class1::realFftInverseFromSymmetric,
     class1::realFftInverseFromSymmetric,
 };
 } // namespace
+
+namespace testing
+{
+int realFftDispatchTarget (ProcessorClass cls) noexcept
+{
+    const int c = static_cast<int> (cls);
+    if (c < 0 || c >= numProcessorClasses)
+        return -1;
+    return initTable[c] == class0::realFftInit   ? 0
+           : initTable[c] == class1::realFftInit ? 1
+           : initTable[c] == class2::realFftInit ? 2
+           : initTable[c] == class3::realFftInit ? 3
+           : initTable[c] == class4::realFftInit ? 4
+                                                 : -1;
+}
+} // namespace testing
 
 VectorStatus realFftGetSize (std::int32_t order, std::int32_t flag, std::int32_t hint, std::int32_t* specBytes,
                              std::int32_t* initBufBytes, std::int32_t* workBufBytes) noexcept

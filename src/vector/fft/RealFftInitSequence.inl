@@ -54,6 +54,7 @@ VectorStatus realFftInit (RealFftSpec** specOut, std::int32_t order, std::int32_
     if (order <= limits.lastHeaderOnlyOrder)
     {
         spec->workBytes = 0;
+        spec->reservedBytes[realFftPlanClassByte] = realFftPlanClassMark (fftClass);
         spec->kind = realFftPlanKind;
         *specOut = spec;
         return ok;
@@ -98,6 +99,7 @@ VectorStatus realFftInit (RealFftSpec** specOut, std::int32_t order, std::int32_
     spec->inversePreprocessTable = reinterpret_cast<const float*> (position);
     realFftBuildInverseSplitTable (order, values, sineOrder, position);
 
+    spec->reservedBytes[realFftPlanClassByte] = realFftPlanClassMark (fftClass);
     spec->kind = realFftPlanKind;
     *specOut = spec;
     return ok;

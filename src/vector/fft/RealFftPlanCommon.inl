@@ -46,8 +46,8 @@ CosSin sineSourceAt (const float* values, int sineOrder, long long k, long long 
     return { values[r], -values[quarter - r] };
 }
 
-/** Stores W_length^k = (cos, -sin) as two floats. */
-float* storeTwiddle (float* out, const float* values, int sineOrder, long long k, long long length) noexcept
+/** Stores W_length^k = (cos, -sin) as two floats (the class-0 tables' record). */
+[[maybe_unused]] float* storeTwiddle (float* out, const float* values, int sineOrder, long long k, long long length) noexcept
 {
     const auto w = sineSourceAt (values, sineOrder, k, length);
     out[0] = w.c;

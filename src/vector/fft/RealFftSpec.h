@@ -18,7 +18,7 @@ struct RealFftSpec
     std::int32_t hint;                  ///< the caller's hint, kept but never read
     std::int32_t workBytes;             ///< work buffer the transforms need, without slack; 0 = none
     std::uint32_t reservedWord;         ///< always 0
-    std::uint8_t reservedBytes[16];     ///< always 0
+    std::uint8_t reservedBytes[16];     ///< 0, except byte realFftPlanClassByte of a completed plan
     const std::int32_t* bitReverseTable;
     const float* twiddleTable;
     const float* blockTwiddleTable;
@@ -31,6 +31,13 @@ struct RealFftSpec
 
 /** Value of RealFftSpec::kind that marks a completed plan. */
 constexpr std::uint32_t realFftPlanKind = 6;
+
+/** Index in reservedBytes of the mark of the class whose code built a completed plan (the class
+    plus 1): each class's transforms read only the table layouts of that class's own builders. */
+constexpr int realFftPlanClassByte = 0;
+
+/** The mark a completed plan of processor class cls carries in reservedBytes[realFftPlanClassByte]. */
+constexpr std::uint8_t realFftPlanClassMark (int cls) noexcept { return static_cast<std::uint8_t> (cls + 1); }
 
 constexpr int realFftHeaderBytes = 144;
 

@@ -1,5 +1,6 @@
-// Class-1 plan tables; included inside the class namespace after RealFftPlanCommon.inl and
-// RealFftBitReverseGroups.inl. Records hold four lanes of cosines, then four of negated sines.
+// Plan tables of classes 1-4; included inside the class namespace after RealFftPlanCommon.inl and
+// RealFftBitReverseGroups.inl. fftClass selects the class's pass plan, split-table layout and
+// shape constants. Records hold four lanes of cosines, then four of negated sines.
 
 namespace
 {
@@ -11,35 +12,61 @@ int wholeTransformPassRadices (int complexOrder, int* radices) noexcept
     while (done < complexOrder)
     {
         const int rest = complexOrder - done;
-        const bool listed = complexOrder == 7 || complexOrder == 10 || complexOrder == 11 || complexOrder == 13
-                            || complexOrder == 14;
-        const bool radix8 = rest == 3 || (rest > 4 && done > 2) || (done == 2 && listed);
+        bool radix8 = rest % 3 == 0;
+        if (fftClass == 1)
+        {
+            const bool listed = complexOrder == 7 || complexOrder == 10 || complexOrder == 11 || complexOrder == 13
+                                || complexOrder == 14;
+            radix8 = rest == 3 || (rest > 4 && done > 2) || (done == 2 && listed);
+        }
         radices[passes++] = radix8 ? 8 : 4;
         done += radix8 ? 3 : 2;
     }
     return passes;
 }
 
+/** Classes 2-4 store every zero of their tables as +0 (a negated source entry is 0 minus it);
+    class 1 keeps the negated zeros its tables have always held. */
+float tableValue (float value) noexcept
+{
+    if (fftClass != 1 && value == 0.0f)
+        return 0.0f;
+    return value;
+}
+
+/** Stores W_length^k = (cos, -sin) as two floats. */
+float* storeTablePair (float* out, const float* values, int sineOrder, long long k, long long length) noexcept
+{
+    const auto w = sineSourceAt (values, sineOrder, k, length);
+    out[0] = tableValue (w.c);
+    out[1] = tableValue (-w.s);
+    return out + 2;
+}
+
 float* storeRecord (float* out, const float* values, int sineOrder, const long long* exponents, long long length) noexcept
 {
     for (int lane = 0; lane < 4; ++lane)
-        out[lane] = sineSourceAt (values, sineOrder, exponents[lane], length).c;
+        out[lane] = tableValue (sineSourceAt (values, sineOrder, exponents[lane], length).c);
     for (int lane = 0; lane < 4; ++lane)
-        out[4 + lane] = -sineSourceAt (values, sineOrder, exponents[lane], length).s;
+        out[4 + lane] = tableValue (-sineSourceAt (values, sineOrder, exponents[lane], length).s);
     return out + 8;
 }
 
-/** Split-step coefficients in lane order k = 4g+2, 4g+1, 4g+4, 4g+3 for groups g of k = 4g+1 .. 4g+4. */
+/** Split-step coefficients of k = 4g+1 .. 4g+4 in the order k = 4g+2, 4g+1, 4g+4, 4g+3: classes 1
+    and 3 as four real parts then four imaginary parts per group, classes 2 and 4 as pairs. */
 float* storeSplitGroups (float* out, const float* values, int sineOrder, long long n, int groups, bool forward) noexcept
 {
     static const int laneOffset[4] = { 2, 1, 4, 3 };
+    const bool quadSplit = fftClass == 1 || fftClass == 3;
     for (int g = 0; g < groups; ++g)
     {
         for (int lane = 0; lane < 4; ++lane)
         {
             const auto w = sineSourceAt (values, sineOrder, 4ll * g + laneOffset[lane], n);
-            out[lane] = forward ? 0.5f * w.c : w.c;
-            out[4 + lane] = forward ? static_cast<float> (0.5 - 0.5 * static_cast<double> (w.s)) : -w.s;
+            const float re = forward ? 0.5f * w.c : w.c;
+            const float im = forward ? static_cast<float> (0.5 - 0.5 * static_cast<double> (w.s)) : -w.s;
+            out[quadSplit ? lane : 2 * lane] = tableValue (re);
+            out[quadSplit ? 4 + lane : 2 * lane + 1] = tableValue (im);
         }
         out += 8;
     }
@@ -51,7 +78,7 @@ std::uint8_t* buildTwoLevelSplitTable (int order, const float* values, int sineO
     const long long n = 1ll << order;
     auto* out = storeSplitGroups (reinterpret_cast<float*> (position), values, sineOrder, n, 256, false);
     for (long long c = 0; c < n / 4096; ++c)
-        out = storeTwiddle (out, values, sineOrder, 1024 * c, n);
+        out = storeTablePair (out, values, sineOrder, 1024 * c, n);
     return alignUp64 (out);
 }
 
@@ -120,7 +147,7 @@ std::uint8_t* realFftBuildTwiddleTable (int complexOrder, const float* values, i
 std::uint8_t* realFftBuildForwardSplitTable (int order, const float* values, int sineOrder,
                                              std::uint8_t* position) noexcept
 {
-    if (order >= fft::realFftClassLimits[1].twoLevelSplitOrder)
+    if (order >= fft::realFftClassLimits[fftClass].twoLevelSplitOrder)
         return buildTwoLevelSplitTable (order, values, sineOrder, position);
     const long long n = 1ll << order;
     return alignUp64 (storeSplitGroups (reinterpret_cast<float*> (position), values, sineOrder, n,
@@ -130,7 +157,7 @@ std::uint8_t* realFftBuildForwardSplitTable (int order, const float* values, int
 std::uint8_t* realFftBuildInverseSplitTable (int order, const float* values, int sineOrder,
                                              std::uint8_t* position) noexcept
 {
-    if (order >= fft::realFftClassLimits[1].twoLevelSplitOrder)
+    if (order >= fft::realFftClassLimits[fftClass].twoLevelSplitOrder)
         return buildTwoLevelSplitTable (order, values, sineOrder, position);
     const long long n = 1ll << order;
     return alignUp64 (storeSplitGroups (reinterpret_cast<float*> (position), values, sineOrder, n,
@@ -142,8 +169,8 @@ namespace
 std::uint8_t* buildLargeOrderLevel (RealFftSpec* spec, int complexOrder, const float* values, int sineOrder,
                                     int depth, std::uint8_t* position) noexcept
 {
-    const auto& limits = fft::realFftClassLimits[1];
-    const int splitBits = fftSplitTable[1][complexOrder];
+    const auto& limits = fft::realFftClassLimits[fftClass];
+    const int splitBits = fftSplitTable[fftClass][complexOrder];
     const int rest = complexOrder - splitBits;
     if (rest <= limits.recursionInLimit)
     {
@@ -157,9 +184,9 @@ std::uint8_t* buildLargeOrderLevel (RealFftSpec* spec, int complexOrder, const f
     }
 
     spec->columnTwiddles[depth] = reinterpret_cast<const float*> (position);
-    buildColumnTwiddles (complexOrder, splitBits, fftColumnBatchTable[1][complexOrder], values, sineOrder,
+    buildColumnTwiddles (complexOrder, splitBits, fftColumnBatchTable[fftClass][complexOrder], values, sineOrder,
                          reinterpret_cast<float*> (position));
-    spec->workBytes = largerOf (spec->workBytes, 8 * (1 << fftColumnBatchTable[1][complexOrder]));
+    spec->workBytes = largerOf (spec->workBytes, 8 * (1 << fftColumnBatchTable[fftClass][complexOrder]));
     return position + 8 * (1ll << (complexOrder - 1));
 }
 } // namespace
@@ -167,7 +194,7 @@ std::uint8_t* buildLargeOrderLevel (RealFftSpec* spec, int complexOrder, const f
 std::uint8_t* realFftBuildLargeOrderTables (RealFftSpec* spec, int complexOrder, const float* values, int sineOrder,
                                             std::uint8_t* position) noexcept
 {
-    const auto& limits = fft::realFftClassLimits[1];
+    const auto& limits = fft::realFftClassLimits[fftClass];
     if (complexOrder < limits.twoLevelBitReverseComplexOrder)
         position = realFftBuildBitReverseIndex (complexOrder, position);
     else

@@ -62,7 +62,8 @@ VectorStatus checkArguments (const float* src, const float* dst, const RealFftSp
 {
     if (spec == nullptr)
         return nullPointer;
-    if (spec->kind != realFftPlanKind)
+    // A plan of another class has other table layouts; its kind alone does not tell.
+    if (spec->kind != realFftPlanKind || spec->reservedBytes[realFftPlanClassByte] != realFftPlanClassMark (fftClass))
         return specMismatch;
     if (src == nullptr || dst == nullptr)
         return nullPointer;

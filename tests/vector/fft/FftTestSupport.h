@@ -1,11 +1,14 @@
 #pragma once
 
+#include "vector/ProcessorClass.h"
 #include "vector/fft/RealFftClassRoutines.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -29,15 +32,57 @@ struct RealFftClass
     int lastInCacheOrder;
 };
 
+/** Every class with its own transforms that this processor runs (classes 0 and 1 always come
+    first, at their class number); the others are reported as skipped once. */
 inline const std::vector<RealFftClass>& realFftClassesWithKernels()
 {
-    static const std::vector<RealFftClass> classes = {
-        { 0, "class0", class0::realFftGetSize, class0::realFftInit, class0::realFftForward, class0::realFftInverse,
-          class0::realFftInverseFromSymmetric, 11 },
-        { 1, "class1", class1::realFftGetSize, class1::realFftInit, class1::realFftForward, class1::realFftInverse,
-          class1::realFftInverseFromSymmetric, 17 },
-    };
+    static const std::vector<RealFftClass> classes = [] {
+        const RealFftClass all[] = {
+            { 0, "class0", class0::realFftGetSize, class0::realFftInit, class0::realFftForward, class0::realFftInverse,
+              class0::realFftInverseFromSymmetric, 11 },
+            { 1, "class1", class1::realFftGetSize, class1::realFftInit, class1::realFftForward, class1::realFftInverse,
+              class1::realFftInverseFromSymmetric, 17 },
+            { 2, "class2", class2::realFftGetSize, class2::realFftInit, class2::realFftForward, class2::realFftInverse,
+              class2::realFftInverseFromSymmetric, 18 },
+            { 3, "class3", class3::realFftGetSize, class3::realFftInit, class3::realFftForward, class3::realFftInverse,
+              class3::realFftInverseFromSymmetric, 16 },
+            { 4, "class4", class4::realFftGetSize, class4::realFftInit, class4::realFftForward, class4::realFftInverse,
+              class4::realFftInverseFromSymmetric, 18 },
+        };
+        std::vector<RealFftClass> supported;
+        std::string skipped;
+        for (const auto& c : all)
+        {
+            if (tmv::vector::testing::processorSupports (static_cast<ProcessorClass> (c.cls)))
+                supported.push_back (c);
+            else
+                skipped += " " + std::to_string (c.cls);
+        }
+        if (! skipped.empty())
+            std::printf ("[  SKIPPED ] real-FFT classes this processor lacks:%s\n", skipped.c_str());
+        return supported;
+    }();
     return classes;
+}
+
+/** Largest real order the order sweeps reach: TMV_FFT_MAX_ORDER when it is set (the emulated
+    runs cap it at the signal path's largest order), else no cap. Complex order m is real order m + 1. */
+inline int fftOrderCap()
+{
+    static const int cap = [] {
+        const char* value = std::getenv ("TMV_FFT_MAX_ORDER");
+        return value != nullptr && *value != 0 ? std::atoi (value) : 30;
+    }();
+    return cap;
+}
+
+/** The entries of class cls, or null when this processor cannot run them. */
+inline const RealFftClass* realFftClassOf (int cls)
+{
+    for (const auto& c : realFftClassesWithKernels())
+        if (c.cls == cls)
+            return &c;
+    return nullptr;
 }
 
 constexpr std::uint8_t canaryByte = 0xA5;

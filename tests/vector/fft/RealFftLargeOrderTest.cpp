@@ -89,12 +89,12 @@ double scaleOf (int flag, bool forward, std::size_t n)
     return static_cast<double> (1.0f / static_cast<float> (n));
 }
 
-/** Every blocked order of classes 0 and 1 up to 24 (and the last in-cache order of class 0). */
+/** Every blocked order of classes 0-4 up to 24 (and the last in-cache order of class 0). */
 std::vector<LargeCase> largeCases()
 {
     std::vector<LargeCase> cases;
-    for (int cls = 0; cls <= 1; ++cls)
-        for (int order = 11; order <= 24; ++order)
+    for (int cls = 0; cls <= 4; ++cls)
+        for (int order = cls <= 1 ? 11 : (cls == 3 ? 17 : 19); order <= 24; ++order)
         {
             if (order <= 16)
                 cases.push_back ({ cls, order, { 1, 2, 4, 8 } });
@@ -118,7 +118,9 @@ class RealFftLargeOrders : public ::testing::TestWithParam<LargeCase>
 TEST_P (RealFftLargeOrders, BothDirectionsAgainstFftw)
 {
     const auto& row = GetParam();
-    const auto& c = realFftClassesWithKernels()[static_cast<std::size_t> (row.cls)];
+    if (realFftClassOf (row.cls) == nullptr)
+        GTEST_SKIP() << "class " << row.cls << " is not supported here";
+    const auto& c = *realFftClassOf (row.cls);
     const std::size_t n = std::size_t { 1 } << row.order;
     const auto input = seededNoise (n, static_cast<std::uint32_t> (9000 + row.order));
     const auto forwardExpected = fftwForward (input);
@@ -190,10 +192,13 @@ INSTANTIATE_TEST_SUITE_P (RealFftBlockedOrders, RealFftLargeOrders, ::testing::V
 /** In place or out of place, 8-byte or 64-byte aligned, caller work or none: the same bits. */
 TEST (RealFftLargeOrdersPlacement, EveryPlacementGivesTheSameBits)
 {
-    const std::pair<int, int> rows[] = { { 0, 12 }, { 0, 14 }, { 0, 22 }, { 1, 18 }, { 1, 19 }, { 1, 21 } };
+    const std::pair<int, int> rows[] = { { 0, 12 }, { 0, 14 }, { 0, 22 }, { 1, 18 }, { 1, 19 }, { 1, 21 }, { 2, 19 },
+                                         { 2, 22 }, { 3, 17 }, { 3, 19 }, { 4, 20 }, { 4, 23 } };
     for (auto [cls, order] : rows)
     {
-        const auto& c = realFftClassesWithKernels()[static_cast<std::size_t> (cls)];
+        if (realFftClassOf (cls) == nullptr || order > fftOrderCap())
+            continue;
+        const auto& c = *realFftClassOf (cls);
         BuiltPlan plan (c, order, 2);
         ASSERT_EQ (plan.status, ok);
         const std::size_t n = std::size_t { 1 } << order;
@@ -217,6 +222,41 @@ TEST (RealFftLargeOrdersPlacement, EveryPlacementGivesTheSameBits)
                     ASSERT_EQ (bitsOf (results[r][i]), bitsOf (results[0][i]))
                         << c.name << " order " << order << (inverse != 0 ? " inverse, " : " forward, ")
                         << largePlacements[r].name << " at " << i;
+        }
+    }
+}
+
+/** The blocked forms scale once, inside: a scaling plan gives the unscaled result times 2^-n
+    exactly (the scale is a power of two, so every product is exact). */
+TEST (RealFftLargeOrdersPlacement, Classes2To4BlockedPlansScaleExactlyOnce)
+{
+    for (const auto& c : realFftClassesWithKernels())
+    {
+        if (c.cls < 2)
+            continue;
+        for (int order : { c.cls == 3 ? 17 : 19, 20, 22 })
+        {
+            if (order > fftOrderCap())
+                continue;
+            const std::size_t n = std::size_t { 1 } << order;
+            const auto input = seededNoise (n, 77u + static_cast<std::uint32_t> (order));
+            BuiltPlan unscaled (c, order, 8);
+            ASSERT_EQ (unscaled.status, ok);
+            std::vector<float> forward (n), inverse (n), scaled (n);
+            ASSERT_EQ (c.forward (input.data(), forward.data(), unscaled.spec, nullptr), ok);
+            ASSERT_EQ (c.inverse (input.data(), inverse.data(), unscaled.spec, nullptr), ok);
+            const float factor = 1.0f / static_cast<float> (n);
+            for (int flag : { 1, 2 })
+            {
+                BuiltPlan plan (c, order, flag);
+                ASSERT_EQ (plan.status, ok);
+                const auto run = flag == 1 ? c.forward : c.inverse;
+                const auto& reference = flag == 1 ? forward : inverse;
+                ASSERT_EQ (run (input.data(), scaled.data(), plan.spec, nullptr), ok);
+                for (std::size_t i = 0; i < n; ++i)
+                    ASSERT_EQ (bitsOf (scaled[i]), bitsOf (reference[i] * factor))
+                        << c.name << " order " << order << " flag " << flag << " at " << i;
+            }
         }
     }
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
+#include <string>
 
 namespace
 {
@@ -300,5 +302,124 @@ TEST (RealFftSmallKernels, TablesHoldTheKernelsOfTheirSlots)
         position += 2 * width;
     }
     EXPECT_EQ (position, 344);
+}
+
+// Classes 2-4: one code in three units; each row names the class-2 kernel, the others are
+// checked against it bit for bit.
+struct QuadKernelRow
+{
+    Kind kind;
+    int order;
+    FftUnscaledKernel unscaled[3];
+    FftScaledKernel scaled[3];
+};
+
+#define QUAD_ROW(kind, order, u, s) \
+    { kind, order, { class2::u, class3::u, class4::u }, { class2::s, class3::s, class4::s } }
+
+const QuadKernelRow quadKernelRows[] = {
+    QUAD_ROW (realForward, 3, realFftSmallForward3, realFftSmallForwardScaled3),
+    QUAD_ROW (realForward, 4, realFftSmallForward4, realFftSmallForwardScaled4),
+    QUAD_ROW (realForward, 5, realFftSmallForward5, realFftSmallForwardScaled5),
+    QUAD_ROW (realInverse, 3, realFftSmallInverse3, realFftSmallInverseScaled3),
+    QUAD_ROW (realInverse, 4, realFftSmallInverse4, realFftSmallInverseScaled4),
+    QUAD_ROW (realInverse, 5, realFftSmallInverse5, realFftSmallInverseScaled5),
+    QUAD_ROW (complexForward, 2, complexFftSmallForward2, complexFftSmallForwardScaled2),
+    QUAD_ROW (complexForward, 3, complexFftSmallForward3, complexFftSmallForwardScaled3),
+    QUAD_ROW (complexForward, 4, complexFftSmallForward4, complexFftSmallForwardScaled4),
+    QUAD_ROW (complexForward, 5, complexFftSmallForward5, complexFftSmallForwardScaled5),
+    QUAD_ROW (complexInverse, 2, complexFftSmallInverse2, complexFftSmallInverseScaled2),
+    QUAD_ROW (complexInverse, 3, complexFftSmallInverse3, complexFftSmallInverseScaled3),
+    QUAD_ROW (complexInverse, 4, complexFftSmallInverse4, complexFftSmallInverseScaled4),
+    QUAD_ROW (complexInverse, 5, complexFftSmallInverse5, complexFftSmallInverseScaled5),
+};
+
+std::string quadName (const QuadKernelRow& row, int cls)
+{
+    static const char* kinds[] = { "real forward", "real inverse", "complex forward", "complex inverse" };
+    return std::string (kinds[row.kind]) + " order " + std::to_string (row.order) + " class " + std::to_string (cls);
+}
+
+TEST (RealFftSmallKernels, Classes2To4AgainstTheDftAndEachOther)
+{
+    for (std::size_t r = 0; r < std::size (quadKernelRows); ++r)
+    {
+        const auto& row = quadKernelRows[r];
+        const std::size_t count = (row.kind == realForward || row.kind == realInverse) ? (std::size_t { 1 } << row.order)
+                                                                                        : (std::size_t { 2 } << row.order);
+        const auto input = seededNoise (count, 2000u + static_cast<std::uint32_t> (r));
+        const KernelRow asRow { "", row.kind, row.order, nullptr, nullptr };
+        const auto expected = reference (asRow, input);
+        std::vector<float> first, firstScaled;
+        for (int c = 0; c < 3; ++c)
+        {
+            if (! tmv::vector::testing::processorSupports (static_cast<ProcessorClass> (c + 2)))
+                continue;
+            const auto name = quadName (row, c + 2);
+            for (std::size_t offset : { 0, 4, 8, 12 })
+            {
+                GuardedBuffer src (4 * count, offset), dst (4 * count, (offset + 4) % 16);
+                std::copy (input.begin(), input.end(), src.floats());
+                row.unscaled[c] (src.floats(), dst.floats());
+                const std::vector<float> out (dst.floats(), dst.floats() + count);
+                EXPECT_LE (relativeRmsError (out.data(), expected, count), 1e-6) << name << " offset " << offset;
+                if (first.empty())
+                    first = out;
+                ASSERT_EQ (std::memcmp (out.data(), first.data(), 4 * count), 0) << name << " offset " << offset;
+
+                // Scale 1 gives the plain bits; a power of two gives exactly the product.
+                row.scaled[c] (src.floats(), dst.floats(), 1.0f);
+                ASSERT_EQ (std::memcmp (dst.floats(), first.data(), 4 * count), 0) << name << " scale 1";
+                row.scaled[c] (src.floats(), dst.floats(), 0.0625f);
+                for (std::size_t i = 0; i < count; ++i)
+                    ASSERT_EQ (bitsOf (dst.floats()[i]), bitsOf (first[i] * 0.0625f)) << name << " scale 1/16 at " << i;
+                row.scaled[c] (src.floats(), dst.floats(), 0.3f);
+                if (firstScaled.empty())
+                    firstScaled.assign (dst.floats(), dst.floats() + count);
+                ASSERT_EQ (std::memcmp (dst.floats(), firstScaled.data(), 4 * count), 0) << name << " scale 0.3";
+
+                row.unscaled[c] (src.floats(), src.floats());
+                ASSERT_EQ (std::memcmp (src.floats(), first.data(), 4 * count), 0) << name << " in place, offset " << offset;
+                EXPECT_TRUE (src.intact() && dst.intact()) << name;
+            }
+        }
+    }
+}
+
+TEST (RealFftSmallKernels, Classes2To4ExactValues)
+{
+    const FftUnscaledKernel forward3[] = { class2::realFftSmallForward3, class3::realFftSmallForward3, class4::realFftSmallForward3 };
+    const FftUnscaledKernel inverse4[] = { class2::realFftSmallInverse4, class3::realFftSmallInverse4, class4::realFftSmallInverse4 };
+    for (int c = 0; c < 3; ++c)
+    {
+        if (! tmv::vector::testing::processorSupports (static_cast<ProcessorClass> (c + 2)))
+            continue;
+        const std::string name = "class " + std::to_string (c + 2);
+        const float x[8] = { 1, 2, 3, 4, 5, 6, 7, 8 };
+        float X[8];
+        forward3[c] (x, X);
+        const float expected[8] = { 36.0f, -4.0f, -4.0f, 9.656855f, -4.0f, 4.0f, -4.0f, 1.6568542f };
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ (bitsOf (X[i]), bitsOf (expected[i])) << name << " index " << i;
+        // a1 = a3: Im X(N/4) = 0 - (a1 - a3) is +0.
+        const float flat[8] = { 1, 2, 1, 2, 1, 2, 1, 2 };
+        forward3[c] (flat, X);
+        EXPECT_EQ (bitsOf (X[5]), 0u) << name;
+
+        // Inverse impulse patterns at order 4: X0 gives ones, X8 gives +1, -1, ..., Re X1 gives 2 cos, Im X1 -2 sin.
+        for (int pattern = 0; pattern < 4; ++pattern)
+        {
+            float spectrum[16] = {};
+            spectrum[pattern] = 1.0f;
+            float out[16];
+            inverse4[c] (spectrum, out);
+            for (int t = 0; t < 16; ++t)
+            {
+                const double angle = 2.0 * M_PI * t / 16.0;
+                const double want = pattern == 0 ? 1.0 : pattern == 1 ? (t % 2 == 0 ? 1.0 : -1.0) : pattern == 2 ? 2.0 * std::cos (angle) : -2.0 * std::sin (angle);
+                EXPECT_NEAR (out[t], want, 2e-7) << name << " pattern " << pattern << " t " << t;
+            }
+        }
+    }
 }
 } // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <random>
 #include <map>
 #include <thread>
 
@@ -169,7 +170,7 @@ TEST (RealFftTransforms, EveryInCacheOrderFlagEntryAndPlacementAgainstFftw)
 {
     FftwOracle oracle;
     for (const auto& c : realFftClassesWithKernels())
-        for (int order = 0; order <= c.lastInCacheOrder; ++order)
+        for (int order = 0; order <= c.lastInCacheOrder && order <= fftOrderCap(); ++order)
             for (int flag : { 1, 2, 4, 8 })
                 for (Entry entry : { forwardEntry, inverseEntry, symmetricEntry })
                     for (const auto& placement : placements)
@@ -183,7 +184,7 @@ TEST (RealFftTransforms, EveryInCacheOrderFlagEntryAndPlacementAgainstFftw)
 TEST (RealFftTransforms, RoundTripWithFlagTwoReproducesTheInput)
 {
     for (const auto& c : realFftClassesWithKernels())
-        for (int order = 0; order <= c.lastInCacheOrder; ++order)
+        for (int order = 0; order <= c.lastInCacheOrder && order <= fftOrderCap(); ++order)
             for (int flag : { 2, 4, 8 })
             {
                 BuiltPlan plan (c, order, flag);
@@ -204,7 +205,7 @@ TEST (RealFftTransforms, RoundTripWithFlagTwoReproducesTheInput)
 TEST (RealFftTransforms, InverseFromSymmetricNeverReadsTheImaginaryEnds)
 {
     for (const auto& c : realFftClassesWithKernels())
-        for (int order = 0; order <= c.lastInCacheOrder; ++order)
+        for (int order = 0; order <= c.lastInCacheOrder && order <= fftOrderCap(); ++order)
         {
             BuiltPlan plan (c, order, 2);
             ASSERT_EQ (plan.status, ok);
@@ -225,7 +226,7 @@ TEST (RealFftTransforms, InverseFromSymmetricNeverReadsTheImaginaryEnds)
 TEST (RealFftTransforms, ImpulseGivesAllOnes)
 {
     for (const auto& c : realFftClassesWithKernels())
-        for (int order = 1; order <= c.lastInCacheOrder; ++order)
+        for (int order = 1; order <= c.lastInCacheOrder && order <= fftOrderCap(); ++order)
             for (int flag : { 8, 1 })
             {
                 BuiltPlan plan (c, order, flag);
@@ -303,8 +304,10 @@ TEST (RealFftTransforms, PublicEntriesDispatchEveryClassToAMatchingPlan)
             continue;
         }
         tmv::vector::testing::forceProcessorClass (processorClass);
-        for (int order : { 0, 4, 5, 6, 7, 8, 10, 11 })
+        for (int order : { 0, 4, 5, 6, 7, 8, 10, 11, 12, 14, 16, 17, 18 })
         {
+            if (order > fftOrderCap())
+                continue;
             std::int32_t specBytes, initBytes, workBytes;
             ASSERT_EQ (realFftGetSize (order, 2, 0, &specBytes, &initBytes, &workBytes), ok);
             const auto own = tmv::vector::fft::realFftPlanSizes (processorClass, order);
@@ -360,7 +363,7 @@ std::vector<float> runAt (const RealFftClass& c, const BuiltPlan& plan, int entr
 TEST (RealFftTransforms, EveryPlacementGivesTheSameBits)
 {
     for (const auto& c : realFftClassesWithKernels())
-        for (int order = 0; order <= c.lastInCacheOrder; ++order)
+        for (int order = 0; order <= c.lastInCacheOrder && order <= fftOrderCap(); ++order)
             for (int flag : { 1, 2, 4 })
             {
                 BuiltPlan plan (c, order, flag);
@@ -384,5 +387,125 @@ TEST (RealFftTransforms, EveryPlacementGivesTheSameBits)
 TEST (RealFftTransforms, OnePlanServesSeveralThreadsAtOnce)
 {
     expectOnePlanServesSeveralThreads (11, 14, 300u, 50);
+}
+
+/** Forward spectra of the classes in force through the public entries: which must agree bitwise. */
+TEST (RealFftTransforms, Classes2To4AgreeBitForBitWhereTheirShapesDo)
+{
+    const auto original = currentProcessorClass();
+    // Pairs of classes with the same shape at an order: same pass plans, levels and table forms.
+    const auto sameShape = [] (int a, int b, int order) {
+        if (a == b)
+            return true;
+        if (order <= 16 || (order >= 22 && order <= 24))
+            return true;
+        const bool withThree = a == 3 || b == 3;
+        if (order == 17 || order == 18 || order == 21)
+            return ! withThree;
+        if (order == 19)
+            return withThree && (a == 2 || b == 2);
+        return false;
+    };
+    for (int order = 0; order <= 24 && order <= fftOrderCap(); ++order)
+        for (int flag : { 1, 2 })
+        {
+            if (order > 18 && flag == 1)
+                continue;
+            const std::size_t n = std::size_t { 1 } << order;
+            const auto input = seededNoise (n, 1234u + static_cast<std::uint32_t> (order));
+            std::vector<std::vector<float>> forward (5), inverse (5);
+            for (int cls = 2; cls <= 4; ++cls)
+            {
+                const auto processorClass = static_cast<ProcessorClass> (cls);
+                if (! tmv::vector::testing::processorSupports (processorClass))
+                    continue;
+                tmv::vector::testing::forceProcessorClass (processorClass);
+                std::int32_t specBytes, initBytes, workBytes;
+                ASSERT_EQ (realFftGetSize (order, flag, 0, &specBytes, &initBytes, &workBytes), ok);
+                std::vector<std::uint8_t> specMemory (static_cast<std::size_t> (specBytes)), init (static_cast<std::size_t> (initBytes + 1));
+                RealFftSpec* spec = nullptr;
+                ASSERT_EQ (realFftInit (&spec, order, flag, 0, specMemory.data(), init.data()), ok);
+                forward[cls].resize (n);
+                inverse[cls].resize (n);
+                ASSERT_EQ (realFftForward (input.data(), forward[cls].data(), spec, nullptr), ok);
+                ASSERT_EQ (realFftInverse (input.data(), inverse[cls].data(), spec, nullptr), ok);
+            }
+            tmv::vector::testing::forceProcessorClass (original);
+            for (int a = 2; a <= 4; ++a)
+                for (int b = a + 1; b <= 4; ++b)
+                {
+                    if (forward[a].empty() || forward[b].empty())
+                        continue;
+                    const std::string name = "classes " + std::to_string (a) + " and " + std::to_string (b) + " order "
+                                             + std::to_string (order) + " flag " + std::to_string (flag);
+                    if (sameShape (a, b, order))
+                    {
+                        EXPECT_EQ (std::memcmp (forward[a].data(), forward[b].data(), 4 * n), 0) << name << " forward";
+                        EXPECT_EQ (std::memcmp (inverse[a].data(), inverse[b].data(), 4 * n), 0) << name << " inverse";
+                    }
+                    else
+                    {
+                        EXPECT_LE (relativeRmsError (forward[a].data(), forward[b], n), 1e-6) << name << " forward";
+                        EXPECT_LE (relativeRmsError (inverse[a].data(), inverse[b], n), 1e-6) << name << " inverse";
+                    }
+                }
+        }
+}
+
+TEST (RealFftTransforms, Classes2To4AgainstClass0LinearityAndShift)
+{
+    const auto& class0Entries = realFftClassesWithKernels()[0];
+    std::mt19937 generator (42);
+    std::uniform_real_distribution<float> scalar (-2.0f, 2.0f);
+    for (const auto& c : realFftClassesWithKernels())
+    {
+        if (c.cls < 2)
+            continue;
+        for (int order : { 7, 9, 12, 15, 16, 17, 18, 20 })
+        {
+            if (order > fftOrderCap())
+                continue;
+            const std::string name = std::string (c.name) + " order " + std::to_string (order);
+            const std::size_t n = std::size_t { 1 } << order;
+            BuiltPlan plan (c, order, 8), reference (class0Entries, order, 8);
+            ASSERT_EQ (plan.status, ok) << name;
+            ASSERT_EQ (reference.status, ok) << name;
+            const auto x = seededNoise (n, 11u), y = seededNoise (n, 12u);
+            std::vector<float> fx (n), fy (n), fref (n);
+            ASSERT_EQ (c.forward (x.data(), fx.data(), plan.spec, nullptr), ok) << name;
+            ASSERT_EQ (c.forward (y.data(), fy.data(), plan.spec, nullptr), ok) << name;
+            ASSERT_EQ (class0Entries.forward (x.data(), fref.data(), reference.spec, nullptr), ok) << name;
+            EXPECT_LE (relativeRmsError (fx.data(), fref, n), toleranceForOrder (order)) << name << ": against class 0";
+
+            // Linearity with random scalars.
+            const float a = scalar (generator), b = scalar (generator);
+            std::vector<float> combination (n), fCombination (n);
+            std::vector<double> expected (n);
+            for (std::size_t i = 0; i < n; ++i)
+            {
+                combination[i] = a * x[i] + b * y[i];
+                expected[i] = static_cast<double> (a) * fx[i] + static_cast<double> (b) * fy[i];
+            }
+            ASSERT_EQ (c.forward (combination.data(), fCombination.data(), plan.spec, nullptr), ok) << name;
+            EXPECT_LE (relativeRmsError (fCombination.data(), expected, n), 3.0 * toleranceForOrder (order)) << name << ": linearity";
+
+            // A circular shift by s multiplies bin k by exp(-2 pi i k s / N).
+            const std::size_t shift = 37;
+            std::vector<float> shifted (n), fShifted (n);
+            for (std::size_t i = 0; i < n; ++i)
+                shifted[(i + shift) % n] = x[i];
+            ASSERT_EQ (c.forward (shifted.data(), fShifted.data(), plan.spec, nullptr), ok) << name;
+            std::vector<double> ramp (n);
+            ramp[0] = fx[0];
+            ramp[1] = fx[1] * ((shift % 2 == 0) ? 1.0 : -1.0);
+            for (std::size_t k = 1; k < n / 2; ++k)
+            {
+                const double angle = -2.0 * M_PI * static_cast<double> ((k * shift) % n) / static_cast<double> (n);
+                ramp[2 * k] = fx[2 * k] * std::cos (angle) - fx[2 * k + 1] * std::sin (angle);
+                ramp[2 * k + 1] = fx[2 * k] * std::sin (angle) + fx[2 * k + 1] * std::cos (angle);
+            }
+            EXPECT_LE (relativeRmsError (fShifted.data(), ramp, n), 3.0 * toleranceForOrder (order)) << name << ": shift to phase ramp";
+        }
+    }
 }
 } // namespace

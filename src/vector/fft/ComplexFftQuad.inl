@@ -1,0 +1,420 @@
+// Complex FFT core of classes 2-4, one code for the three (their results are bit-identical):
+// whole transforms (first radix-4 pass gathered through the index table, then radix-4 and radix-8
+// passes of the class pass plan in the group-split layout, the last pass writing interleaved),
+// the 8-point transform without a table, and the pass routines over bit-reversed data. Included
+// inside the class namespace after Ops128.inl and RealFftTablesSse3.inl. Group-split layout: runs
+// of four points, four real parts then four imaginary parts; the work area is 16-byte aligned.
+
+namespace
+{
+/** The 128-bit operations of the transforms: those of every class, and the lane moves. */
+struct FftOps : Ops128
+{
+    static V flip (V a, V mask) noexcept { return _mm_xor_ps (a, mask); }
+    static V unpackLow (V a, V b) noexcept { return _mm_unpacklo_ps (a, b); }
+    static V unpackHigh (V a, V b) noexcept { return _mm_unpackhi_ps (a, b); }
+    /** Lanes a0, a1, b0, b1. */
+    static V lowHalves (V a, V b) noexcept { return _mm_movelh_ps (a, b); }
+    /** Lanes a2, a3, b2, b3. */
+    static V highHalves (V a, V b) noexcept { return _mm_movehl_ps (b, a); }
+    /** Lanes 1, 0, 3, 2: the two parts of each interleaved point exchanged. */
+    static V swapPairs (V v) noexcept { return _mm_shuffle_ps (v, v, _MM_SHUFFLE (2, 3, 0, 1)); }
+    /** Lanes a0, a2, b0, b2 and a1, a3, b1, b3: two interleaved pairs of vectors split. */
+    static V evenLanes (V a, V b) noexcept { return _mm_shuffle_ps (a, b, _MM_SHUFFLE (2, 0, 2, 0)); }
+    static V oddLanes (V a, V b) noexcept { return _mm_shuffle_ps (a, b, _MM_SHUFFLE (3, 1, 3, 1)); }
+    /** Lanes 1, 0, 3, 2 of a and b's even and odd lanes, the order of the reversed-pair tables. */
+    static V shuffleSwapEven (V a, V b) noexcept { return _mm_shuffle_ps (a, b, _MM_SHUFFLE (0, 2, 0, 2)); }
+    static V shuffleSwapOdd (V a, V b) noexcept { return _mm_shuffle_ps (a, b, _MM_SHUFFLE (1, 3, 1, 3)); }
+    /** Lanes 2, 3, 0, 1. */
+    static V swapHalves (V v) noexcept { return _mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 0, 3, 2)); }
+    static float firstLane (V v) noexcept { return _mm_cvtss_f32 (v); }
+    static V evenSignMask() noexcept { return _mm_setr_ps (-0.0f, 0.0f, -0.0f, 0.0f); }
+    static V oddSignMask() noexcept { return _mm_setr_ps (0.0f, -0.0f, 0.0f, -0.0f); }
+};
+
+using O = FftOps;
+using V = O::V;
+} // namespace
+
+namespace
+{
+struct Quad
+{
+    V re;
+    V im;
+};
+
+Quad loadQuad (const float* p) noexcept { return { O::load (p), O::load (p + 4) }; }
+
+void storeQuad (float* p, Quad q) noexcept
+{
+    O::store (p, q.re);
+    O::store (p + 4, q.im);
+}
+
+void storeQuadInterleaved (float* p, Quad q) noexcept
+{
+    O::storeu (p, O::unpackLow (q.re, q.im));
+    O::storeu (p + 4, O::unpackHigh (q.re, q.im));
+}
+
+void storeQuadSplitUnaligned (float* p, Quad q) noexcept
+{
+    O::storeu (p, q.re);
+    O::storeu (p + 4, q.im);
+}
+
+Quad operator+ (Quad a, Quad b) noexcept { return { O::add (a.re, b.re), O::add (a.im, b.im) }; }
+Quad operator- (Quad a, Quad b) noexcept { return { O::sub (a.re, b.re), O::sub (a.im, b.im) }; }
+
+V negativeZero() noexcept { return O::set1 (-0.0f); }
+
+template <bool inverse>
+Quad turnQuad (Quad v) noexcept
+{
+    if (inverse)
+        return { O::flip (v.im, negativeZero()), v.re };
+    return { v.im, O::flip (v.re, negativeZero()) };
+}
+
+/** z times the record pair (cos, -sin), or times its conjugate in the inverse. */
+template <bool inverse>
+Quad timesRecord (Quad z, const float* record) noexcept
+{
+    const V wr = O::load (record);
+    const V wi = O::load (record + 4);
+    if (inverse)
+        return { O::add (O::mul (z.re, wr), O::mul (z.im, wi)),
+                 O::sub (O::mul (z.im, wr), O::mul (z.re, wi)) };
+    return { O::sub (O::mul (z.re, wr), O::mul (z.im, wi)),
+             O::add (O::mul (z.re, wi), O::mul (z.im, wr)) };
+}
+
+/** The radix-8 rotation constant: one unit in the last place above the float nearest to sqrt(1/2). */
+constexpr std::uint32_t eighthTurnBits = 0x3F3504F4u;
+
+V eighthTurnConstant() noexcept { return O::bits (eighthTurnBits); }
+
+template <bool inverse>
+Quad eighth1 (Quad z, V h) noexcept
+{
+    if (inverse)
+        return { O::mul (h, O::sub (z.re, z.im)), O::mul (h, O::add (z.re, z.im)) };
+    return { O::mul (h, O::add (z.re, z.im)), O::mul (h, O::sub (z.im, z.re)) };
+}
+
+template <bool inverse>
+Quad eighth3 (Quad z, V h) noexcept
+{
+    const V negH = O::flip (h, negativeZero());
+    if (inverse)
+        return { O::mul (negH, O::add (z.re, z.im)), O::mul (h, O::sub (z.re, z.im)) };
+    return { O::mul (h, O::sub (z.im, z.re)), O::mul (negH, O::add (z.re, z.im)) };
+}
+
+template <bool inverse>
+void butterflyA (Quad a, Quad b, Quad c, Quad d, Quad* out) noexcept
+{
+    const Quad s = a + b;
+    const Quad t = a - b;
+    const Quad u = c + d;
+    const Quad v = c - d;
+    out[0] = s + u;
+    out[1] = t + turnQuad<inverse> (v);
+    out[2] = s - u;
+    out[3] = t - turnQuad<inverse> (v);
+}
+
+/** How the final pass writes the destination: interleaved points, or the group-split layout. */
+enum class PassOutput
+{
+    interleaved,
+    splitUnaligned
+};
+
+/** Pass outputs go through a sink that takes the float index of a quad in the group-split layout. */
+struct WorkAreaSink
+{
+    float* base;
+    void put (std::uint64_t index, Quad q) const noexcept { storeQuad (base + index, q); }
+};
+
+struct InterleavedSink
+{
+    float* base;
+    void put (std::uint64_t index, Quad q) const noexcept { storeQuadInterleaved (base + index, q); }
+};
+
+struct SplitUnalignedSink
+{
+    float* base;
+    void put (std::uint64_t index, Quad q) const noexcept { storeQuadSplitUnaligned (base + index, q); }
+};
+
+template <bool inverse, typename Sink>
+void radix4Pass (const float* area, Sink out, std::uint64_t points, std::uint64_t length, const float* records) noexcept
+{
+    for (std::uint64_t base = 0; base < points; base += 4 * length)
+    {
+        const float* record = records;
+        for (std::uint64_t j = 0; j < length; j += 4, record += 24)
+        {
+            const std::uint64_t i0 = 2 * (base + j);
+            const std::uint64_t step = 2 * length;
+            const Quad a = loadQuad (area + i0);
+            const Quad b = timesRecord<inverse> (loadQuad (area + i0 + step), record + 8);
+            const Quad c = timesRecord<inverse> (loadQuad (area + i0 + 2 * step), record);
+            const Quad d = timesRecord<inverse> (loadQuad (area + i0 + 3 * step), record + 16);
+            Quad result[4];
+            butterflyA<inverse> (a, b, c, d, result);
+#pragma GCC unroll 4
+            for (int r = 0; r < 4; ++r)
+                out.put (i0 + r * step, result[r]);
+        }
+    }
+}
+
+template <bool inverse, typename Sink>
+void radix8Pass (const float* area, Sink out, std::uint64_t points, std::uint64_t length, const float* records) noexcept
+{
+    static const int blockExponent[8] = { 0, 4, 2, 6, 1, 5, 3, 7 };
+    const V h = eighthTurnConstant();
+    for (std::uint64_t base = 0; base < points; base += 8 * length)
+    {
+        const float* record = records;
+        for (std::uint64_t j = 0; j < length; j += 4, record += 56)
+        {
+            const std::uint64_t i0 = 2 * (base + j);
+            const std::uint64_t step = 2 * length;
+            Quad rotated[8];
+            rotated[0] = loadQuad (area + i0);
+#pragma GCC unroll 8
+            for (int r = 1; r < 8; ++r)
+            {
+                const int q = blockExponent[r];
+                rotated[q] = timesRecord<inverse> (loadQuad (area + i0 + r * step), record + 8 * (q - 1));
+            }
+            Quad even[4];
+            Quad odd[4];
+            butterflyA<inverse> (rotated[0], rotated[4], rotated[2], rotated[6], even);
+            butterflyA<inverse> (rotated[1], rotated[5], rotated[3], rotated[7], odd);
+            const Quad odds[4] = { odd[0], eighth1<inverse> (odd[1], h), turnQuad<inverse> (odd[2]),
+                                   eighth3<inverse> (odd[3], h) };
+#pragma GCC unroll 4
+            for (int s = 0; s < 4; ++s)
+            {
+                out.put (i0 + s * step, even[s] + odds[s]);
+                out.put (i0 + (s + 4) * step, even[s] - odds[s]);
+            }
+        }
+    }
+}
+
+template <bool inverse, typename Sink>
+void runPass (int radix, const float* area, Sink out, std::uint64_t points, std::uint64_t length, const float* records) noexcept
+{
+    if (radix == 4)
+        radix4Pass<inverse> (area, out, points, length, records);
+    else
+        radix8Pass<inverse> (area, out, points, length, records);
+}
+
+/** Runs every pass after the first on the work area; the last one writes into `last`. */
+template <bool inverse, typename Sink>
+void runLaterPassesInto (float* area, std::uint64_t points, const float* twiddles, Sink last) noexcept
+{
+    int log2Points = 0;
+    while ((1ull << log2Points) < points)
+        ++log2Points;
+    int radices[16];
+    const int passes = wholeTransformPassRadices (log2Points, radices);
+    std::uint64_t length = 4;
+    const float* records = twiddles;
+    for (int pass = 0; pass < passes; ++pass)
+    {
+        const int radix = radices[pass];
+        if (pass < passes - 1)
+            runPass<inverse> (radix, area, WorkAreaSink { area }, points, length, records);
+        else
+            runPass<inverse> (radix, area, last, points, length, records);
+        records += (radix == 4 ? 24 : 56) * (length / 4);
+        length *= static_cast<std::uint64_t> (radix);
+    }
+}
+
+template <bool inverse>
+void runLaterPasses (float* area, float* out, std::uint64_t points, const float* twiddles, PassOutput finalOutput) noexcept
+{
+    if (finalOutput == PassOutput::interleaved)
+        runLaterPassesInto<inverse> (area, points, twiddles, InterleavedSink { out });
+    else
+        runLaterPassesInto<inverse> (area, points, twiddles, SplitUnalignedSink { out });
+}
+
+template <bool inverse>
+V turnInterleaved (V v) noexcept
+{
+    const V swapped = O::swapPairs (v);
+    const V mask = inverse ? O::evenSignMask() : O::oddSignMask();
+    return O::flip (swapped, mask);
+}
+
+/** Pass A on four two-point vectors; writes the two groups they feed in the group-split layout. */
+template <bool inverse>
+void gatherButterfly (V a, V b, V c, V d, float* lowGroup, float* highGroup) noexcept
+{
+    const V s = O::add (a, b);
+    const V t = O::sub (a, b);
+    const V u = O::add (c, d);
+    const V v = O::sub (c, d);
+    const V o0 = O::add (s, u);
+    const V o1 = O::add (t, turnInterleaved<inverse> (v));
+    const V o2 = O::sub (s, u);
+    const V o3 = O::sub (t, turnInterleaved<inverse> (v));
+    const V lo01 = O::unpackLow (o0, o1);
+    const V lo23 = O::unpackLow (o2, o3);
+    const V hi01 = O::unpackHigh (o0, o1);
+    const V hi23 = O::unpackHigh (o2, o3);
+    O::store (lowGroup, O::lowHalves (lo01, lo23));
+    O::store (lowGroup + 4, O::highHalves (lo01, lo23));
+    O::store (highGroup, O::lowHalves (hi01, hi23));
+    O::store (highGroup + 4, O::highHalves (hi01, hi23));
+}
+
+template <bool inverse>
+void gatherFirstPass (const float* src, float* area, std::uint64_t points, const std::int32_t* indexTable) noexcept
+{
+    const std::uint64_t q = 2 * (points / 4);
+    const std::uint64_t steps = points / 16;
+    for (std::uint64_t t = 0; t < steps; ++t)
+    {
+        const std::uint64_t r1 = t == 0 ? 0 : static_cast<std::uint64_t> (indexTable[4 * t]);
+        const std::uint64_t r2 = static_cast<std::uint64_t> (indexTable[4 * t + 2]);
+        for (int half = 0; half < 2; ++half)
+        {
+            const float* p = src + 2 * (half == 0 ? r1 : r2);
+            float* low = area + 16 * t + 8 * half;
+            gatherButterfly<inverse> (O::loadu (p), O::loadu (p + 2 * q), O::loadu (p + q),
+                                      O::loadu (p + 3 * q), low, low + points);
+        }
+    }
+}
+
+/** The 8-point transform, src to dst (which may be src): no table, every value read first. */
+template <bool inverse>
+void eightPointTransform (const float* src, float* dst) noexcept
+{
+    float re[8];
+    float im[8];
+    for (int i = 0; i < 8; ++i)
+    {
+        re[i] = src[2 * i];
+        im[i] = src[2 * i + 1];
+    }
+    // Four-point transforms of the even points (e) and of the odd points (o).
+    float er[4], ei[4], orr[4], oi[4];
+    for (int half = 0; half < 2; ++half)
+    {
+        const int p = half;
+        const float sr = re[p] + re[p + 4], si = im[p] + im[p + 4];
+        const float tr = re[p] - re[p + 4], ti = im[p] - im[p + 4];
+        const float ur = re[p + 2] + re[p + 6], ui = im[p + 2] + im[p + 6];
+        const float vr = re[p + 2] - re[p + 6], vi = im[p + 2] - im[p + 6];
+        // -i v forward, +i v inverse
+        const float jr = inverse ? -vi : vi;
+        const float ji = inverse ? vr : -vr;
+        float* outR = half == 0 ? er : orr;
+        float* outI = half == 0 ? ei : oi;
+        outR[0] = sr + ur;
+        outI[0] = si + ui;
+        outR[1] = tr + jr;
+        outI[1] = ti + ji;
+        outR[2] = sr - ur;
+        outI[2] = si - ui;
+        outR[3] = tr - jr;
+        outI[3] = ti - ji;
+    }
+    const float h = O::firstLane (eighthTurnConstant());
+    // Odd terms times W_8^k (conjugated in the inverse).
+    const float wr[4] = { orr[0], inverse ? h * (orr[1] - oi[1]) : h * (orr[1] + oi[1]), inverse ? -oi[2] : oi[2],
+                          inverse ? -h * (orr[3] + oi[3]) : h * (oi[3] - orr[3]) };
+    const float wi[4] = { oi[0], inverse ? h * (orr[1] + oi[1]) : h * (oi[1] - orr[1]), inverse ? orr[2] : -orr[2],
+                          inverse ? h * (orr[3] - oi[3]) : -h * (orr[3] + oi[3]) };
+    for (int k = 0; k < 4; ++k)
+    {
+        dst[2 * k] = er[k] + wr[k];
+        dst[2 * k + 1] = ei[k] + wi[k];
+        dst[2 * (k + 4)] = er[k] - wr[k];
+        dst[2 * (k + 4) + 1] = ei[k] - wi[k];
+    }
+}
+
+template <bool inverse>
+void wholeTransform (const float* src, float* dst, std::uint64_t points, const float* twiddles,
+                     const std::int32_t* indexTable, float* work) noexcept
+{
+    if (points == 8)
+    {
+        eightPointTransform<inverse> (src, dst);
+        return;
+    }
+    const bool dstAligned = (reinterpret_cast<std::uintptr_t> (dst) & 15) == 0;
+    float* area = (src != dst && dstAligned) ? dst : work;
+    gatherFirstPass<inverse> (src, area, points, indexTable);
+    runLaterPasses<inverse> (area, dst, points, twiddles, PassOutput::interleaved);
+}
+
+template <bool inverse>
+void passesOnBitReversed (float* data, std::uint64_t points, const float* twiddles, float* work, int layout) noexcept
+{
+    const bool aligned = (reinterpret_cast<std::uintptr_t> (data) & 15) == 0;
+    float* area = aligned ? data : work;
+    for (std::uint64_t g = 0; g < points; g += 4)
+    {
+        float in[8];
+        for (int i = 0; i < 8; ++i)
+            in[i] = data[2 * g + i];
+        const float ar = in[0], ai = in[1], br = in[2], bi = in[3], cr = in[4], ci = in[5], dr = in[6], di = in[7];
+        const float sr = ar + br, si = ai + bi, tr = ar - br, ti = ai - bi;
+        const float ur = cr + dr, ui = ci + di, vr = cr - dr, vi = ci - di;
+        const float jvr = inverse ? -vi : vi;
+        const float jvi = inverse ? vr : -vr;
+        float* out = area + 2 * g;
+        out[0] = sr + ur;
+        out[1] = tr + jvr;
+        out[2] = sr - ur;
+        out[3] = tr - jvr;
+        out[4] = si + ui;
+        out[5] = ti + jvi;
+        out[6] = si - ui;
+        out[7] = ti - jvi;
+    }
+    const PassOutput output = layout == 1 ? PassOutput::interleaved : PassOutput::splitUnaligned;
+    runLaterPasses<inverse> (area, data, points, twiddles, output);
+}
+
+} // namespace
+
+void complexFftForward (const float* src, float* dst, std::uint64_t complexPoints, const float* twiddleTable,
+                        const std::int32_t* indexTable, float* work) noexcept
+{
+    wholeTransform<false> (src, dst, complexPoints, twiddleTable, indexTable, work);
+}
+
+void complexFftInverse (const float* src, float* dst, std::uint64_t complexPoints, const float* twiddleTable,
+                        const std::int32_t* indexTable, float* work) noexcept
+{
+    wholeTransform<true> (src, dst, complexPoints, twiddleTable, indexTable, work);
+}
+
+void complexFftForwardPasses (float* data, std::uint64_t complexPoints, const float* twiddleTable, float* work,
+                              int layout) noexcept
+{
+    passesOnBitReversed<false> (data, complexPoints, twiddleTable, work, layout);
+}
+
+void complexFftInversePasses (float* data, std::uint64_t complexPoints, const float* twiddleTable, float* work,
+                              int layout) noexcept
+{
+    passesOnBitReversed<true> (data, complexPoints, twiddleTable, work, layout);
+}

@@ -1,0 +1,40 @@
+// Real FFT of processor class 4 (SSE4.1): plan initialisation with its table builders, the
+// bit-reverse tables and group permutations, the small-order kernels, the complex core, the split
+// step, the blocked transform over the class's column machinery and the transforms, compiled with
+// exactly this class's instruction set.
+
+#include "vector/ClassImplementations.h"
+#include "vector/ProcessorClass.h"
+#include "vector/fft/RealFftClassRoutines.h"
+#include "vector/fft/RealFftLimits.h"
+#include "vector/fft/RealFftQuarterSine.h"
+#include "vector/fft/RealFftSizes.h"
+
+#include <emmintrin.h>
+#include <math.h>
+#include <stdint.h>
+
+namespace tmv::vector::class4
+{
+using fft::fftColumnBatchTable;
+using fft::fftSplitTable;
+using fft::up64;
+
+namespace
+{
+constexpr int fftClass = 4;
+
+#include "vector/kernels/Ops128.inl"
+} // namespace
+
+#include "RealFftPlanCommon.inl"
+#include "RealFftBitReverseGroups.inl"
+#include "RealFftTablesSse3.inl"
+#include "RealFftInitSequence.inl"
+#include "RealFftSmallQuad.inl"
+#include "ComplexFftQuad.inl"
+#include "RealFftSplitQuad.inl"
+#include "ComplexFftLargeWide.inl"
+#include "RealFftInCacheQuad.inl"
+#include "RealFftTransforms.inl"
+} // namespace tmv::vector::class4

@@ -1,0 +1,58 @@
+// In-cache complex transforms of the real transforms of classes 2-4: whole transforms from real
+// order 7, then (class 2 at real order 18, class 3 at 16) bit reversal and pass routines, the
+// blocked forms above. Included inside the class namespace after ComplexFftLargeWide.inl.
+
+namespace
+{
+/** Work buffer of one call when the caller passes none, from the class's own heap routines. */
+void* allocateWork (std::int32_t bytes) noexcept { return fftClass == 4 ? class0::vectorAlloc (bytes) : class2::vectorAlloc (bytes); }
+
+void freeWork (void* block) noexcept
+{
+    if (fftClass == 4)
+        class0::vectorFree (block);
+    else
+        class2::vectorFree (block);
+}
+
+/** Last real order of the whole transform; the in-cache orders above it permute, then pass. */
+constexpr int lastWholeTransformOrder = fftClass == 3 ? 15 : (fftClass == 2 ? 17 : 18);
+
+void forwardInCache (const RealFftSpec* spec, const float* src, float* dst, float* work) noexcept
+{
+    const std::uint64_t points = 1ull << (spec->order - 1);
+    if (spec->order <= lastWholeTransformOrder)
+    {
+        complexFftForward (src, dst, points, spec->twiddleTable, spec->bitReverseTable, work);
+        return;
+    }
+    if (src == dst)
+        complexFftBitReverseInPlace (dst, static_cast<int> (points), spec->bitReverseTable);
+    else
+        complexFftBitReverseCopy (src, dst, static_cast<int> (points), spec->bitReverseTable);
+    complexFftForwardPasses (dst, points, spec->twiddleTable, work, 1);
+}
+
+void inverseInCache (const RealFftSpec* spec, float* dst, float* work) noexcept
+{
+    const std::uint64_t points = 1ull << (spec->order - 1);
+    if (spec->order <= lastWholeTransformOrder)
+    {
+        complexFftInverse (dst, dst, points, spec->twiddleTable, spec->bitReverseTable, work);
+        return;
+    }
+    complexFftBitReverseInPlace (dst, static_cast<int> (points), spec->bitReverseTable);
+    complexFftInversePasses (dst, points, spec->twiddleTable, work, 1);
+}
+
+/** Blocked forms above the in-cache orders; they apply the plan's scale themselves. */
+void forwardBlocked (const RealFftSpec* spec, const float* src, float* dst, float* work) noexcept
+{
+    complexFftForwardLarge (spec, src, dst, spec->order - 1, work);
+}
+
+void inverseBlocked (const RealFftSpec* spec, float* dst, float* work) noexcept
+{
+    complexFftInverseLarge (spec, dst, dst, spec->order - 1, work);
+}
+} // namespace

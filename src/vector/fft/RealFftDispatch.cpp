@@ -5,7 +5,7 @@
 #include "vector/fft/RealFftSizes.h"
 
 // Dispatch of the five real-FFT entries: one constant table of seven implementations per entry,
-// indexed by the processor class in force. Classes 2-6 run the class-1 implementation for all
+// indexed by the processor class in force. Classes 2-4 run the class-1 implementation for all
 // five entries together, so that a plan and its transforms always come from the same class.
 
 namespace tmv::vector
@@ -38,29 +38,29 @@ VectorStatus getSizeRoutedToClass1 (std::int32_t order, std::int32_t flag, std::
 
 const GetSizeFn getSizeTable[numProcessorClasses] = {
     class0::realFftGetSize,           class1::realFftGetSize,           getSizeRoutedToClass1<ssse3>,
-    getSizeRoutedToClass1<ssse3Movbe>, getSizeRoutedToClass1<sse41>,  getSizeRoutedToClass1<avx>,
-    getSizeRoutedToClass1<avx2>,
+    getSizeRoutedToClass1<ssse3Movbe>, getSizeRoutedToClass1<sse41>,  class5::realFftGetSize,
+    class6::realFftGetSize,
 };
 
 const InitFn initTable[numProcessorClasses] = {
     class0::realFftInit, class1::realFftInit, class1::realFftInit, class1::realFftInit,
-    class1::realFftInit, class1::realFftInit, class1::realFftInit,
+    class1::realFftInit, class5::realFftInit, class6::realFftInit,
 };
 
 const TransformFn forwardTable[numProcessorClasses] = {
     class0::realFftForward, class1::realFftForward, class1::realFftForward, class1::realFftForward,
-    class1::realFftForward, class1::realFftForward, class1::realFftForward,
+    class1::realFftForward, class5::realFftForward, class6::realFftForward,
 };
 
 const TransformFn inverseTable[numProcessorClasses] = {
     class0::realFftInverse, class1::realFftInverse, class1::realFftInverse, class1::realFftInverse,
-    class1::realFftInverse, class1::realFftInverse, class1::realFftInverse,
+    class1::realFftInverse, class5::realFftInverse, class6::realFftInverse,
 };
 
 const TransformFn inverseFromSymmetricTable[numProcessorClasses] = {
     class0::realFftInverseFromSymmetric, class1::realFftInverseFromSymmetric, class1::realFftInverseFromSymmetric,
-    class1::realFftInverseFromSymmetric, class1::realFftInverseFromSymmetric, class1::realFftInverseFromSymmetric,
-    class1::realFftInverseFromSymmetric,
+    class1::realFftInverseFromSymmetric, class1::realFftInverseFromSymmetric, class5::realFftInverseFromSymmetric,
+    class6::realFftInverseFromSymmetric,
 };
 } // namespace
 

@@ -5,6 +5,7 @@
 
 #include "FftTestSupport.h"
 
+#include "vector/AlignedAllocation.h"
 #include "vector/ProcessorClass.h"
 #include "vector/fft/RealFftQuarterSine.h"
 
@@ -653,6 +654,45 @@ TEST (RealFftAvxTransforms, TwoLevelBinsAtTheCoarseBoundary)
         {
             EXPECT_NEAR (spectrum[2 * k], expected[2 * k], tolerance) << c.entries.name << " bin " << k;
             EXPECT_NEAR (spectrum[2 * k + 1], expected[2 * k + 1], tolerance) << c.entries.name << " bin " << k;
+        }
+    }
+}
+void* failingAllocate (std::size_t) { return nullptr; }
+void* failingAllocateZeroed (std::size_t, std::size_t) { return nullptr; }
+void* failingReallocate (void*, std::size_t) { return nullptr; }
+void releaseNothing (void*) {}
+
+TEST (RealFftAvxTransforms, StatusesComeBeforeAnyOutput)
+{
+    for (const auto& c : avxClasses)
+    {
+        SKIP_UNLESS_RUNS (c);
+        for (int order : { 7, 8, 19 })
+        {
+            Plan plan (c, order, 2);
+            const std::size_t n = std::size_t { 1 } << order;
+            std::vector<float> src (n + 2, 1.0f), dst (n, 42.0f);
+            std::vector<std::uint8_t> cleared (256, 0);
+            auto* notAPlan = reinterpret_cast<const RealFftSpec*> (cleared.data() + (64 - reinterpret_cast<std::uintptr_t> (cleared.data()) % 64) % 64);
+            const decltype (c.entries.forward) entries[] = { c.entries.forward, c.entries.inverse, c.entries.inverseFromSymmetric };
+            for (int e = 0; e < 3; ++e)
+            {
+                const std::string row = std::string (c.entries.name) + " order " + std::to_string (order) + " entry " + std::to_string (e);
+                EXPECT_EQ (entries[e](src.data(), dst.data(), nullptr, nullptr), nullPointer) << row;
+                EXPECT_EQ (entries[e](src.data(), dst.data(), notAPlan, nullptr), specMismatch) << row;
+                EXPECT_EQ (entries[e](nullptr, dst.data(), plan.spec, nullptr), nullPointer) << row;
+                EXPECT_EQ (entries[e](src.data(), nullptr, plan.spec, nullptr), nullPointer) << row;
+                static const AllocatorHooks hooks { failingAllocate, failingAllocateZeroed, failingReallocate, releaseNothing };
+                tmv::vector::testing::setAllocatorHooks (&hooks);
+                const VectorStatus status = entries[e](src.data(), dst.data(), plan.spec, nullptr);
+                tmv::vector::testing::setAllocatorHooks (nullptr);
+                EXPECT_EQ (status, plan.spec->workBytes > 0 ? noMemory : ok) << row;
+                if (plan.spec->workBytes > 0)
+                {
+                    EXPECT_TRUE (std::all_of (dst.begin(), dst.end(), [] (float v) { return v == 42.0f; })) << row;
+                }
+                std::fill (dst.begin(), dst.end(), 42.0f);
+            }
         }
     }
 }

@@ -1,3 +1,4 @@
+#include "vector/ProcessorClass.h"
 #include "vector/fft/RealFftClassRoutines.h"
 
 #include <benchmark/benchmark.h>
@@ -53,6 +54,11 @@ std::vector<float> noise (std::size_t count)
 template <int cls, bool inverse>
 void ourTransform (benchmark::State& state)
 {
+    if (! tmv::vector::testing::processorSupports (static_cast<ProcessorClass> (cls)))
+    {
+        state.SkipWithError ("class not supported by this processor");
+        return;
+    }
     const int order = static_cast<int> (state.range (0));
     const auto& entries = entriesOf[cls];
     std::int32_t specBytes, initBytes, workBytes;

@@ -138,6 +138,7 @@ TEST (RealFftAvxPlans, SizesOffsetsAndHeader)
 {
     for (const auto& c : avxClasses)
     {
+        SKIP_UNLESS_RUNS (c);
         std::int32_t specBytes, initBytes, workBytes;
         ASSERT_EQ (c.entries.getSize (7, 2, 0, &specBytes, &initBytes, &workBytes), ok);
         EXPECT_EQ (specBytes, 768);
@@ -182,6 +183,8 @@ TEST (RealFftAvxPlans, SizesOffsetsAndHeader)
 TEST (RealFftAvxPlans, EveryTableValueIsTheSineSourceEntry)
 {
     for (const auto& c : avxClasses)
+    {
+        SKIP_UNLESS_RUNS (c);
         for (int order = 5; order <= 19; ++order)
         {
             // Canary fill: the last 8 floats of the twiddle area are never written.
@@ -267,6 +270,7 @@ TEST (RealFftAvxPlans, EveryTableValueIsTheSineSourceEntry)
                 EXPECT_EQ (std::memcmp (forward, inverse, static_cast<std::size_t> (8 * (1024 + n / 4096))), 0) << row;
             }
         }
+    }
 }
 
 TEST (RealFftAvxPlans, SmallestIndexAndTwiddleTable)
@@ -274,6 +278,7 @@ TEST (RealFftAvxPlans, SmallestIndexAndTwiddleTable)
     const std::int32_t expectedIndex[] = { 0, 32, 16, 48, 8, 40, 24, 56, 4, 36 };
     for (const auto& c : avxClasses)
     {
+        SKIP_UNLESS_RUNS (c);
         Plan plan (c, 8, 2, 0, 0xFF);
         for (int i = 0; i < 10; ++i)
             EXPECT_EQ (plan.spec->bitReverseTable[i], expectedIndex[i]) << c.entries.name << " entry " << i;
@@ -288,6 +293,8 @@ TEST (RealFftAvxPlans, SmallestIndexAndTwiddleTable)
 
 TEST (RealFftAvxPlans, BothClassesBuildTheSameBytes)
 {
+    if (! runs (avxClasses[0]) || ! runs (avxClasses[1]))
+        GTEST_SKIP() << "needs both classes";
     for (int order = 5; order <= 19; ++order)
         for (int flag : { 1, 4 })
         {
@@ -310,6 +317,8 @@ TEST (RealFftAvxPlans, BothClassesBuildTheSameBytes)
 TEST (RealFftAvxPlans, NothingWrittenOutsideThePlanAtAnyMisalignment)
 {
     for (const auto& c : avxClasses)
+    {
+        SKIP_UNLESS_RUNS (c);
         for (int order : { 5, 7, 8, 13, 19 })
         {
             std::int32_t specBytes, initBytes, workBytes;
@@ -325,6 +334,7 @@ TEST (RealFftAvxPlans, NothingWrittenOutsideThePlanAtAnyMisalignment)
                 EXPECT_TRUE (spec.intact() && init.intact()) << c.entries.name << " order " << order << " offset " << offset;
             }
         }
+    }
 }
 
 // ---- split steps and scaling ----

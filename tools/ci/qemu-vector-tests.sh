@@ -60,10 +60,12 @@ ymm_integer = re.compile(r"^\s*[0-9a-f]+:\s+vp[a-z0-9]+\s.*%ymm")
 allowed_avx1_vp = re.compile(r"vperm2f128|vpermilp[sd]")
 fused = re.compile(r"^\s*[0-9a-f]+:\s+" + fma)
 # Class-6 code that rounds a multiply-add once on purpose: the accumulating products, the square
-# root refinement, the column radix passes of the blocked FFT (whose twiddle products fuse), and
-# the cross-correlation lag kernels and conjugate product.
+# root refinement, the column radix passes of the blocked FFT (whose twiddle products fuse), the
+# cross-correlation lag kernels and conjugate product, and the passes, 64-point
+# kernels and forward split step where their products are specified fused.
 fusing = ("AddProductConstant", "Accumulate", "Sqrt", "::columnRadix4Last<", "::columnRadix4Full<", "::columnRadix8<",
-          "LeadingLags", "TrailingLags", "FullLags", "::fullLags<", "::shrinkingLags<", "spectrumConjugateMultiply")
+          "LeadingLags", "TrailingLags", "FullLags", "::fullLags<", "::shrinkingLags<", "spectrumConjugateMultiply",
+          "::WholeFft<", "::Dft64<", "::realFftForwardPostprocess")
 rules = {c: forbidden(c) for c in range(7)}
 header = re.compile(r"^[0-9a-f]+ <(.*)>:$")
 streaming = re.compile(r"^\s*[0-9a-f]+:\s+v?movnt")

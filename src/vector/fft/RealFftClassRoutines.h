@@ -230,6 +230,35 @@ namespace tmv::vector::class6
 TMV_FFT_COLUMN_ROUTINES
 } // namespace tmv::vector::class6
 
+// Real FFT of classes 5 and 6: entries, builders, split steps, the whole complex FFT and its pass
+// routines (interleave 1: interleaved out, else 8 real then 8 imaginary parts per 8 points), and
+// the 64-point kernels of complex order 6.
+#define TMV_REAL_FFT_AVX_ROUTINES                                                                                 \
+    TMV_REAL_FFT_CLASS_ENTRIES                                                                                    \
+    std::uint8_t* realFftBuildBitReverseIndex (int complexOrder, std::uint8_t* position) noexcept;              \
+    void complexFftForward (const float* src, float* dst, std::uint64_t complexPoints, const float* twiddleTable, \
+                            const std::int32_t* indexTable, float* work) noexcept;                               \
+    void complexFftInverse (const float* src, float* dst, std::uint64_t complexPoints, const float* twiddleTable, \
+                            const std::int32_t* indexTable, float* work) noexcept;                               \
+    void complexFftForwardPasses (float* data, std::uint64_t complexPoints, const float* twiddleTable,           \
+                                  float* work, int interleave) noexcept;                                         \
+    void complexFftInversePasses (float* data, std::uint64_t complexPoints, const float* twiddleTable,           \
+                                  float* work, int interleave) noexcept;                                         \
+    TMV_REAL_FFT_KERNEL_PAIR (complexFftSmallForward6)                                                            \
+    TMV_REAL_FFT_KERNEL_PAIR (complexFftSmallInverse6)                                                            \
+    TMV_REAL_FFT_SCALED_KERNEL (complexFftSmallForwardScaled6)                                                    \
+    TMV_REAL_FFT_SCALED_KERNEL (complexFftSmallInverseScaled6)
+
+namespace tmv::vector::class5
+{
+TMV_REAL_FFT_AVX_ROUTINES
+} // namespace tmv::vector::class5
+
+namespace tmv::vector::class6
+{
+TMV_REAL_FFT_AVX_ROUTINES
+} // namespace tmv::vector::class6
+
 namespace tmv::vector::fft
 {
 using FftUnscaledKernel = void (*) (const float*, float*) noexcept;

@@ -5,9 +5,8 @@
 #include "vector/fft/RealFftSizes.h"
 
 // Dispatch of the five real-FFT entries: one constant table of seven implementations per entry,
-// indexed by the processor class in force. Classes 0-4 run their own code; classes 5 and 6 run
-// the class-1 implementation for all five entries together, so that a plan and its transforms
-// always come from the same code.
+// indexed by the processor class in force. Every class runs its own code for all five entries
+// together, so that a plan and its transforms always come from the same class.
 
 namespace tmv::vector
 {
@@ -19,48 +18,30 @@ using InitFn = VectorStatus (*) (RealFftSpec**, std::int32_t, std::int32_t, std:
                                  std::uint8_t*) noexcept;
 using TransformFn = VectorStatus (*) (const float*, float*, const RealFftSpec*, std::uint8_t*) noexcept;
 
-std::int32_t largerOf (std::int32_t a, std::int32_t b) noexcept { return a > b ? a : b; }
-
-/** Size query of a class whose plans the class-1 code builds for now: the larger of the class's
-    own sizes and those of class 1, so that both the plan built today and the class's own plan fit. */
-template <ProcessorClass cls>
-VectorStatus getSizeRoutedToClass1 (std::int32_t order, std::int32_t flag, std::int32_t, std::int32_t* specBytes,
-                                    std::int32_t* initBufBytes, std::int32_t* workBufBytes) noexcept
-{
-    const auto status = fft::realFftGetSizeOfClass (cls, order, flag, specBytes, initBufBytes, workBufBytes);
-    if (status != ok)
-        return status;
-    const auto routed = fft::realFftPlanSizes (sse3, order);
-    *specBytes = largerOf (*specBytes, routed.specBytes);
-    *initBufBytes = largerOf (*initBufBytes, routed.initBufBytes);
-    *workBufBytes = largerOf (*workBufBytes, routed.workBufBytes);
-    return ok;
-}
-
 const GetSizeFn getSizeTable[numProcessorClasses] = {
-    class0::realFftGetSize, class1::realFftGetSize,      class2::realFftGetSize,       class3::realFftGetSize,
-    class4::realFftGetSize, getSizeRoutedToClass1<avx>, getSizeRoutedToClass1<avx2>,
+    class0::realFftGetSize, class1::realFftGetSize, class2::realFftGetSize, class3::realFftGetSize,
+    class4::realFftGetSize, class5::realFftGetSize, class6::realFftGetSize,
 };
 
 const InitFn initTable[numProcessorClasses] = {
     class0::realFftInit, class1::realFftInit, class2::realFftInit, class3::realFftInit,
-    class4::realFftInit, class1::realFftInit, class1::realFftInit,
+    class4::realFftInit, class5::realFftInit, class6::realFftInit,
 };
 
 const TransformFn forwardTable[numProcessorClasses] = {
     class0::realFftForward, class1::realFftForward, class2::realFftForward, class3::realFftForward,
-    class4::realFftForward, class1::realFftForward, class1::realFftForward,
+    class4::realFftForward, class5::realFftForward, class6::realFftForward,
 };
 
 const TransformFn inverseTable[numProcessorClasses] = {
     class0::realFftInverse, class1::realFftInverse, class2::realFftInverse, class3::realFftInverse,
-    class4::realFftInverse, class1::realFftInverse, class1::realFftInverse,
+    class4::realFftInverse, class5::realFftInverse, class6::realFftInverse,
 };
 
 const TransformFn inverseFromSymmetricTable[numProcessorClasses] = {
     class0::realFftInverseFromSymmetric, class1::realFftInverseFromSymmetric, class2::realFftInverseFromSymmetric,
-    class3::realFftInverseFromSymmetric, class4::realFftInverseFromSymmetric, class1::realFftInverseFromSymmetric,
-    class1::realFftInverseFromSymmetric,
+    class3::realFftInverseFromSymmetric, class4::realFftInverseFromSymmetric, class5::realFftInverseFromSymmetric,
+    class6::realFftInverseFromSymmetric,
 };
 } // namespace
 
@@ -76,6 +57,8 @@ int realFftDispatchTarget (ProcessorClass cls) noexcept
            : initTable[c] == class2::realFftInit ? 2
            : initTable[c] == class3::realFftInit ? 3
            : initTable[c] == class4::realFftInit ? 4
+           : initTable[c] == class5::realFftInit ? 5
+           : initTable[c] == class6::realFftInit ? 6
                                                  : -1;
 }
 } // namespace testing

@@ -1,8 +1,9 @@
 #include "vector/fft/RealFftClassRoutines.h"
 
 // Rows of classes 2 to 4 hold their own real kernels of orders 3 to 5 and complex kernels of
-// orders 2 to 5; their other slots, and the rows of classes 5 and 6, hold the class-0 real kernels
-// and the class-1 complex kernels, which compute the same transforms of each slot.
+// orders 2 to 5, and the rows of classes 5 and 6 their own 64-point complex kernels; the other
+// slots hold the class-0 real kernels and the class-1 complex kernels, which compute the same
+// transforms of each slot.
 
 namespace tmv::vector::fft
 {
@@ -65,9 +66,9 @@ const FftKernelEntry smallOrderKernelTable[516] = {
     entry (class0::realFftSmallInverseScaled3), entry (class0::realFftSmallInverseScaled4), entry (class0::realFftSmallInverseScaled5),
     entry (class0::complexFftSmall0), entry (class0::complexFftSmall1), entry (class1::complexFftSmallInverse2),
     entry (class1::complexFftSmallInverse3), entry (class1::complexFftSmallInverse4), entry (class1::complexFftSmallInverse5),
-    entry (class1::complexFftSmallInverse6), entry (class0::complexFftSmallScaled0), entry (class0::complexFftSmallScaled1),
+    entry (class5::complexFftSmallInverse6), entry (class0::complexFftSmallScaled0), entry (class0::complexFftSmallScaled1),
     entry (class1::complexFftSmallInverseScaled2), entry (class1::complexFftSmallInverseScaled3), entry (class1::complexFftSmallInverseScaled4),
-    entry (class1::complexFftSmallInverseScaled5), entry (class1::complexFftSmallInverseScaled6),
+    entry (class1::complexFftSmallInverseScaled5), entry (class5::complexFftSmallInverseScaled6),
     // inverse from symmetric, class 6
     entry (class0::realFftSmall0), entry (class0::realFftSmall1), entry (class0::realFftSmallInverse2),
     entry (class0::realFftSmallInverse3), entry (class0::realFftSmallInverse4), entry (class0::realFftSmallInverse5),
@@ -75,9 +76,9 @@ const FftKernelEntry smallOrderKernelTable[516] = {
     entry (class0::realFftSmallInverseScaled3), entry (class0::realFftSmallInverseScaled4), entry (class0::realFftSmallInverseScaled5),
     entry (class0::complexFftSmall0), entry (class0::complexFftSmall1), entry (class1::complexFftSmallInverse2),
     entry (class1::complexFftSmallInverse3), entry (class1::complexFftSmallInverse4), entry (class1::complexFftSmallInverse5),
-    entry (class1::complexFftSmallInverse6), entry (class0::complexFftSmallScaled0), entry (class0::complexFftSmallScaled1),
+    entry (class6::complexFftSmallInverse6), entry (class0::complexFftSmallScaled0), entry (class0::complexFftSmallScaled1),
     entry (class1::complexFftSmallInverseScaled2), entry (class1::complexFftSmallInverseScaled3), entry (class1::complexFftSmallInverseScaled4),
-    entry (class1::complexFftSmallInverseScaled5), entry (class1::complexFftSmallInverseScaled6),
+    entry (class1::complexFftSmallInverseScaled5), entry (class6::complexFftSmallInverseScaled6),
     // forward, class 0
     entry (class0::realFftSmall0), entry (class0::realFftSmall1), entry (class0::realFftSmallForward2),
     entry (class0::realFftSmallForward3), entry (class0::realFftSmallForward4), entry (class0::realFftSmallForward5),
@@ -130,9 +131,9 @@ const FftKernelEntry smallOrderKernelTable[516] = {
     entry (class0::realFftSmallForwardScaled3), entry (class0::realFftSmallForwardScaled4), entry (class0::realFftSmallForwardScaled5),
     entry (class0::complexFftSmall0), entry (class0::complexFftSmall1), entry (class1::complexFftSmallForward2),
     entry (class1::complexFftSmallForward3), entry (class1::complexFftSmallForward4), entry (class1::complexFftSmallForward5),
-    entry (class1::complexFftSmallForward6), entry (class0::complexFftSmallScaled0), entry (class0::complexFftSmallScaled1),
+    entry (class5::complexFftSmallForward6), entry (class0::complexFftSmallScaled0), entry (class0::complexFftSmallScaled1),
     entry (class1::complexFftSmallForwardScaled2), entry (class1::complexFftSmallForwardScaled3), entry (class1::complexFftSmallForwardScaled4),
-    entry (class1::complexFftSmallForwardScaled5), entry (class1::complexFftSmallForwardScaled6),
+    entry (class1::complexFftSmallForwardScaled5), entry (class5::complexFftSmallForwardScaled6),
     // forward, class 6
     entry (class0::realFftSmall0), entry (class0::realFftSmall1), entry (class0::realFftSmallForward2),
     entry (class0::realFftSmallForward3), entry (class0::realFftSmallForward4), entry (class0::realFftSmallForward5),
@@ -140,9 +141,9 @@ const FftKernelEntry smallOrderKernelTable[516] = {
     entry (class0::realFftSmallForwardScaled3), entry (class0::realFftSmallForwardScaled4), entry (class0::realFftSmallForwardScaled5),
     entry (class0::complexFftSmall0), entry (class0::complexFftSmall1), entry (class1::complexFftSmallForward2),
     entry (class1::complexFftSmallForward3), entry (class1::complexFftSmallForward4), entry (class1::complexFftSmallForward5),
-    entry (class1::complexFftSmallForward6), entry (class0::complexFftSmallScaled0), entry (class0::complexFftSmallScaled1),
+    entry (class6::complexFftSmallForward6), entry (class0::complexFftSmallScaled0), entry (class0::complexFftSmallScaled1),
     entry (class1::complexFftSmallForwardScaled2), entry (class1::complexFftSmallForwardScaled3), entry (class1::complexFftSmallForwardScaled4),
-    entry (class1::complexFftSmallForwardScaled5), entry (class1::complexFftSmallForwardScaled6),
+    entry (class1::complexFftSmallForwardScaled5), entry (class6::complexFftSmallForwardScaled6),
     // inverse, class 0
     entry (class0::realFftSmall0), entry (class0::realFftSmall1), entry (class0::realFftSmallInverse2),
     entry (class0::realFftSmallInverse3), entry (class0::realFftSmallInverse4), entry (class0::realFftSmallInverse5),
@@ -195,9 +196,9 @@ const FftKernelEntry smallOrderKernelTable[516] = {
     entry (class0::realFftSmallInverseScaled3), entry (class0::realFftSmallInverseScaled4), entry (class0::realFftSmallInverseScaled5),
     entry (class0::complexFftSmall0), entry (class0::complexFftSmall1), entry (class1::complexFftSmallInverse2),
     entry (class1::complexFftSmallInverse3), entry (class1::complexFftSmallInverse4), entry (class1::complexFftSmallInverse5),
-    entry (class1::complexFftSmallInverse6), entry (class0::complexFftSmallScaled0), entry (class0::complexFftSmallScaled1),
+    entry (class5::complexFftSmallInverse6), entry (class0::complexFftSmallScaled0), entry (class0::complexFftSmallScaled1),
     entry (class1::complexFftSmallInverseScaled2), entry (class1::complexFftSmallInverseScaled3), entry (class1::complexFftSmallInverseScaled4),
-    entry (class1::complexFftSmallInverseScaled5), entry (class1::complexFftSmallInverseScaled6),
+    entry (class1::complexFftSmallInverseScaled5), entry (class5::complexFftSmallInverseScaled6),
     // inverse, class 6
     entry (class0::realFftSmall0), entry (class0::realFftSmall1), entry (class0::realFftSmallInverse2),
     entry (class0::realFftSmallInverse3), entry (class0::realFftSmallInverse4), entry (class0::realFftSmallInverse5),
@@ -205,9 +206,9 @@ const FftKernelEntry smallOrderKernelTable[516] = {
     entry (class0::realFftSmallInverseScaled3), entry (class0::realFftSmallInverseScaled4), entry (class0::realFftSmallInverseScaled5),
     entry (class0::complexFftSmall0), entry (class0::complexFftSmall1), entry (class1::complexFftSmallInverse2),
     entry (class1::complexFftSmallInverse3), entry (class1::complexFftSmallInverse4), entry (class1::complexFftSmallInverse5),
-    entry (class1::complexFftSmallInverse6), entry (class0::complexFftSmallScaled0), entry (class0::complexFftSmallScaled1),
+    entry (class6::complexFftSmallInverse6), entry (class0::complexFftSmallScaled0), entry (class0::complexFftSmallScaled1),
     entry (class1::complexFftSmallInverseScaled2), entry (class1::complexFftSmallInverseScaled3), entry (class1::complexFftSmallInverseScaled4),
-    entry (class1::complexFftSmallInverseScaled5), entry (class1::complexFftSmallInverseScaled6),
+    entry (class1::complexFftSmallInverseScaled5), entry (class6::complexFftSmallInverseScaled6),
 };
 
 const FftKernelEntry crossCorrelationKernelTable[344] = {
@@ -308,9 +309,9 @@ const FftKernelEntry crossCorrelationKernelTable[344] = {
     entry (class0::realFftSmallForwardScaled3), entry (class0::realFftSmallForwardScaled4), entry (class0::realFftSmallForwardScaled5),
     entry (class0::complexFftSmall0), entry (class0::complexFftSmall1), entry (class1::complexFftSmallForward2),
     entry (class1::complexFftSmallForward3), entry (class1::complexFftSmallForward4), entry (class1::complexFftSmallForward5),
-    entry (class1::complexFftSmallForward6), entry (class0::complexFftSmallScaled0), entry (class0::complexFftSmallScaled1),
+    entry (class5::complexFftSmallForward6), entry (class0::complexFftSmallScaled0), entry (class0::complexFftSmallScaled1),
     entry (class1::complexFftSmallForwardScaled2), entry (class1::complexFftSmallForwardScaled3), entry (class1::complexFftSmallForwardScaled4),
-    entry (class1::complexFftSmallForwardScaled5), entry (class1::complexFftSmallForwardScaled6),
+    entry (class1::complexFftSmallForwardScaled5), entry (class5::complexFftSmallForwardScaled6),
     // class 5 inverse
     entry (class0::realFftSmall0), entry (class0::realFftSmall1), entry (class0::realFftSmallInverse2),
     entry (class0::realFftSmallInverse3), entry (class0::realFftSmallInverse4), entry (class0::realFftSmallInverse5),
@@ -318,9 +319,9 @@ const FftKernelEntry crossCorrelationKernelTable[344] = {
     entry (class0::realFftSmallInverseScaled3), entry (class0::realFftSmallInverseScaled4), entry (class0::realFftSmallInverseScaled5),
     entry (class0::complexFftSmall0), entry (class0::complexFftSmall1), entry (class1::complexFftSmallInverse2),
     entry (class1::complexFftSmallInverse3), entry (class1::complexFftSmallInverse4), entry (class1::complexFftSmallInverse5),
-    entry (class1::complexFftSmallInverse6), entry (class0::complexFftSmallScaled0), entry (class0::complexFftSmallScaled1),
+    entry (class5::complexFftSmallInverse6), entry (class0::complexFftSmallScaled0), entry (class0::complexFftSmallScaled1),
     entry (class1::complexFftSmallInverseScaled2), entry (class1::complexFftSmallInverseScaled3), entry (class1::complexFftSmallInverseScaled4),
-    entry (class1::complexFftSmallInverseScaled5), entry (class1::complexFftSmallInverseScaled6),
+    entry (class1::complexFftSmallInverseScaled5), entry (class5::complexFftSmallInverseScaled6),
     // class 6 forward
     entry (class0::realFftSmall0), entry (class0::realFftSmall1), entry (class0::realFftSmallForward2),
     entry (class0::realFftSmallForward3), entry (class0::realFftSmallForward4), entry (class0::realFftSmallForward5),
@@ -328,9 +329,9 @@ const FftKernelEntry crossCorrelationKernelTable[344] = {
     entry (class0::realFftSmallForwardScaled3), entry (class0::realFftSmallForwardScaled4), entry (class0::realFftSmallForwardScaled5),
     entry (class0::complexFftSmall0), entry (class0::complexFftSmall1), entry (class1::complexFftSmallForward2),
     entry (class1::complexFftSmallForward3), entry (class1::complexFftSmallForward4), entry (class1::complexFftSmallForward5),
-    entry (class1::complexFftSmallForward6), entry (class0::complexFftSmallScaled0), entry (class0::complexFftSmallScaled1),
+    entry (class6::complexFftSmallForward6), entry (class0::complexFftSmallScaled0), entry (class0::complexFftSmallScaled1),
     entry (class1::complexFftSmallForwardScaled2), entry (class1::complexFftSmallForwardScaled3), entry (class1::complexFftSmallForwardScaled4),
-    entry (class1::complexFftSmallForwardScaled5), entry (class1::complexFftSmallForwardScaled6),
+    entry (class1::complexFftSmallForwardScaled5), entry (class6::complexFftSmallForwardScaled6),
     // class 6 inverse
     entry (class0::realFftSmall0), entry (class0::realFftSmall1), entry (class0::realFftSmallInverse2),
     entry (class0::realFftSmallInverse3), entry (class0::realFftSmallInverse4), entry (class0::realFftSmallInverse5),
@@ -338,8 +339,8 @@ const FftKernelEntry crossCorrelationKernelTable[344] = {
     entry (class0::realFftSmallInverseScaled3), entry (class0::realFftSmallInverseScaled4), entry (class0::realFftSmallInverseScaled5),
     entry (class0::complexFftSmall0), entry (class0::complexFftSmall1), entry (class1::complexFftSmallInverse2),
     entry (class1::complexFftSmallInverse3), entry (class1::complexFftSmallInverse4), entry (class1::complexFftSmallInverse5),
-    entry (class1::complexFftSmallInverse6), entry (class0::complexFftSmallScaled0), entry (class0::complexFftSmallScaled1),
+    entry (class6::complexFftSmallInverse6), entry (class0::complexFftSmallScaled0), entry (class0::complexFftSmallScaled1),
     entry (class1::complexFftSmallInverseScaled2), entry (class1::complexFftSmallInverseScaled3), entry (class1::complexFftSmallInverseScaled4),
-    entry (class1::complexFftSmallInverseScaled5), entry (class1::complexFftSmallInverseScaled6),
+    entry (class1::complexFftSmallInverseScaled5), entry (class6::complexFftSmallInverseScaled6),
 };
 } // namespace tmv::vector::fft

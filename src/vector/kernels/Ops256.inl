@@ -17,6 +17,10 @@ struct Ops256
     static V set1 (float c) noexcept { return _mm256_set1_ps (c); }
     static V madd (V acc, V a, V c) noexcept { return _mm256_add_ps (acc, _mm256_mul_ps (a, c)); }
     static float maddScalar (float acc, float a, float c) noexcept { return acc + a * c; }
+    /** a*b + c, a*b - c and c - a*b: the product rounded, then the sum (fused in Ops256Fma). */
+    static V mulAdd (V a, V b, V c) noexcept { return _mm256_add_ps (_mm256_mul_ps (a, b), c); }
+    static V mulSub (V a, V b, V c) noexcept { return _mm256_sub_ps (_mm256_mul_ps (a, b), c); }
+    static V negMulAdd (V a, V b, V c) noexcept { return _mm256_sub_ps (c, _mm256_mul_ps (a, b)); }
     static void fence() noexcept { _mm_sfence(); }
 
     static V zero() noexcept { return _mm256_setzero_ps(); }

@@ -1368,10 +1368,10 @@ TEST (RealFftPlan, TransformsRefuseAPlanOfAnotherClass)
                 }
             }
 
-    // Through the public entries: a plan built under one class, run under each other; classes 0-4
-    // run their own code, 5 and 6 share class 1's.
+    // Through the public entries: a plan built under one class, run under each other; every class
+    // runs its own code.
     const auto codeOf = [] (int cls) { return tmv::vector::testing::realFftDispatchTarget (static_cast<ProcessorClass> (cls)); };
-    const int expectedTargets[numProcessorClasses] = { 0, 1, 2, 3, 4, 1, 1 };
+    const int expectedTargets[numProcessorClasses] = { 0, 1, 2, 3, 4, 5, 6 };
     for (int cls = 0; cls < numProcessorClasses; ++cls)
         EXPECT_EQ (codeOf (cls), expectedTargets[cls]) << "class " << cls;
     for (int built = 0; built < numProcessorClasses; ++built)

@@ -272,7 +272,8 @@ TEST (RealFftSmallKernels, TablesHoldTheKernelsOfTheirSlots)
         { 344 + 24 + 21, e (class1::complexFftSmallInverseScaled3) }, { 172 + 48 + 7, e (class0::realFftSmallScaled1) },
         { 172 + 72 + 12, e (class0::complexFftSmall0) },      { 172 + 72 + 18, e (class0::complexFftSmallScaled0) },
         { 172 + 120 + 0, e (class0::realFftSmall0) },         { 172 + 120 + 12, e (class0::complexFftSmall0) },
-        { 172 + 120 + 18, e (class1::complexFftSmallForward6) }, { 172 + 146 + 25, e (class1::complexFftSmallForwardScaled6) },
+        { 172 + 120 + 18, e (class5::complexFftSmallForward6) }, { 172 + 146 + 25, e (class6::complexFftSmallForwardScaled6) },
+        { 344 + 120 + 25, e (class5::complexFftSmallInverseScaled6) }, { 146 + 18, e (class6::complexFftSmallInverse6) },
     };
     for (const auto& slot : slots)
     {

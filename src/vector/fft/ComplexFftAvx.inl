@@ -1,0 +1,436 @@
+// Whole complex FFT of classes 5 and 6 for 2^7 .. 2^18 points, decimation in time: a first
+// radix-4 pass fused with the bit reversal (interleaved source, split-by-4 out), a second radix-4
+// pass into the split-by-8 layout (8 real parts, then 8 imaginary parts per 8 points), radix-4/8
+// passes in place on that layout, and a last pass out to interleaved points (or, for the pass
+// routines, split-by-8). Above 2048 points the early passes run block by block on 2048 points,
+// so that they stay in the first-level cache. One template over the 256-bit ops: only the
+// twiddle products fuse in class 6. Included inside the class namespace.
+
+namespace
+{
+using FftVector = __m256;
+
+/** The real and imaginary parts of 8 points. */
+struct Points8
+{
+    FftVector re;
+    FftVector im;
+};
+
+inline bool isAligned32 (const void* p) noexcept { return (reinterpret_cast<std::uintptr_t> (p) & 31) == 0; }
+
+/** 8 interleaved points (16 floats at any 4-byte alignment) as real and imaginary parts. */
+inline Points8 loadInterleaved (const float* p) noexcept
+{
+    const FftVector v0 = _mm256_loadu_ps (p);
+    const FftVector v1 = _mm256_loadu_ps (p + 8);
+    const FftVector t0 = _mm256_permute2f128_ps (v0, v1, 0x20);
+    const FftVector t1 = _mm256_permute2f128_ps (v0, v1, 0x31);
+    return { _mm256_shuffle_ps (t0, t1, _MM_SHUFFLE (2, 0, 2, 0)), _mm256_shuffle_ps (t0, t1, _MM_SHUFFLE (3, 1, 3, 1)) };
+}
+
+inline void storeInterleaved (float* p, Points8 v) noexcept
+{
+    const FftVector lo = _mm256_unpacklo_ps (v.re, v.im);
+    const FftVector hi = _mm256_unpackhi_ps (v.re, v.im);
+    _mm256_storeu_ps (p, _mm256_permute2f128_ps (lo, hi, 0x20));
+    _mm256_storeu_ps (p + 8, _mm256_permute2f128_ps (lo, hi, 0x31));
+}
+
+inline Points8 loadSplit (const float* p) noexcept { return { _mm256_load_ps (p), _mm256_load_ps (p + 8) }; }
+
+inline void storeSplit (float* p, Points8 v) noexcept
+{
+    _mm256_store_ps (p, v.re);
+    _mm256_store_ps (p + 8, v.im);
+}
+
+/** Transposes the 8 x 8 floats of r[0..7] in place (r[i] lane j becomes r[j] lane i). */
+inline void transpose8 (FftVector* r) noexcept
+{
+    const FftVector t0 = _mm256_unpacklo_ps (r[0], r[1]);
+    const FftVector t1 = _mm256_unpackhi_ps (r[0], r[1]);
+    const FftVector t2 = _mm256_unpacklo_ps (r[2], r[3]);
+    const FftVector t3 = _mm256_unpackhi_ps (r[2], r[3]);
+    const FftVector t4 = _mm256_unpacklo_ps (r[4], r[5]);
+    const FftVector t5 = _mm256_unpackhi_ps (r[4], r[5]);
+    const FftVector t6 = _mm256_unpacklo_ps (r[6], r[7]);
+    const FftVector t7 = _mm256_unpackhi_ps (r[6], r[7]);
+    const FftVector s0 = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (1, 0, 1, 0));
+    const FftVector s1 = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (3, 2, 3, 2));
+    const FftVector s2 = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (1, 0, 1, 0));
+    const FftVector s3 = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (3, 2, 3, 2));
+    const FftVector s4 = _mm256_shuffle_ps (t4, t6, _MM_SHUFFLE (1, 0, 1, 0));
+    const FftVector s5 = _mm256_shuffle_ps (t4, t6, _MM_SHUFFLE (3, 2, 3, 2));
+    const FftVector s6 = _mm256_shuffle_ps (t5, t7, _MM_SHUFFLE (1, 0, 1, 0));
+    const FftVector s7 = _mm256_shuffle_ps (t5, t7, _MM_SHUFFLE (3, 2, 3, 2));
+    r[0] = _mm256_permute2f128_ps (s0, s4, 0x20);
+    r[1] = _mm256_permute2f128_ps (s1, s5, 0x20);
+    r[2] = _mm256_permute2f128_ps (s2, s6, 0x20);
+    r[3] = _mm256_permute2f128_ps (s3, s7, 0x20);
+    r[4] = _mm256_permute2f128_ps (s0, s4, 0x31);
+    r[5] = _mm256_permute2f128_ps (s1, s5, 0x31);
+    r[6] = _mm256_permute2f128_ps (s2, s6, 0x31);
+    r[7] = _mm256_permute2f128_ps (s3, s7, 0x31);
+}
+
+constexpr std::size_t fftBlockPoints = 2048;
+
+template <class Ops, bool inverse>
+struct WholeFft
+{
+    using V = FftVector;
+
+    static V add (V a, V b) noexcept { return Ops::add (a, b); }
+    static V sub (V a, V b) noexcept { return Ops::sub (a, b); }
+
+    /** x times the table's twiddle (wr, wi) = (cos, -sin) forward, times its conjugate inverse. */
+    static Points8 turn (Points8 x, V wr, V wi) noexcept
+    {
+        const V pr = Ops::mul (wr, x.re);
+        const V pi = Ops::mul (wr, x.im);
+        if (! inverse)
+            return { Ops::negMulAdd (wi, x.im, pr), Ops::mulAdd (wi, x.re, pi) };
+        return { Ops::mulAdd (wi, x.im, pr), Ops::negMulAdd (wi, x.re, pi) };
+    }
+
+    static Points8 turn (Points8 x, const float* record) noexcept
+    {
+        return turn (x, _mm256_load_ps (record), _mm256_load_ps (record + 8));
+    }
+
+    static Points8 plus (Points8 a, Points8 b) noexcept { return { add (a.re, b.re), add (a.im, b.im) }; }
+    static Points8 minus (Points8 a, Points8 b) noexcept { return { sub (a.re, b.re), sub (a.im, b.im) }; }
+
+    /** a - i b forward, a + i b inverse. */
+    static Points8 minusI (Points8 a, Points8 b) noexcept
+    {
+        if (! inverse)
+            return { add (a.re, b.im), sub (a.im, b.re) };
+        return { sub (a.re, b.im), add (a.im, b.re) };
+    }
+
+    /** a + i b forward, a - i b inverse. */
+    static Points8 plusI (Points8 a, Points8 b) noexcept
+    {
+        if (! inverse)
+            return { sub (a.re, b.im), add (a.im, b.re) };
+        return { add (a.re, b.im), sub (a.im, b.re) };
+    }
+
+    /** Four-point DFT of d[0..3] (digit order) into y[0..3]. */
+    static void radix4 (const Points8* d, Points8* y) noexcept
+    {
+        const Points8 s02 = plus (d[0], d[2]);
+        const Points8 d02 = minus (d[0], d[2]);
+        const Points8 s13 = plus (d[1], d[3]);
+        const Points8 d13 = minus (d[1], d[3]);
+        y[0] = plus (s02, s13);
+        y[1] = minusI (d02, d13);
+        y[2] = minus (s02, s13);
+        y[3] = plusI (d02, d13);
+    }
+
+    /** Eight-point DFT of d[0..7]: two four-point DFTs over the even and odd digits, joined by W8^v. */
+    static void radix8 (const Points8* d, Points8* y) noexcept
+    {
+        const Points8 even[4] = { d[0], d[2], d[4], d[6] };
+        const Points8 odd[4] = { d[1], d[3], d[5], d[7] };
+        Points8 e[4], o[4];
+        radix4 (even, e);
+        radix4 (odd, o);
+
+        const V root = Ops::bits (0x3F3504F4u);
+        const V negRoot = Ops::bits (0xBF3504F4u);
+        Points8 w[4];
+        w[0] = o[0];
+        const V sum1 = add (o[1].re, o[1].im);
+        const V diff1 = sub (o[1].im, o[1].re);
+        const V sum3 = add (o[3].re, o[3].im);
+        const V diff3 = sub (o[3].im, o[3].re);
+        if (! inverse)
+        {
+            w[1] = { Ops::mul (sum1, root), Ops::mul (diff1, root) };
+            w[2] = { o[2].im, _mm256_xor_ps (o[2].re, Ops::bits (0x80000000u)) };
+            w[3] = { Ops::mul (diff3, root), Ops::mul (sum3, negRoot) };
+        }
+        else
+        {
+            w[1] = { Ops::mul (diff1, negRoot), Ops::mul (sum1, root) };
+            w[2] = { _mm256_xor_ps (o[2].im, Ops::bits (0x80000000u)), o[2].re };
+            w[3] = { Ops::mul (sum3, negRoot), Ops::mul (diff3, negRoot) };
+        }
+        for (int v = 0; v < 4; ++v)
+        {
+            y[v] = plus (e[v], w[v]);
+            y[v + 4] = minus (e[v], w[v]);
+        }
+    }
+
+    /** Radix-4 butterflies of 4 consecutive points a, c, b, d (or, fused with the bit reversal,
+        of a..d gathered from the quarters) as 8 lanes, out as split-by-4 rows of each lane. */
+    static void firstButterflies (const Points8* q, FftVector* rows) noexcept
+    {
+        const Points8 d[4] = { q[0], q[1], q[2], q[3] };
+        Points8 y[4];
+        radix4 (d, y);
+        for (int v = 0; v < 4; ++v)
+        {
+            rows[v] = y[v].re;
+            rows[4 + v] = y[v].im;
+        }
+        transpose8 (rows);
+    }
+
+    /** First pass fused with the bit reversal: source (interleaved, natural order) to buf, split-by-4. */
+    static void firstPass (const float* src, float* buf, std::size_t n, const std::int32_t* index) noexcept
+    {
+        const std::size_t eighth = n / 8;
+        std::size_t base = 0;
+        for (std::size_t step = 0;; )
+        {
+            Points8 runs[8];
+            for (int q = 0; q < 8; ++q)
+                runs[q] = loadInterleaved (src + 2 * (base + q * eighth));
+
+            // Lane t: group base + t takes runs 0, 2, 4, 6 as a, b, c, d; group base + n/8 + t runs 1, 3, 5, 7.
+            const Points8 groupA[4] = { runs[0], runs[2], runs[4], runs[6] };
+            const Points8 groupB[4] = { runs[1], runs[3], runs[5], runs[7] };
+            FftVector rowsA[8], rowsB[8];
+            firstButterflies (groupA, rowsA);
+            firstButterflies (groupB, rowsB);
+
+            static const int reversed3[8] = { 0, 4, 2, 6, 1, 5, 3, 7 };
+            for (int t = 0; t < 8; ++t)
+            {
+                float* out = buf + 2 * (8 * step + reversed3[t] * eighth);
+                _mm256_store_ps (out, rowsA[t]);
+                _mm256_store_ps (out + 8, rowsB[t]);
+            }
+
+            ++step;
+            const std::int32_t next = index[16 * step];
+            if (next == 0)
+                break;
+            base = 4 * static_cast<std::size_t> (next);
+        }
+    }
+
+    /** First pass of the pass routines on bit-reversed data: 4 consecutive points a, c, b, d. */
+    static void firstPassInPlace (const float* data, float* buf, std::size_t points) noexcept
+    {
+        for (std::size_t g = 0; g < points; g += 32)
+        {
+            FftVector rows[8];
+            for (int i = 0; i < 8; ++i)
+                rows[i] = _mm256_loadu_ps (data + 2 * g + 8 * i);
+            transpose8 (rows);
+            // rows: a.re, a.im, c.re, c.im, b.re, b.im, d.re, d.im over 8 groups of 4 points.
+            const Points8 q[4] = { { rows[0], rows[1] }, { rows[4], rows[5] }, { rows[2], rows[3] }, { rows[6], rows[7] } };
+            FftVector out[8];
+            firstButterflies (q, out);
+            for (int i = 0; i < 8; ++i)
+                _mm256_store_ps (buf + 2 * g + 8 * i, out[i]);
+        }
+    }
+
+    static FftVector loadHalves (const float* lo, const float* hi) noexcept
+    {
+        return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_load_ps (lo)), _mm_load_ps (hi), 1);
+    }
+
+    /** Second pass: radix 4 on span 4, split-by-4 in, split-by-8 out, in place, two groups of 16 per step. */
+    static void secondPass (float* buf, std::size_t points, const float* table) noexcept
+    {
+        const V w1r = _mm256_broadcast_ps (reinterpret_cast<const __m128*> (table));
+        const V w1i = _mm256_broadcast_ps (reinterpret_cast<const __m128*> (table + 4));
+        const V w2r = _mm256_broadcast_ps (reinterpret_cast<const __m128*> (table + 8));
+        const V w2i = _mm256_broadcast_ps (reinterpret_cast<const __m128*> (table + 12));
+        const V w3r = _mm256_broadcast_ps (reinterpret_cast<const __m128*> (table + 16));
+        const V w3i = _mm256_broadcast_ps (reinterpret_cast<const __m128*> (table + 20));
+        for (std::size_t pos = 0; pos < points; pos += 32)
+        {
+            float* g0 = buf + 2 * pos;
+            float* g1 = g0 + 32;
+            Points8 p[4];
+            for (int j = 0; j < 4; ++j)
+                p[j] = { loadHalves (g0 + 8 * j, g1 + 8 * j), loadHalves (g0 + 8 * j + 4, g1 + 8 * j + 4) };
+            const Points8 d[4] = { p[0], turn (p[2], w1r, w1i), turn (p[1], w2r, w2i), turn (p[3], w3r, w3i) };
+            Points8 y[4];
+            radix4 (d, y);
+            _mm256_store_ps (g0, _mm256_permute2f128_ps (y[0].re, y[1].re, 0x20));
+            _mm256_store_ps (g0 + 8, _mm256_permute2f128_ps (y[0].im, y[1].im, 0x20));
+            _mm256_store_ps (g0 + 16, _mm256_permute2f128_ps (y[2].re, y[3].re, 0x20));
+            _mm256_store_ps (g0 + 24, _mm256_permute2f128_ps (y[2].im, y[3].im, 0x20));
+            _mm256_store_ps (g1, _mm256_permute2f128_ps (y[0].re, y[1].re, 0x31));
+            _mm256_store_ps (g1 + 8, _mm256_permute2f128_ps (y[0].im, y[1].im, 0x31));
+            _mm256_store_ps (g1 + 16, _mm256_permute2f128_ps (y[2].re, y[3].re, 0x31));
+            _mm256_store_ps (g1 + 24, _mm256_permute2f128_ps (y[2].im, y[3].im, 0x31));
+        }
+    }
+
+    /** Where the outputs of a pass go: split-by-8 in place, or interleaved into `out`. */
+    enum class Output
+    {
+        split,
+        interleaved
+    };
+
+    /** One radix-R pass on span `span` over `points` positions of buf (split-by-8); the outputs
+        go to the same positions of `out` (buf itself unless the last pass writes elsewhere). */
+    template <int radix>
+    static void pass (const float* buf, float* out, std::size_t points, std::size_t span, const float* table,
+                      Output layout) noexcept
+    {
+        static const int digit8[8] = { 0, 4, 2, 6, 1, 5, 3, 7 };
+        static const int digit4[4] = { 0, 2, 1, 3 };
+        const std::size_t groupPoints = radix * span;
+        for (std::size_t group = 0; group < points; group += groupPoints)
+        {
+            const float* record = table;
+            for (std::size_t k = 0; k < span; k += 8, record += 16 * (radix - 1))
+            {
+                const std::size_t first = group + k;
+                Points8 d[radix];
+                d[0] = loadSplit (buf + 2 * first);
+                for (int u = 1; u < radix; ++u)
+                {
+                    const int p = radix == 8 ? digit8[u] : digit4[u];
+                    d[u] = turn (loadSplit (buf + 2 * (first + p * span)), record + 16 * (u - 1));
+                }
+                Points8 y[radix];
+                if (radix == 8)
+                    radix8 (d, y);
+                else
+                    radix4 (d, y);
+                for (int v = 0; v < radix; ++v)
+                {
+                    float* at = out + 2 * (first + v * span);
+                    if (layout == Output::interleaved)
+                        storeInterleaved (at, y[v]);
+                    else
+                        storeSplit (at, y[v]);
+                }
+            }
+        }
+    }
+
+    /** Passes of one 2048-point block after the first; returns the twiddles that follow them. */
+    static const float* blockPasses (float* block, bool oddOrder, const float* table) noexcept
+    {
+        secondPass (block, fftBlockPoints, table);
+        const float* record = table + 24;
+        std::size_t span = 16;
+        if (oddOrder)
+        {
+            pass<8> (block, block, fftBlockPoints, span, record, Output::split);
+            record += 14 * span;
+            span *= 8;
+        }
+        const std::size_t end = oddOrder ? 2048 : 1024;
+        while (span < end)
+        {
+            pass<4> (block, block, fftBlockPoints, span, record, Output::split);
+            record += 6 * span;
+            span *= 4;
+        }
+        return record;
+    }
+
+    /** Every pass after the first on buf (split-by-4 in); the last pass writes `out` in `layout`. */
+    static void laterPasses (float* buf, float* out, std::size_t n, const float* table, Output layout) noexcept
+    {
+        const float* record = table + 24;
+        std::size_t span = 16;
+        if (n <= fftBlockPoints)
+        {
+            secondPass (buf, n, table);
+        }
+        else
+        {
+            int order = 0;
+            while ((std::size_t { 1 } << order) < n)
+                ++order;
+            for (std::size_t start = 0; start < n; start += fftBlockPoints)
+                record = blockPasses (buf + 2 * start, (order & 1) != 0, table);
+            span = (order & 1) != 0 ? 2048 : 1024;
+        }
+
+        for (;;)
+        {
+            const std::size_t groups = n / span;
+            if (groups == 4)
+            {
+                pass<4> (buf, out, n, span, record, layout);
+                return;
+            }
+            if (groups == 8)
+            {
+                pass<8> (buf, out, n, span, record, layout);
+                return;
+            }
+            if (groups > 16 && span == 16)
+            {
+                pass<8> (buf, buf, n, span, record, Output::split);
+                record += 14 * span;
+                span *= 8;
+            }
+            else
+            {
+                pass<4> (buf, buf, n, span, record, Output::split);
+                record += 6 * span;
+                span *= 4;
+            }
+        }
+    }
+
+    static void whole (const float* src, float* dst, std::size_t n, const float* table, const std::int32_t* index,
+                       float* work) noexcept
+    {
+        float* buf = (src != dst && isAligned32 (dst)) ? dst : work;
+        firstPass (src, buf, n, index);
+        laterPasses (buf, dst, n, table, Output::interleaved);
+    }
+
+    static void passes (float* data, std::size_t n, const float* table, float* work, int interleave) noexcept
+    {
+        float* buf = isAligned32 (data) ? data : work;
+        for (std::size_t start = 0; start < n; start += fftBlockPoints)
+            firstPassInPlace (data + 2 * start, buf + 2 * start, fftBlockPoints);
+        if (interleave == 1 || buf == data)
+        {
+            laterPasses (buf, data, n, table, interleave == 1 ? Output::interleaved : Output::split);
+            return;
+        }
+        // Split-by-8 out of the work buffer into unaligned data: the last pass writes the work
+        // buffer, which is then copied out block by block.
+        laterPasses (buf, buf, n, table, Output::split);
+        for (std::size_t i = 0; i < 2 * n; i += 8)
+            _mm256_storeu_ps (data + i, _mm256_load_ps (buf + i));
+    }
+};
+} // namespace
+
+void complexFftForward (const float* src, float* dst, std::uint64_t complexPoints, const float* twiddleTable,
+                        const std::int32_t* indexTable, float* work) noexcept
+{
+    WholeFft<FftOps, false>::whole (src, dst, complexPoints, twiddleTable, indexTable, work);
+}
+
+void complexFftInverse (const float* src, float* dst, std::uint64_t complexPoints, const float* twiddleTable,
+                        const std::int32_t* indexTable, float* work) noexcept
+{
+    WholeFft<FftOps, true>::whole (src, dst, complexPoints, twiddleTable, indexTable, work);
+}
+
+void complexFftForwardPasses (float* data, std::uint64_t complexPoints, const float* twiddleTable, float* work,
+                              int interleave) noexcept
+{
+    WholeFft<FftOps, false>::passes (data, complexPoints, twiddleTable, work, interleave);
+}
+
+void complexFftInversePasses (float* data, std::uint64_t complexPoints, const float* twiddleTable, float* work,
+                              int interleave) noexcept
+{
+    WholeFft<FftOps, true>::passes (data, complexPoints, twiddleTable, work, interleave);
+}

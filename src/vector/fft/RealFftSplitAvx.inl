@@ -1,0 +1,214 @@
+// Split steps and scaling of classes 5 and 6. The split steps join a complex spectrum of M
+// points to the packed real spectrum of N = 2M points and back, eight front points k .. k+7 and
+// their eight mirrors M-k-7 .. M-k per step, four complex points per vector; the table pairs of
+// k are read four at a time as they lie (k+1, k, k+3, k+2). From M = 2^18 the table is two-level
+// (1024 fine pairs, then coarse pairs per block of 1024 k) and every twiddle is the product of the
+// two. Class 6 fuses the alpha product of the forward step (the cosine product in the two-level
+// form, and the halving of Z(k)); the inverse step rounds every product in both classes.
+// Included inside the class namespace.
+
+namespace
+{
+using SplitVector = __m256;
+
+constexpr int splitTwoLevelPoints = 1 << (fft::realFftClassLimits[fftClass].twoLevelSplitOrder - 1);
+constexpr int splitFinePairs = 1024;
+
+inline SplitVector splitSigns (std::uint32_t even, std::uint32_t odd) noexcept
+{
+    return _mm256_castsi256_ps (_mm256_setr_epi32 (static_cast<int> (even), static_cast<int> (odd), static_cast<int> (even),
+                                                   static_cast<int> (odd), static_cast<int> (even), static_cast<int> (odd),
+                                                   static_cast<int> (even), static_cast<int> (odd)));
+}
+
+/** Points p, p+1, p+2, p+3 (interleaved) from four table pairs of p+1, p, p+3, p+2. */
+inline SplitVector loadPairsInPointOrder (const float* pairs) noexcept
+{
+    return _mm256_permute_ps (_mm256_loadu_ps (pairs), _MM_SHUFFLE (1, 0, 3, 2));
+}
+
+/** The four points ending at `last` (last-3 .. last), lanes in falling point order. */
+inline SplitVector loadMirror (const float* data, int last) noexcept
+{
+    const SplitVector v = _mm256_loadu_ps (data + 2 * (last - 3));
+    return _mm256_permute_ps (_mm256_permute2f128_ps (v, v, 1), _MM_SHUFFLE (1, 0, 3, 2));
+}
+
+inline void storeMirror (float* data, int last, SplitVector v) noexcept
+{
+    _mm256_storeu_ps (data + 2 * (last - 3), _mm256_permute_ps (_mm256_permute2f128_ps (v, v, 1), _MM_SHUFFLE (1, 0, 3, 2)));
+}
+
+/** (c, s) pairs of four points k .. k+3 from a two-level table: coarse pair times fine pairs. */
+inline SplitVector twoLevelPairs (const float* table, int k) noexcept
+{
+    const int block = (k - 1) / splitFinePairs;
+    const int fine = (k - 1) % splitFinePairs;
+    const SplitVector f = loadPairsInPointOrder (table + 2 * fine);
+    const float* coarse = table + 2 * splitFinePairs + 2 * block;
+    const SplitVector cc = _mm256_set1_ps (coarse[0]);
+    const SplitVector sc = _mm256_set1_ps (coarse[1]);
+    const SplitVector cf = _mm256_moveldup_ps (f);
+    const SplitVector sf = _mm256_movehdup_ps (f);
+    const SplitVector cw = _mm256_sub_ps (_mm256_mul_ps (cc, cf), _mm256_mul_ps (sc, sf));
+    const SplitVector sw = _mm256_add_ps (_mm256_mul_ps (cc, sf), _mm256_mul_ps (sc, cf));
+    return _mm256_blend_ps (cw, sw, 0xAA);
+}
+
+template <class Ops>
+struct SplitSteps
+{
+    using V = SplitVector;
+
+    static V swapParts (V x) noexcept { return _mm256_permute_ps (x, _MM_SHUFFLE (2, 3, 0, 1)); }
+
+    /** Forward step of four points: z = Z(k..k+3), mirror = Z(M-k .. M-k-3), pairs in point order. */
+    template <bool twoLevel>
+    static void forwardFour (V z, V mirror, V pairs, V& front, V& back) noexcept
+    {
+        const V conjugate = splitSigns (0u, 0x80000000u);
+        const V negateImag = conjugate;
+        if (! twoLevel)
+        {
+            // (alpha, beta) = (0.5 cos, 0.5 - 0.5 sin): P = beta D + alpha (Im D, -Re D).
+            const V mirrorConj = _mm256_xor_ps (mirror, conjugate);
+            const V d = Ops::sub (z, mirrorConj);
+            const V alpha = _mm256_moveldup_ps (pairs);
+            const V beta = _mm256_movehdup_ps (pairs);
+            const V p = Ops::mulAdd (alpha, _mm256_xor_ps (swapParts (d), negateImag), Ops::mul (beta, d));
+            front = Ops::add (mirrorConj, p);
+            back = _mm256_xor_ps (Ops::sub (z, p), conjugate);
+            return;
+        }
+        // (c, s) = (cos, -sin): P' = s D' + c (Im D', -Re D'), V = Z/2 + conj(mirror/2).
+        const V half = Ops::set1 (0.5f);
+        const V halfMirrorConj = _mm256_xor_ps (Ops::mul (half, mirror), conjugate);
+        const V v = Ops::mulAdd (half, z, halfMirrorConj);
+        const V d = Ops::sub (Ops::mul (half, z), halfMirrorConj);
+        const V c = _mm256_moveldup_ps (pairs);
+        const V s = _mm256_movehdup_ps (pairs);
+        const V p = Ops::mulAdd (c, _mm256_xor_ps (swapParts (d), negateImag), Ops::mul (s, d));
+        front = Ops::add (v, p);
+        back = _mm256_xor_ps (Ops::sub (v, p), conjugate);
+    }
+
+    /** Inverse step of four points, the same operations in both classes: T = s D + c (-Im D, Re D). */
+    static void inverseFour (V x, V mirror, V pairs, V& front, V& back) noexcept
+    {
+        const V conjugate = splitSigns (0u, 0x80000000u);
+        const V negateReal = splitSigns (0x80000000u, 0u);
+        const V mirrorConj = _mm256_xor_ps (mirror, conjugate);
+        const V a = _mm256_add_ps (x, mirrorConj);
+        const V d = _mm256_sub_ps (x, mirrorConj);
+        const V c = _mm256_moveldup_ps (pairs);
+        const V s = _mm256_movehdup_ps (pairs);
+        const V t = _mm256_add_ps (_mm256_mul_ps (s, d), _mm256_mul_ps (c, _mm256_xor_ps (swapParts (d), negateReal)));
+        front = _mm256_add_ps (a, t);
+        back = _mm256_xor_ps (_mm256_sub_ps (a, t), conjugate);
+    }
+
+    template <bool twoLevel>
+    static void forward (float* data, int m, const float* table) noexcept
+    {
+        for (int k = 1; k <= m / 2; k += 8)
+        {
+            const V z0 = _mm256_loadu_ps (data + 2 * k);
+            const V z1 = _mm256_loadu_ps (data + 2 * k + 8);
+            const V m0 = loadMirror (data, m - k);
+            const V m1 = loadMirror (data, m - k - 4);
+            const V p0 = twoLevel ? twoLevelPairs (table, k) : loadPairsInPointOrder (table + 2 * (k - 1));
+            const V p1 = twoLevel ? twoLevelPairs (table, k + 4) : loadPairsInPointOrder (table + 2 * (k + 3));
+            V f0, b0, f1, b1;
+            forwardFour<twoLevel> (z0, m0, p0, f0, b0);
+            forwardFour<twoLevel> (z1, m1, p1, f1, b1);
+            _mm256_storeu_ps (data + 2 * k, f0);
+            _mm256_storeu_ps (data + 2 * k + 8, f1);
+            storeMirror (data, m - k, b0);
+            storeMirror (data, m - k - 4, b1);
+        }
+    }
+
+    template <bool twoLevel>
+    static void inverse (const float* src, float* dst, int m, const float* table) noexcept
+    {
+        for (int k = 1; k <= m / 2; k += 8)
+        {
+            const V x0 = _mm256_loadu_ps (src + 2 * k);
+            const V x1 = _mm256_loadu_ps (src + 2 * k + 8);
+            const V m0 = loadMirror (src, m - k);
+            const V m1 = loadMirror (src, m - k - 4);
+            const V p0 = twoLevel ? twoLevelPairs (table, k) : loadPairsInPointOrder (table + 2 * (k - 1));
+            const V p1 = twoLevel ? twoLevelPairs (table, k + 4) : loadPairsInPointOrder (table + 2 * (k + 3));
+            V f0, b0, f1, b1;
+            inverseFour (x0, m0, p0, f0, b0);
+            inverseFour (x1, m1, p1, f1, b1);
+            _mm256_storeu_ps (dst + 2 * k, f0);
+            _mm256_storeu_ps (dst + 2 * k + 8, f1);
+            storeMirror (dst, m - k, b0);
+            storeMirror (dst, m - k - 4, b1);
+        }
+    }
+};
+} // namespace
+
+void realFftForwardPostprocess (float* data, int complexPoints, int, const float* table) noexcept
+{
+    if (complexPoints >= splitTwoLevelPoints)
+        SplitSteps<FftOps>::forward<true> (data, complexPoints, table);
+    else
+        SplitSteps<FftOps>::forward<false> (data, complexPoints, table);
+}
+
+void realFftInversePreprocess (const float* src, float* dst, int complexPoints, int, const float* table) noexcept
+{
+    if (complexPoints >= splitTwoLevelPoints)
+        SplitSteps<FftOps>::inverse<true> (src, dst, complexPoints, table);
+    else
+        SplitSteps<FftOps>::inverse<false> (src, dst, complexPoints, table);
+}
+
+VectorStatus realFftScale (float factor, float* data, std::int32_t count) noexcept
+{
+    if (data == nullptr)
+        return nullPointer;
+    if (count < 1)
+        return badLength;
+    if (factor == 1.0f)
+        return ok;
+    if (factor == 0.0f)
+        return vectorZero (data, count);
+
+    const SplitVector f = _mm256_set1_ps (factor);
+    std::int32_t i = 0;
+    std::int32_t end = 0;
+    const auto address = reinterpret_cast<std::uintptr_t> (data);
+    if (fftClass == 6 && count >= 16 && count <= 32)
+    {
+        end = count & ~15;
+        for (; i < end; i += 8)
+            _mm256_storeu_ps (data + i, _mm256_mul_ps (f, _mm256_loadu_ps (data + i)));
+    }
+    else if (count >= 16 && (address & 3) == 0)
+    {
+        const std::int32_t head = static_cast<std::int32_t> (((32 - (address & 31)) & 31) / 4);
+        if (count >= head + 16)
+        {
+            for (; i < head; ++i)
+                data[i] *= factor;
+            end = count - ((count - head) % 16);
+            for (; i < end; i += 16)
+            {
+                _mm256_store_ps (data + i, _mm256_mul_ps (f, _mm256_load_ps (data + i)));
+                _mm256_store_ps (data + i + 8, _mm256_mul_ps (f, _mm256_load_ps (data + i + 8)));
+            }
+            if (fftClass == 6 && count - i >= 8)
+            {
+                _mm256_storeu_ps (data + i, _mm256_mul_ps (f, _mm256_loadu_ps (data + i)));
+                i += 8;
+            }
+        }
+    }
+    for (; i < count; ++i)
+        data[i] *= factor;
+    return ok;
+}

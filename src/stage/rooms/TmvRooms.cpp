@@ -472,7 +472,8 @@ juce::Image TmvTableRoom::getThumbnail() const
     const auto* thumbnail = TamviraBinaryData::getNamedResource (data().thumbnail, bytes);
     if (thumbnail == nullptr || bytes <= 0)
         return {};
-    return juce::ImageFileFormat::loadFrom (thumbnail, (size_t) bytes);
+    // Every gallery asks for all ten; JUCE's image cache decodes each once and shares it.
+    return juce::ImageCache::getFromMemory (thumbnail, bytes);
 }
 
 void TmvTableRoom::createRoomModel (RoomModel& out) const

@@ -94,6 +94,11 @@ void TmvGallery::showUnlistedItem (const juce::String& name, const juce::String&
     repaint();
 }
 
+juce::String TmvGallery::getShownName()
+{
+    return juce::isPositiveAndBelow (selectedIndex, model.getNumItems()) ? model.getItemName (selectedIndex) : unlistedName;
+}
+
 void TmvGallery::refreshFromModel()
 {
     if (listBox != nullptr)
@@ -167,7 +172,7 @@ void TmvGallery::paint (juce::Graphics& g)
 
     const auto n = model.getNumItems();
     const auto hasItem = selectedIndex >= 0 && selectedIndex < n;
-    const auto name = hasItem ? model.getItemName (selectedIndex) : unlistedName;
+    const auto name = getShownName();
     const auto description = hasItem ? model.getItemDescription (selectedIndex) : unlistedDescription;
 
     g.setColour (accentColour);

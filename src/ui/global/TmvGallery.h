@@ -56,6 +56,8 @@ public:
     /** Follows a changed item list: drops a selection past the end and caches the pictures. */
     void refreshFromModel();
     int getSelectedIndex() const noexcept { return selectedIndex; }
+    /** The name the field shows: the selected item's, or the unlisted item's. */
+    juce::String getShownName();
     Mode getMode() const noexcept { return mode; }
 
     /** The height a gallery takes in the space available: 30, 68, or all of it from 120 up. */

@@ -204,7 +204,8 @@ void RoomSetupComponent::paint (juce::Graphics& g)
     g.setFont (getGuiFont().withHeight (14.0f));
     auto caption = [&g] (const juce::String& text, const juce::Slider& knob) {
         const auto area = knob.getBounds().withLeft (knob.getX() + 60).translated (4, 6);
-        g.drawText (text, area, juce::Justification::topLeft, false);
+        // Squeezed rather than cut where the caption is wider than the space beside the text box.
+        g.drawFittedText (text, area, juce::Justification::topLeft, 1, 0.7f);
     };
     caption ("DRY/WET", dryWetKnob);
     caption ("GAIN", gainKnob);

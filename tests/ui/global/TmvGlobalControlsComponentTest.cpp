@@ -1,6 +1,8 @@
 #include "ui/global/GlobalSetFixture.h"
 #include "support/UiRender.h"
 
+#include "stage/microphones/MicrophoneSetup.h"
+#include "ui/base/TmvLookAndFeel.h"
 #include "ui/global/TmvGlobalControlsComponent.h"
 
 #include <gtest/gtest.h>
@@ -66,4 +68,61 @@ TEST (TmvGlobalControlsComponent, NothingOverlapsAtTheSmallestHeight)
     }
     EXPECT_EQ (column.getRoomSetup().getRoomChooser().getMode(), TmvGallery::detailedMode);
     EXPECT_EQ (column.getMicrophoneSetup().getChooser().getMode(), TmvGallery::compactMode);
+}
+
+namespace
+{
+/** The editor's dark ground under the column (the column itself paints only its frame). */
+struct Ground : juce::Component
+{
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff2a2b2d)); }
+};
+
+/** The column under the editor's look and feel, with the Decca Tree set up and its three strips. */
+struct GoldenColumn : GlobalSetFixture
+{
+    GoldenColumn()
+    {
+        MicrophoneArray array;
+        getMicrophoneSetup (1).getCapsules (array);
+        set->setValue (Parameters::microphoneSetup, array.toVar());
+        MicrophoneMixerSettings mixer;
+        getMicrophoneSetup (1).getDefaultMixerSettings (mixer);
+        set->setValue (Parameters::microphoneMixerParameters, mixer.toVar());
+
+        column = std::make_unique<TmvGlobalControlsComponent> (*set);
+        holder.addAndMakeVisible (*column);
+        // As in the editor: the look and feel is set once the children exist, and reaches them all.
+        holder.setLookAndFeel (&lookAndFeel);
+    }
+    ~GoldenColumn()
+    {
+        column.reset();
+        holder.setLookAndFeel (nullptr);
+    }
+
+    juce::Image render (int h)
+    {
+        holder.setSize (240, h);
+        column->setBounds (0, 0, 240, h);
+        return renderComponent (holder);
+    }
+
+    TmvLookAndFeel lookAndFeel;
+    Ground holder;
+    std::unique_ptr<TmvGlobalControlsComponent> column;
+};
+} // namespace
+
+TEST (TmvGlobalControlsComponent, GoldenAt718)
+{
+    GoldenColumn c;
+    EXPECT_EQ (c.column->getMixer().getNumStrips(), 3);
+    expectMatchesGolden (c.render (718), "global-column-240x718");
+}
+
+TEST (TmvGlobalControlsComponent, GoldenAt1018)
+{
+    GoldenColumn c;
+    expectMatchesGolden (c.render (1018), "global-column-240x1018");
 }

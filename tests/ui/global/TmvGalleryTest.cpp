@@ -1,7 +1,9 @@
 #include "support/TestSupport.h"
 #include "support/UiRender.h"
 
+#include "ui/TmvUserInterface.h"
 #include "ui/global/TmvGallery.h"
+#include "ui/global/TmvGlobalControlsComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -181,4 +183,27 @@ TEST (TmvGallery, UnlistedItemShowsItsNameWithNoRowSelectedAndTellsNobody)
     // The id of item 0 is not mistaken for the unlisted one.
     f.gallery.selectItemWithId (100);
     EXPECT_EQ (f.gallery.getSelectedIndex(), 0);
+}
+
+TEST (TmvGallery, FieldClickInAnEditorOpensThatEditorsMenuWhichClosesWithIt)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "no X display";
+
+    tmvtest::EditorFixture fixture (1);
+    auto& editor = *fixture.editor();
+    editor.setSize (1350, 800);
+    ASSERT_NE (editor.getGlobalColumn(), nullptr);
+    auto& chooser = editor.getGlobalColumn()->getRoomSetup().getRoomChooser();
+    auto* modalManager = juce::ModalComponentManager::getInstance();
+    const auto modalBefore = modalManager->getNumModalComponents();
+
+    tmvtest::MouseDriver mouse (chooser);
+    mouse.down (chooser.getFieldArea().getCentre().toFloat());
+    EXPECT_EQ (editor.getModals().getNumOpen(), 1);
+    EXPECT_EQ (modalManager->getNumModalComponents(), modalBefore + 1);
+
+    fixture.closeEditor();
+    EXPECT_EQ (modalManager->getNumModalComponents(), modalBefore);
+    tmvtest::drainMessageQueue(); // the dismissed menu's callback is skipped: its gallery is gone
 }

@@ -8,7 +8,7 @@
 
 namespace tmv
 {
-MixerChannelStrip::MixerChannelStrip (MicrophoneMixerComponent& mixer, int channelIndex) : owner (mixer), channel (channelIndex)
+MixerChannelComponent::MixerChannelComponent (MicrophoneMixerComponent& mixer, int channelIndex) : owner (mixer), channel (channelIndex)
 {
     addAndMakeVisible (panKnob);
     addAndMakeVisible (levelFader);
@@ -33,9 +33,9 @@ MixerChannelStrip::MixerChannelStrip (MicrophoneMixerComponent& mixer, int chann
     muteButton.setButtonText ("M");
 }
 
-MixerChannelStrip::~MixerChannelStrip() = default;
+MixerChannelComponent::~MixerChannelComponent() = default;
 
-MixerChannelSettings MixerChannelStrip::getSettings() const
+MixerChannelSettings MixerChannelComponent::getSettings() const
 {
     MixerChannelSettings s;
     s.level = (float) levelFader.getValue();
@@ -45,7 +45,7 @@ MixerChannelSettings MixerChannelStrip::getSettings() const
     return s;
 }
 
-void MixerChannelStrip::setSettings (const MixerChannelSettings& s)
+void MixerChannelComponent::setSettings (const MixerChannelSettings& s)
 {
     panKnob.setValue ((s.pan - 0.5) * 200.0, juce::dontSendNotification);
     levelFader.setValue (s.level, juce::dontSendNotification);
@@ -53,22 +53,22 @@ void MixerChannelStrip::setSettings (const MixerChannelSettings& s)
     muteButton.setToggleState (s.mute, juce::dontSendNotification);
 }
 
-void MixerChannelStrip::sliderValueChanged (juce::Slider* slider)
+void MixerChannelComponent::sliderValueChanged (juce::Slider* slider)
 {
     owner.writeChannelField (channel, slider == &panKnob ? Field::pan : Field::level, getSettings(), slider->isMouseButtonDown());
 }
 
-void MixerChannelStrip::sliderDragEnded (juce::Slider* slider)
+void MixerChannelComponent::sliderDragEnded (juce::Slider* slider)
 {
     owner.writeChannelField (channel, slider == &panKnob ? Field::pan : Field::level, getSettings(), false);
 }
 
-void MixerChannelStrip::buttonClicked (juce::Button* button)
+void MixerChannelComponent::buttonClicked (juce::Button* button)
 {
     owner.writeChannelField (channel, button == &soloButton ? Field::solo : Field::mute, getSettings(), false);
 }
 
-void MixerChannelStrip::resized()
+void MixerChannelComponent::resized()
 {
     const auto w = getWidth(), h = getHeight();
     levelFader.setBounds (0, h - 172, w, 169);
@@ -78,7 +78,7 @@ void MixerChannelStrip::resized()
     muteButton.setTopLeftPosition (x + 25, panKnob.getY() - 27);
 }
 
-void MixerChannelStrip::paint (juce::Graphics& g)
+void MixerChannelComponent::paint (juce::Graphics& g)
 {
     drawRaisedBevel (g, getLocalBounds());
     g.fillAll (juce::Colours::black.withAlpha (tmvAlpha (0.1f)));
@@ -110,7 +110,7 @@ void MicrophoneMixerComponent::updateStrips()
     const auto n = settings.getNumChannels();
     while (strips.size() < n)
     {
-        auto* strip = strips.add (new MixerChannelStrip (*this, strips.size()));
+        auto* strip = strips.add (new MixerChannelComponent (*this, strips.size()));
         addAndMakeVisible (strip);
         strip->sendLookAndFeelChange();
     }
@@ -127,7 +127,7 @@ void MicrophoneMixerComponent::updateStrips()
     repaint();
 }
 
-void MicrophoneMixerComponent::writeChannelField (int channel, MixerChannelStrip::Field field, const MixerChannelSettings& shown,
+void MicrophoneMixerComponent::writeChannelField (int channel, MixerChannelComponent::Field field, const MixerChannelSettings& shown,
                                                   bool dragStep)
 {
     // The stored mixer, not this panel's copy: another editor or a preset may have changed it
@@ -139,10 +139,10 @@ void MicrophoneMixerComponent::writeChannelField (int channel, MixerChannelStrip
 
     switch (field)
     {
-        case MixerChannelStrip::Field::level: stored.setLevel (channel, shown.level); break;
-        case MixerChannelStrip::Field::pan: stored.setPan (channel, shown.pan); break;
-        case MixerChannelStrip::Field::solo: stored.setSolo (channel, shown.solo); break;
-        case MixerChannelStrip::Field::mute: stored.setMute (channel, shown.mute); break;
+        case MixerChannelComponent::Field::level: stored.setLevel (channel, shown.level); break;
+        case MixerChannelComponent::Field::pan: stored.setPan (channel, shown.pan); break;
+        case MixerChannelComponent::Field::solo: stored.setSolo (channel, shown.solo); break;
+        case MixerChannelComponent::Field::mute: stored.setMute (channel, shown.mute); break;
     }
 
     settings = stored;

@@ -12,7 +12,7 @@ class MicrophoneMixerComponent;
 class ParameterSet;
 
 /** One channel strip of the microphone mixer: pan knob, level fader, solo and mute. Message thread. */
-class MixerChannelStrip : public juce::Component,
+class MixerChannelComponent : public juce::Component,
                           public juce::Slider::Listener,
                           public juce::Button::Listener
 {
@@ -26,8 +26,8 @@ public:
         mute
     };
 
-    MixerChannelStrip (MicrophoneMixerComponent& owner, int channelIndex);
-    ~MixerChannelStrip() override;
+    MixerChannelComponent (MicrophoneMixerComponent& owner, int channelIndex);
+    ~MixerChannelComponent() override;
 
     /** The shown channel: pan = knob * 0.005 + 0.5. */
     MixerChannelSettings getSettings() const;
@@ -52,7 +52,7 @@ private:
     TmvSoloButton soloButton;
     TmvMuteButton muteButton;
 
-    JUCE_DECLARE_NON_COPYABLE (MixerChannelStrip)
+    JUCE_DECLARE_NON_COPYABLE (MixerChannelComponent)
 };
 
 /** The bottom panel of the global column: one 60-px strip per channel of 'MMPa', centred. A strip
@@ -66,10 +66,10 @@ public:
     ~MicrophoneMixerComponent() override;
 
     int getNumStrips() const noexcept { return strips.size(); }
-    MixerChannelStrip* getStrip (int index) const noexcept { return strips[index]; }
+    MixerChannelComponent* getStrip (int index) const noexcept { return strips[index]; }
 
     /** Called by a strip: writes the one field of its channel into the stored mixer. */
-    void writeChannelField (int channel, MixerChannelStrip::Field field, const MixerChannelSettings& shown, bool dragStep);
+    void writeChannelField (int channel, MixerChannelComponent::Field field, const MixerChannelSettings& shown, bool dragStep);
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -83,7 +83,7 @@ private:
 
     ParameterSet& global;
     MicrophoneMixerSettings settings;
-    juce::OwnedArray<MixerChannelStrip> strips;
+    juce::OwnedArray<MixerChannelComponent> strips;
     juce::Rectangle<int> stripArea;
 
     JUCE_DECLARE_NON_COPYABLE (MicrophoneMixerComponent)

@@ -204,3 +204,17 @@ TEST (RoomSetupComponent, KnobsFollowAndDoubleClicksWriteZero)
     EXPECT_DOUBLE_EQ (p.set->getDouble (Parameters::globalDryWet), 0.0);
     EXPECT_DOUBLE_EQ (p.set->getDouble (Parameters::globalOutputGain), 0.0);
 }
+
+TEST (RoomSetupComponent, PlanIdOutsideTheSevenShowsNoneAndStays)
+{
+    Panel p;
+    IdCounter seat (*p.set, Parameters::seatingPlan.id);
+    p.set->setValue (Parameters::seatingPlan, 9, false);
+    p.set->getListeners().notifyParameter (Parameters::seatingPlan.id);
+    seat.calls = 0;
+    p.tickAll();
+    auto& plans = p.panel.getSeatingPlanChooser();
+    EXPECT_EQ (shown (plans, plans), "None");
+    EXPECT_EQ (p.set->getInt (Parameters::seatingPlan), 9);
+    EXPECT_EQ (seat.calls, 0);
+}

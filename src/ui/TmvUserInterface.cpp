@@ -6,6 +6,7 @@
 #include "ui/base/GuiResources.h"
 #include "ui/base/ParameterWrite.h"
 #include "ui/base/PluginInstanceComponent.h"
+#include "ui/global/TmvGlobalControlsComponent.h"
 
 namespace tmv
 {
@@ -77,6 +78,8 @@ TmvUserInterface::TmvUserInterface (AudioProcessorAdapter& processor) : juce::Au
         globalParameters = &global->getGlobalParameters();
         // The last instance's global processor frees the process-wide images and typeface first.
         global->setGuiResourceReleaser (&releaseGuiResources);
+        globalColumn = std::make_unique<TmvGlobalControlsComponent> (*globalParameters);
+        globalControls.addAndMakeVisible (*globalColumn);
     }
 
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
@@ -144,6 +147,8 @@ void TmvUserInterface::resized()
     toolbar.setBounds (20, 56, w - 40, 26);
     instanceList.setBounds (20, 82, 290, h - 82);
     globalControls.setBounds (w - 260, instanceList.getY(), 240, instanceList.getHeight());
+    if (globalColumn != nullptr)
+        globalColumn->setBounds (globalControls.getLocalBounds());
     instanceControls->setBounds (instanceList.getRight(), h - 258, w - 570, 258);
 
     stageArea = juce::Rectangle<int>::leftTopRightBottom (instanceList.getRight(), instanceList.getY(),

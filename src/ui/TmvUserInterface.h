@@ -14,6 +14,7 @@ namespace tmv
 {
 class AudioProcessorAdapter;
 class ParameterSet;
+class TmvGlobalControlsComponent;
 
 /** The plug-in's editor window: owns every panel, lays them out from its width and height, paints
     the background and the frame of the stage area, keeps its size in the global "UI Size" ('UiSz')
@@ -75,6 +76,8 @@ public:
     juce::Component& getToolbar() noexcept { return toolbar; }
     juce::Component& getInstanceList() noexcept { return instanceList; }
     juce::Component& getGlobalControls() noexcept { return globalControls; }
+    /** The column inside the global-controls slot; null without a global processor. */
+    TmvGlobalControlsComponent* getGlobalColumn() noexcept { return globalColumn.get(); }
     InstanceControlsContainer& getInstanceControls() noexcept { return *instanceControls; }
     juce::Component& getStage() noexcept { return stage; }
     juce::Component& getPreferences() noexcept { return preferences; }
@@ -91,6 +94,7 @@ private:
     juce::Component toolbar { "toolbar" };
     juce::Component instanceList { "instanceList" };
     juce::Component globalControls { "globalControls" };
+    std::unique_ptr<TmvGlobalControlsComponent> globalColumn;
     std::unique_ptr<InstanceControlsContainer> instanceControls;
     juce::Component stage { "stage" };
     juce::Rectangle<int> stageArea;

@@ -85,7 +85,8 @@ public:
     bool acceptsSeatingPlan (const SeatingPlanPreset& plan) const noexcept;
     /** A new picture of the room, owned by the caller; Free Field gives its black image. */
     virtual std::unique_ptr<TmvRoomImage> createRoomImage() const = 0;
-    /** The 36 x 36 picture of the room chooser, decoded on every call; invalid when it does not decode. */
+    /** The 36 x 36 picture of the room chooser, decoded once and shared (draw it, never into it);
+        invalid when it does not decode. */
     virtual juce::Image getThumbnail() const = 0;
 };
 

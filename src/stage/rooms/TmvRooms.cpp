@@ -7,6 +7,7 @@
 #include "TamviraBinaryData.h"
 
 #include <cmath>
+#include <map>
 #include <vector>
 
 namespace tmv
@@ -466,13 +467,43 @@ std::unique_ptr<TmvRoomImage> TmvTableRoom::createRoomImage() const
     return std::make_unique<TmvRenderedRoomImage> (*this, picture, bytes);
 }
 
+namespace
+{
+/** The decoded thumbnails, by their embedded data; filled on first use and kept for the process. */
+struct ThumbnailCache
+{
+    ThumbnailCache()
+    {
+        // JUCE counts live pixel data in a static of its own; making one image first has that
+        // counter built before this cache, so it is still there when the cache goes at exit.
+        const juce::Image first (juce::Image::ARGB, 1, 1, true);
+    }
+
+    juce::CriticalSection lock;
+    std::map<const void*, juce::Image> images;
+};
+
+ThumbnailCache& thumbnailCache()
+{
+    static ThumbnailCache cache;
+    return cache;
+}
+} // namespace
+
 juce::Image TmvTableRoom::getThumbnail() const
 {
     int bytes = 0;
     const auto* thumbnail = TamviraBinaryData::getNamedResource (data().thumbnail, bytes);
     if (thumbnail == nullptr || bytes <= 0)
         return {};
-    return juce::ImageFileFormat::loadFrom (thumbnail, (size_t) bytes);
+
+    // Every gallery of every editor asks for all ten: each is decoded once and shared.
+    auto& cache = thumbnailCache();
+    const juce::ScopedLock sl (cache.lock);
+    auto& image = cache.images[thumbnail];
+    if (! image.isValid())
+        image = juce::ImageFileFormat::loadFrom (thumbnail, (size_t) bytes);
+    return image;
 }
 
 void TmvTableRoom::createRoomModel (RoomModel& out) const

@@ -90,7 +90,7 @@ TEST (TmvRoomImage, EveryPictureDecodesAtThirtyPixelsPerMetreOfItsExtents)
     }
 }
 
-TEST (TmvRoomImage, EveryThumbnailIs36By36AndDecodedAfreshOnEveryCall)
+TEST (TmvRoomImage, EveryThumbnailIs36By36AndDecodedOnce)
 {
     juce::Array<const TmvRoom*> rooms;
     getAllRooms (rooms);
@@ -99,16 +99,14 @@ TEST (TmvRoomImage, EveryThumbnailIs36By36AndDecodedAfreshOnEveryCall)
     for (const auto* room : rooms)
     {
         SCOPED_TRACE (room->getName());
-        auto first = room->getThumbnail();
+        const auto first = room->getThumbnail();
         const auto second = room->getThumbnail();
         ASSERT_TRUE (first.isValid());
         EXPECT_EQ (first.getWidth(), 36);
         EXPECT_EQ (first.getHeight(), 36);
-        EXPECT_TRUE (samePixels (first, second));
 
-        // A fresh decode: changing one copy leaves the next one as it was.
-        first.clear (first.getBounds(), juce::Colours::magenta);
-        EXPECT_TRUE (samePixels (room->getThumbnail(), second));
+        // The second call shares the first decode's pixels instead of decoding again.
+        EXPECT_EQ (first.getPixelData(), second.getPixelData());
     }
 }
 

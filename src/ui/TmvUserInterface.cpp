@@ -77,6 +77,7 @@ TmvUserInterface::TmvUserInterface (AudioProcessorAdapter& processor) : juce::Au
         globalParameters = &global->getGlobalParameters();
         // The last instance's global processor frees the process-wide images and typeface first.
         global->setGuiResourceReleaser (&releaseGuiResources);
+        stage = std::make_unique<StageComponent> (*selection, *watcher, *globalParameters);
     }
 
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
@@ -86,7 +87,7 @@ TmvUserInterface::TmvUserInterface (AudioProcessorAdapter& processor) : juce::Au
     addAndMakeVisible (instanceList);
     addAndMakeVisible (globalControls);
     addAndMakeVisible (*instanceControls);
-    addAndMakeVisible (stage);
+    addAndMakeVisible (getStage());
     addAndMakeVisible (*cornerResizer);
 
     setLookAndFeel (&lookAndFeel);
@@ -148,7 +149,7 @@ void TmvUserInterface::resized()
 
     stageArea = juce::Rectangle<int>::leftTopRightBottom (instanceList.getRight(), instanceList.getY(),
                                                          globalControls.getX(), instanceControls->getY());
-    stage.setBounds (stageArea.reduced (5));
+    getStage().setBounds (stageArea.reduced (5));
     cornerResizer->setBounds (w - 10, h - 10, 10, 10);
 
     if (globalParameters != nullptr)

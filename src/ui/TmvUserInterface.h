@@ -5,6 +5,7 @@
 #include "ui/base/InstanceListWatcher.h"
 #include "ui/base/SelectionBasedPluginInstanceComponent.h"
 #include "ui/base/TmvLookAndFeel.h"
+#include "ui/stage/StageComponent.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -76,7 +77,9 @@ public:
     juce::Component& getInstanceList() noexcept { return instanceList; }
     juce::Component& getGlobalControls() noexcept { return globalControls; }
     InstanceControlsContainer& getInstanceControls() noexcept { return *instanceControls; }
-    juce::Component& getStage() noexcept { return stage; }
+    juce::Component& getStage() noexcept { return stage != nullptr ? static_cast<juce::Component&> (*stage) : noStage; }
+    /** The stage view; null only without a global processor. */
+    StageComponent* getStageView() noexcept { return stage.get(); }
     juce::Component& getPreferences() noexcept { return preferences; }
     juce::ResizableCornerComponent& getCornerResizer() noexcept { return *cornerResizer; }
 
@@ -92,7 +95,8 @@ private:
     juce::Component instanceList { "instanceList" };
     juce::Component globalControls { "globalControls" };
     std::unique_ptr<InstanceControlsContainer> instanceControls;
-    juce::Component stage { "stage" };
+    std::unique_ptr<StageComponent> stage;
+    juce::Component noStage { "stage" };
     juce::Rectangle<int> stageArea;
     TmvUserInterfaceBoundsConstrainer constrainer;
     std::unique_ptr<juce::ResizableCornerComponent> cornerResizer;

@@ -92,6 +92,27 @@ TEST (MicrophoneSetupControl, ANaNPositionShowsAtTheDefaultAndShowingWritesNothi
     EXPECT_EQ (writes.writes, 0);
 }
 
+TEST (MicrophoneSetupControl, CapsulePatternSheet)
+{
+    // Omni, wide cardioid, cardioid, super-cardioid and figure-eight, each turned a little further.
+    const float patterns[] = { 0.0f, 0.25f, 0.5f, 0.75f, 1.0f };
+    juce::Image sheet (juce::Image::ARGB, 500, 120, true);
+    juce::Graphics g (sheet);
+    g.fillAll (juce::Colour (0xff202020));
+    for (int i = 0; i < 5; ++i)
+    {
+        const auto angle = (float) i * 0.4f;
+        juce::Path path;
+        MicrophoneSetupControl::capsulePatternPath (path, patterns[i], 40.0f, {}, { std::sin (angle), std::cos (angle), 0.0f });
+        path.applyTransform (juce::AffineTransform::translation (50.0f + 100.0f * (float) i, 60.0f));
+        g.setColour (juce::Colours::white.withAlpha (0.5f));
+        g.fillPath (path);
+        g.setColour (juce::Colours::white);
+        g.strokePath (path, juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    }
+    tmvtest::expectMatchesGolden (sheet, "stage-capsule-patterns");
+}
+
 TEST (MicrophoneSetupControl, CapsuleOutlines)
 {
     const float z = 20.0f;

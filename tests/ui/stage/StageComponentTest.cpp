@@ -127,6 +127,14 @@ TEST (StageComponent, AZoomChangeKeepsTheCentrePoint)
     EXPECT_LE (std::abs (after.y - centre().y), 1);
 }
 
+TEST (StageComponent, SceneGolden)
+{
+    tmvtest::EditorFixture fixture (3);
+    buildScene (fixture);
+    auto& stage = stageOf (fixture);
+    tmvtest::expectMatchesGolden (tmvtest::renderComponent (stage), "stage-scene-770x450");
+}
+
 TEST (StageComponent, OneItemPerInstanceWhileAHostThreadAddsAndRemoves)
 {
     tmvtest::EditorFixture fixture (3);

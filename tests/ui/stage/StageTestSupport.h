@@ -8,6 +8,8 @@
 #include "core/TmvAudioProcessor.h"
 #include "core/TmvGlobalProcessor.h"
 #include "stage/microphones/MicrophoneArray.h"
+#include "stage/microphones/MicrophoneSetup.h"
+#include "stage/rooms/TmvRoom.h"
 #include "stage/sources/SoundSourceSetup.h"
 #include "state/ParameterDescriptor.h"
 #include "state/ParameterSet.h"
@@ -94,6 +96,39 @@ inline bool insideStage (tmv::Vector3 p, const tmv::StageSize& s)
 {
     const auto lo = s.minCorner(), hi = s.maxCorner();
     return std::isfinite (p.x) && std::isfinite (p.y) && p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y;
+}
+
+/** The 1350 x 800 scene: Concert Hall A, the large orchestra plan, a Decca Tree, and Violins,
+    Violas and Celli at (-4, 4), (0, 5) and (4, 4), Violins selected. Needs three instances. */
+inline void buildScene (tmvtest::EditorFixture& fixture)
+{
+    using namespace tmv;
+    globalSet().setValue (roomId, getDefaultRoom().getId());
+    globalSet().setValue (seatId, (int) TmvRoom::seatingOrchestraLarge);
+    for (std::int32_t id = 1; id <= 16; ++id)
+    {
+        if (getMicrophoneSetup (id).getName() != "Decca Tree")
+            continue;
+        MicrophoneArray array;
+        array.fromVar (juce::var());
+        getMicrophoneSetup (id).getCapsules (array);
+        globalSet().setValue (microphoneId, array.toVar());
+    }
+
+    const char* names[] = { "Violins", "Violas", "Celli" };
+    const float places[][2] = { { -4.0f, 4.0f }, { 0.0f, 5.0f }, { 4.0f, 4.0f } };
+    for (int i = 0; i < 3; ++i)
+    {
+        setOf (fixture, i).setValue (nameId, juce::String (names[i]));
+        storeSource (setOf (fixture, i), places[i][0], places[i][1], 2.0f, 0.5f);
+    }
+
+    auto& stage = stageOf (fixture);
+    stage.getCanvas().timerCallback();
+    stage.getCanvas().getMicrophoneItem().handleParameterChanges();
+    for (int i = 0; i < 3; ++i)
+        itemOf (fixture, i).handleParameterChanges();
+    fixture.editor()->getSelection().select (&instanceOf (fixture, 0));
 }
 
 /** Counts notifications of one id of a set. */

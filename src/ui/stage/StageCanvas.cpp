@@ -180,7 +180,36 @@ void StageCanvas::mouseDrag (const juce::MouseEvent& e)
 
 void StageCanvas::paintRoomPicture (juce::Graphics& g)
 {
-    roomImage->draw (g, getMetrics());
+    const auto* rendered = dynamic_cast<const TmvRenderedRoomImage*> (roomImage.get());
+    if (rendered == nullptr)
+    {
+        roomImage->draw (g, getMetrics());
+        return;
+    }
+
+    const auto& picture = rendered->getPicture();
+    if (! picture.isValid())
+        return;
+
+    // Rescaling the full picture on every paint costs several ms; the rescaled copy is made once
+    // per room and zoom and then only blitted (panning, item moves, repaints).
+    const auto destination = rendered->getDestination (getMetrics());
+    if (destination.isEmpty())
+        return;
+
+    if (! scaledPicture.isValid() || scaledPictureZoom != zoom || scaledPictureArea.getWidth() != destination.getWidth()
+        || scaledPictureArea.getHeight() != destination.getHeight())
+    {
+        scaledPicture = juce::Image (juce::Image::ARGB, destination.getWidth(), destination.getHeight(), true,
+                                     juce::SoftwareImageType());
+        juce::Graphics pictureGraphics (scaledPicture);
+        pictureGraphics.drawImage (picture, 0, 0, destination.getWidth(), destination.getHeight(), 0, 0,
+                                   picture.getWidth(), picture.getHeight());
+        scaledPictureZoom = zoom;
+    }
+
+    scaledPictureArea = destination;
+    g.drawImageAt (scaledPicture, destination.getX(), destination.getY());
 }
 
 void StageCanvas::paint (juce::Graphics& g)

@@ -119,6 +119,46 @@ TEST (StageCanvas, NewPictureOnlyOnARoomChange)
     EXPECT_EQ (canvas.getRoomImage()->getRoomId(), fourCharCode ("FrFi"));
 }
 
+TEST (StageCanvas, TheRescaledPictureFollowsRoomAndZoom)
+{
+    tmvtest::EditorFixture fixture (1);
+    auto& stage = stageOf (fixture);
+    auto& canvas = stage.getCanvas();
+    globalSet().setValue (seatId, 0);
+
+    // At 10 and 15 pixels per m no grid is drawn, so the canvas paints the picture alone.
+    // Back to 10 checks that a zoom change rebuilt the copy; the second room that a room change did.
+    const double zooms[] = { 10.0, 15.0, 10.0 };
+    juce::Array<const TmvRoom*> rooms;
+    getAllRooms (rooms);
+    for (const auto* room : rooms)
+    {
+        if (room->getId() == fourCharCode ("FrFi"))
+            continue;
+        for (const auto zoom : zooms)
+        {
+            SCOPED_TRACE (juce::String (room->getName()) + " at " + juce::String (zoom));
+            globalSet().setValue (roomId, room->getId());
+            canvas.timerCallback();
+            stage.getZoomValue().setValue (zoom, juce::sendNotificationSync);
+
+            juce::Image cached (juce::Image::ARGB, canvas.getWidth(), canvas.getHeight(), true);
+            {
+                juce::Graphics g (cached);
+                canvas.paint (g);
+            }
+            juce::Image direct (juce::Image::ARGB, canvas.getWidth(), canvas.getHeight(), true);
+            {
+                juce::Graphics g (direct);
+                canvas.getRoomImage()->draw (g, canvas.getMetrics());
+            }
+            EXPECT_GE (tmvtest::matchingShare (cached, direct, 2), 0.999);
+        }
+        if (room != rooms.getFirst())
+            break;
+    }
+}
+
 TEST (StageCanvas, BackgroundDragPansAtOneAndAHalfTimesTheTravel)
 {
     tmvtest::EditorFixture fixture (1);

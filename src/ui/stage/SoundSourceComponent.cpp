@@ -50,20 +50,16 @@ SoundSourceComponent::SoundSourceComponent (StageCanvas& canvasToUse, PluginInst
     addParameterId (bypassId);
     addParameterId (roomParameterId);
 
-    if (isInstanceAlive())
-    {
-        name = instanceParameters.getString (nameId);
-        colour = juce::Colour::fromString (instanceParameters.getString (colourId));
-        setup.fromVar (instanceParameters.getValue (setupId));
-        bypassed = instanceParameters.getBool (bypassId);
-    }
-
+    readInstance();
     renderCachedImage();
     updatePosition();
     handleParameterChanges();
 
-    if (isInstanceAlive())
-        instanceParameters.getListeners().addListener (this);
+    {
+        const juce::ScopedLock lock (PluginInstanceDatabase::getLock());
+        if (isInstanceAlive())
+            instanceParameters.getListeners().addListener (this);
+    }
     globalParameters.getListeners().addListener (this);
 
     setVisible (true);
@@ -79,13 +75,24 @@ SoundSourceComponent::~SoundSourceComponent()
     stopTimer();
 }
 
-void SoundSourceComponent::handleParameterChanges()
+bool SoundSourceComponent::readInstance()
 {
+    // Under the database lock an instance that is still listed cannot be freed while it is read.
+    const juce::ScopedLock lock (PluginInstanceDatabase::getLock());
     if (! isInstanceAlive())
-        return;
+        return false;
 
     name = instanceParameters.getString (nameId);
     colour = juce::Colour::fromString (instanceParameters.getString (colourId));
+    setup.fromVar (instanceParameters.getValue (setupId));
+    bypassed = instanceParameters.getBool (bypassId);
+    return true;
+}
+
+void SoundSourceComponent::handleParameterChanges()
+{
+    if (! readInstance())
+        return;
 
     const auto id = globalParameters.getInt (roomParameterId);
     if (id != roomId)
@@ -94,8 +101,6 @@ void SoundSourceComponent::handleParameterChanges()
         stageSize = getRoom (id).getStageSize();
     }
 
-    setup.fromVar (instanceParameters.getValue (setupId));
-    bypassed = instanceParameters.getBool (bypassId);
     renderCachedImage();
     updatePosition();
 }
@@ -124,6 +129,13 @@ void SoundSourceComponent::mouseDown (const juce::MouseEvent&)
     canvas.selectInstance (&instance);
 }
 
+void SoundSourceComponent::mouseUp (const juce::MouseEvent& e)
+{
+    const juce::ScopedLock lock (PluginInstanceDatabase::getLock());
+    if (isInstanceAlive())
+        StageControl::mouseUp (e);
+}
+
 int SoundSourceComponent::getImageSize()
 {
     const auto z = (int) canvas.getZoom();
@@ -150,6 +162,10 @@ double SoundSourceComponent::getDirectionTurns()
 
 void SoundSourceComponent::writeSetup (Vector3 position, Vector3 orientation)
 {
+    const juce::ScopedLock lock (PluginInstanceDatabase::getLock());
+    if (! isInstanceAlive())
+        return;
+
     // Re-read just before writing: a width or directivity changed elsewhere since the last tick stays.
     auto stored = setup;
     stored.fromVar (instanceParameters.getValue (setupId));
@@ -212,7 +228,9 @@ void SoundSourceComponent::directionDoubleClicked()
     else
         setDirection (Vector3::normalised (d));
 
-    markHostProjectModified (instanceParameters);
+    const juce::ScopedLock lock (PluginInstanceDatabase::getLock());
+    if (isInstanceAlive())
+        markHostProjectModified (instanceParameters);
 }
 
 void SoundSourceComponent::paintImage (juce::Graphics& g, const juce::AffineTransform& transform)

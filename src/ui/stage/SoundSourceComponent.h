@@ -21,6 +21,8 @@ public:
     ~SoundSourceComponent() override;
 
     void mouseDown (const juce::MouseEvent& e) override;
+    /** Ends a drag's edit only while the instance is still there. */
+    void mouseUp (const juce::MouseEvent& e) override;
 
     int getImageSize() override;
     void paintImage (juce::Graphics& g, const juce::AffineTransform& transform) override;
@@ -55,6 +57,8 @@ public:
     PluginInstance& instance;
 
 private:
+    /** Name, colour, set-up and bypass of a live instance; false once it has gone. */
+    bool readInstance();
     /** The stored set-up as it is now, with this item's position and orientation applied. */
     void writeSetup (Vector3 position, Vector3 orientation);
 

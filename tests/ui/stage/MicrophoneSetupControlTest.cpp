@@ -90,6 +90,14 @@ TEST (MicrophoneSetupControl, ANaNPositionShowsAtTheDefaultAndShowingWritesNothi
     EXPECT_EQ (shown.x, 0.0f);
     EXPECT_TRUE (insideStage (shown, getRoom (0).getStageSize())) << shown.y;
     EXPECT_EQ (writes.writes, 0);
+
+    tmvtest::MouseDriver mouse (item.getPositionControl());
+    const auto from = centreOf (item);
+    mouse.down (handlePoint (item, from));
+    mouse.drag (handlePoint (item, from + juce::Point<int> (30, 30)));
+    mouse.up (handlePoint (item, from + juce::Point<int> (30, 30)));
+    EXPECT_EQ (writes.writes, 1);
+    EXPECT_TRUE (insideStage (storedArray().getPosition(), getRoom (0).getStageSize()));
 }
 
 TEST (MicrophoneSetupControl, CapsulePatternSheet)

@@ -80,6 +80,7 @@ TmvUserInterface::TmvUserInterface (AudioProcessorAdapter& processor) : juce::Au
         global->setGuiResourceReleaser (&releaseGuiResources);
         globalColumn = std::make_unique<TmvGlobalControlsComponent> (*globalParameters);
         globalControls.addAndMakeVisible (*globalColumn);
+        stage = std::make_unique<StageComponent> (*selection, *watcher, *globalParameters);
     }
 
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
@@ -89,7 +90,7 @@ TmvUserInterface::TmvUserInterface (AudioProcessorAdapter& processor) : juce::Au
     addAndMakeVisible (instanceList);
     addAndMakeVisible (globalControls);
     addAndMakeVisible (*instanceControls);
-    addAndMakeVisible (stage);
+    addAndMakeVisible (getStage());
     addAndMakeVisible (*cornerResizer);
 
     setLookAndFeel (&lookAndFeel);
@@ -153,7 +154,7 @@ void TmvUserInterface::resized()
 
     stageArea = juce::Rectangle<int>::leftTopRightBottom (instanceList.getRight(), instanceList.getY(),
                                                          globalControls.getX(), instanceControls->getY());
-    stage.setBounds (stageArea.reduced (5));
+    getStage().setBounds (stageArea.reduced (5));
     cornerResizer->setBounds (w - 10, h - 10, 10, 10);
 
     if (globalParameters != nullptr)

@@ -5,6 +5,7 @@
 #include "ui/base/InstanceListWatcher.h"
 #include "ui/base/SelectionBasedPluginInstanceComponent.h"
 #include "ui/base/TmvLookAndFeel.h"
+#include "ui/stage/StageComponent.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -79,7 +80,9 @@ public:
     /** The column inside the global-controls slot; null without a global processor. */
     TmvGlobalControlsComponent* getGlobalColumn() noexcept { return globalColumn.get(); }
     InstanceControlsContainer& getInstanceControls() noexcept { return *instanceControls; }
-    juce::Component& getStage() noexcept { return stage; }
+    juce::Component& getStage() noexcept { return stage != nullptr ? static_cast<juce::Component&> (*stage) : noStage; }
+    /** The stage view; null only without a global processor. */
+    StageComponent* getStageView() noexcept { return stage.get(); }
     juce::Component& getPreferences() noexcept { return preferences; }
     juce::ResizableCornerComponent& getCornerResizer() noexcept { return *cornerResizer; }
 
@@ -96,7 +99,8 @@ private:
     juce::Component globalControls { "globalControls" };
     std::unique_ptr<TmvGlobalControlsComponent> globalColumn;
     std::unique_ptr<InstanceControlsContainer> instanceControls;
-    juce::Component stage { "stage" };
+    std::unique_ptr<StageComponent> stage;
+    juce::Component noStage { "stage" };
     juce::Rectangle<int> stageArea;
     TmvUserInterfaceBoundsConstrainer constrainer;
     std::unique_ptr<juce::ResizableCornerComponent> cornerResizer;

@@ -1,0 +1,108 @@
+#include "core/PluginInstanceDatabase.h"
+#include "core/PluginInstanceSelection.h"
+#include "core/TmvAudioProcessor.h"
+#include "core/TmvGlobalProcessor.h"
+#include "stage/microphones/MicrophoneArray.h"
+#include "stage/microphones/MicrophoneSetup.h"
+#include "stage/rooms/TmvRoom.h"
+#include "stage/sources/SoundSourceSetup.h"
+#include "state/ParameterDescriptor.h"
+#include "state/ParameterSet.h"
+#include "ui/base/InstanceListWatcher.h"
+#include "ui/stage/StageComponent.h"
+
+#include <benchmark/benchmark.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <vector>
+
+using namespace tmv;
+
+namespace
+{
+/** Three sections in Concert Hall A with the large orchestra plan and a Decca Tree, in a stage
+    view of 770 x 450 (canvas 800 x 640 at 20 pixels per m). */
+struct StageScene
+{
+    StageScene()
+    {
+        for (int i = 0; i < 3; ++i)
+            processors.push_back (createTmvAudioProcessor());
+
+        auto& database = *getPluginInstanceDatabase();
+        auto& global = database.getGlobalProcessor()->getGlobalParameters();
+        global.setValue (fourCharCode ("RoID"), getDefaultRoom().getId());
+        global.setValue (fourCharCode ("Seat"), (int) TmvRoom::seatingOrchestraLarge);
+        for (std::int32_t id = 1; id <= 16; ++id)
+            if (getMicrophoneSetup (id).getName() == "Decca Tree")
+            {
+                MicrophoneArray array;
+                array.fromVar (juce::var());
+                getMicrophoneSetup (id).getCapsules (array);
+                global.setValue (fourCharCode ("MiSe"), array.toVar());
+            }
+
+        const char* names[] = { "Violins", "Violas", "Celli" };
+        const float places[][2] = { { -4.0f, 4.0f }, { 0.0f, 5.0f }, { 4.0f, 4.0f } };
+        for (int i = 0; i < 3; ++i)
+        {
+            auto& set = processors[(size_t) i]->getPluginInstance().getParameterSet();
+            set.setValue (fourCharCode ("PiNa"), juce::String (names[i]));
+            SoundSourceSetup setup;
+            setup.setStereoPair (2.0f, 0.5f);
+            setup.setPosition ({ places[i][0], places[i][1], 1.5f });
+            set.setValue (fourCharCode ("SSSe"), setup.toVar());
+        }
+
+        auto& first = processors.front()->getPluginInstance();
+        selection = std::make_unique<PluginInstanceSelection> (database, first);
+        watcher = std::make_unique<InstanceListWatcher> (database);
+        stage = std::make_unique<StageComponent> (*selection, *watcher, global);
+        stage->setSize (770, 450);
+        stage->getCanvas().timerCallback();
+        for (int i = 0; i < stage->getCanvas().getNumSoundSources(); ++i)
+            stage->getCanvas().getSoundSource (i)->handleParameterChanges();
+    }
+
+    ~StageScene()
+    {
+        stage.reset();
+        watcher.reset();
+        selection.reset();
+        while (! processors.empty())
+            processors.pop_back();
+    }
+
+    std::vector<std::unique_ptr<TmvAudioProcessor>> processors;
+    std::unique_ptr<PluginInstanceSelection> selection;
+    std::unique_ptr<InstanceListWatcher> watcher;
+    std::unique_ptr<StageComponent> stage;
+};
+
+/** One repaint of the canvas's visible area with its items, as the viewport asks for it. */
+void BM_StageCanvasVisibleRepaint (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+    {
+        StageScene scene;
+        auto& canvas = scene.stage->getCanvas();
+        const auto view = scene.stage->getViewport().getViewArea();
+        juce::Image target (juce::Image::ARGB, view.getWidth(), view.getHeight(), true, juce::SoftwareImageType());
+
+        for (auto _ : state)
+        {
+            juce::Graphics g (target);
+            g.setOrigin (-view.getPosition());
+            g.reduceClipRegion (view);
+            canvas.paintEntireComponent (g, true);
+            benchmark::DoNotOptimize (target.getPixelData());
+        }
+        state.counters["zoom"] = canvas.getZoom();
+        state.counters["canvasW"] = canvas.getWidth();
+        state.counters["viewW"] = view.getWidth();
+    }
+}
+BENCHMARK (BM_StageCanvasVisibleRepaint)->Unit (benchmark::kMillisecond);
+} // namespace

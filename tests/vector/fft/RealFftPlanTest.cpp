@@ -1355,7 +1355,8 @@ TEST (RealFftPlan, TransformsRefuseAPlanOfAnotherClass)
                 RealFftSpec* spec = nullptr;
                 ASSERT_EQ (inits[builder] (&spec, order, 2, 0, memory.data(), init.data()), ok) << name;
                 const std::size_t n = std::size_t { 1 } << order;
-                const auto x = seededNoise (n, 5);
+                // n + 2 floats: the symmetric inverse reads bins 0 .. N/2 as pairs.
+                const auto x = seededNoise (n + 2, 5);
                 std::vector<float> out (n + 2, std::numeric_limits<float>::quiet_NaN());
                 const VectorStatus expected = builder == runner.cls ? ok : specMismatch;
                 EXPECT_EQ (runner.forward (x.data(), out.data(), spec, nullptr), expected) << name;

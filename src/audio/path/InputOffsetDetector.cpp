@@ -61,6 +61,10 @@ void InputOffsetDetector::start()
     if (phase == captured || phase == analysing)
         return;
 
+    // Idle, the audio thread leaves the capture alone: it may be allocated here (2 x 2 s).
+    if (phase == idle && (captureBuffer.getNumChannels() != 2 || captureBuffer.getNumSamples() != captureLength))
+        captureBuffer.setSize (2, captureLength, false, true, false);
+
     // A new generation makes the audio thread capture from the start again.
     dropResult.store (false);
     word.store (makeWord (generationOf (w) + 1, capturing), std::memory_order_release);
@@ -101,10 +105,11 @@ void InputOffsetDetector::prepare (const PlaybackConfiguration& newConfiguration
     thread.waitForThreadToExit (-1);
 
     configuration.copyFrom (newConfiguration);
-    const auto length = juce::jmax (0, juce::roundToInt (2.0 * (double) configuration.getSampleRate()));
+    captureLength = juce::jmax (0, juce::roundToInt (2.0 * (double) configuration.getSampleRate()));
 
-    if (captureBuffer.getNumChannels() != 2 || captureBuffer.getNumSamples() != length)
-        captureBuffer.setSize (2, length, false, true, false);
+    // Most instances never detect: the capture's memory waits for a start.
+    if (captureBuffer.getNumSamples() != captureLength)
+        captureBuffer.setSize (0, 0);
 
     // Processing is suspended: the audio thread's own fields may be written here.
     position.store (0, std::memory_order_relaxed);

@@ -27,7 +27,9 @@ class ParameterSet;
     - message thread: start, stop and the 100 ms poll that, once the capture is complete, starts
       the analysing thread. They and the end of the analysis change the word under the lock.
     - prepare (message or initialisation thread, processing suspended) ends a capture and waits
-      for a running analysis before it resizes the capture.
+      for a running analysis before it sets the capture's length (freeing a capture of another
+      length); the capture's memory (2 x 2 s) is allocated by start while idle, so an instance
+      that never detects holds none of it.
     The capture is read only after the audio thread has released it, and written only while no
     analysis runs. Destruction never waits for a capture; a running analysis is asked to drop
     its result and is waited for (it ends on its own within one analysis). */
@@ -48,7 +50,8 @@ public:
     /** Leaves the registry, drops a running analysis's result and waits for its thread. */
     ~InputOffsetDetector() override;
 
-    /** Message thread: idle -> capturing. While capturing (also while waiting for a signal that
+    /** Message thread: idle -> capturing, allocating the capture first when it has not the
+        prepared length (the audio thread touches it only while capturing). While capturing (also while waiting for a signal that
         never comes) the capture begins again from the start; while the capture is complete or
         analysed, nothing changes. */
     void start() override;
@@ -59,8 +62,8 @@ public:
 
     std::int32_t getId() const override;
 
-    /** Copies the configuration; the capture becomes 2 channels x round(2 x sample rate)
-        samples (reallocated only when that differs). Ends a capture in progress and waits for
+    /** Copies the configuration; the capture length becomes round(2 x sample rate) samples (a
+        capture of another length is freed; start allocates it). Ends a capture in progress and waits for
         a running analysis first. Processing suspended; message or initialisation thread. */
     void prepare (const PlaybackConfiguration& newConfiguration);
 
@@ -81,10 +84,11 @@ public:
     bool isCapturing() const noexcept { return getPhase() == capturing; }
     bool isPolling() const noexcept { return isTimerRunning(); }
 
-    /** Samples of one capture channel. */
-    int getCaptureLength() const noexcept { return captureBuffer.getNumSamples(); }
+    /** Samples of one capture channel, as prepared (allocated once a detection starts). */
+    int getCaptureLength() const noexcept { return captureLength; }
     /** Samples captured so far (audio thread's count; for tests and displays). */
     int getPosition() const noexcept { return position.load (std::memory_order_relaxed); }
+    /** The capture: empty until the first start after a prepare. */
     const juce::AudioBuffer<float>& getCapture() const noexcept { return captureBuffer; }
     const PlaybackConfiguration& getConfiguration() const noexcept { return configuration; }
 
@@ -126,6 +130,8 @@ private:
     static_assert (std::atomic<std::uint32_t>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
 
     juce::AudioBuffer<float> captureBuffer;
+    // Samples per channel the capture has once allocated; set by prepare.
+    int captureLength = 0;
     // Audio thread: samples captured, and the generation they belong to.
     std::atomic<int> position { 0 };
     std::uint32_t positionGeneration = 0;

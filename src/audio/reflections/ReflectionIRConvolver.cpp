@@ -25,7 +25,8 @@ void ReflectionIRConvolver::prepare (std::int32_t responseBlockSize, std::int32_
     {
         hostBlockSize = newHostBlockSize;
         transformSize = n;
-        input.setSize (n);
+        // The transform's upper half of input is always zero: only the hop is kept.
+        input.setSize (n / 2);
         output.setSize (n);
 
         if (scratch == nullptr)
@@ -162,7 +163,10 @@ void ReflectionIRConvolver::transformStep() noexcept
     }
 
     table.nextIndex();
-    fft.forward (input.data(), spectrumData);
+    // The hop, zero-padded to the transform, in the time scratch (free until the inverse).
+    vector::vectorCopy (input.data(), timeData, h);
+    vector::vectorZero (timeData + h, h);
+    fft.forward (timeData, spectrumData);
     fft.multiplySpectra (spectrumData, table.getSpectrum(), spectrumData);
     fft.inverse (spectrumData, timeData);
 

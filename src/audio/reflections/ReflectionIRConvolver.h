@@ -81,7 +81,7 @@ private:
     std::int32_t transformSize = 0;
     RealFft transform;
     SpectrumTable table;
-    FloatBuffer input;
+    FloatBuffer input; // the current hop (B samples)
     std::int32_t position = 0;
     std::int32_t half = 0;
     std::int32_t hostBlockSize = 0;

@@ -278,6 +278,32 @@ TEST (InputOffsetDetector, PreparingDuringACaptureEndsItAndResizes)
     EXPECT_NEAR (rig.parameters.getDouble (delayOffsetId), 1.0, 1.0e-5);
 }
 
+TEST (InputOffsetDetector, CaptureMemoryComesWithTheFirstStartAndGoesWithANewLength)
+{
+    DetectorRig rig (48000);
+    EXPECT_EQ (rig.detector->getCaptureLength(), 96000);
+    EXPECT_EQ (rig.detector->getCapture().getNumSamples(), 0) << "prepared, never started";
+
+    rig.detector->start();
+    EXPECT_EQ (rig.detector->getCapture().getNumChannels(), 2);
+    EXPECT_EQ (rig.detector->getCapture().getNumSamples(), 96000);
+    const auto* memory = rig.detector->getCapture().getReadPointer (0);
+
+    // Restarting and re-preparing at the same length keep the memory.
+    rig.detector->stop();
+    rig.detector->prepare (PlaybackConfiguration (48000, 2, 2, 512));
+    rig.detector->start();
+    EXPECT_EQ (rig.detector->getCapture().getReadPointer (0), memory);
+
+    // Another length frees it until the next start.
+    rig.detector->prepare (PlaybackConfiguration (44100, 2, 2, 512));
+    EXPECT_EQ (rig.detector->getCapture().getNumSamples(), 0);
+    rig.detector->start();
+    rig.captureUntilComplete (Source (0, 1.0f), 10000);
+    EXPECT_EQ (rig.detector->getPhase(), InputOffsetDetector::captured);
+    EXPECT_EQ (rig.detector->getCapture().getNumSamples(), 88200);
+}
+
 TEST (InputOffsetDetector, PreparingDuringAnAnalysisWaitsForIt)
 {
     DetectorRig rig (96000);

@@ -218,6 +218,8 @@ TMV_REAL_FFT_KERNEL_PAIR (realFftSmallForward2)
 TMV_REAL_FFT_KERNEL_PAIR (realFftSmallInverse2)
 TMV_REAL_FFT_SCALED_KERNEL (realFftSmallForwardScaled2)
 TMV_REAL_FFT_SCALED_KERNEL (realFftSmallInverseScaled2)
+/** data[i] x= factor for i < count (at least 1), as class 1's kernel; the class's FFT scale. */
+void vectorScaleInPlaceKernel (float factor, float* data, std::int32_t count) noexcept;
 } // namespace tmv::vector::class3
 
 namespace tmv::vector::class4

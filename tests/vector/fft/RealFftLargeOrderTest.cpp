@@ -192,8 +192,12 @@ INSTANTIATE_TEST_SUITE_P (RealFftBlockedOrders, RealFftLargeOrders, ::testing::V
 /** In place or out of place, 8-byte or 64-byte aligned, caller work or none: the same bits. */
 TEST (RealFftLargeOrdersPlacement, EveryPlacementGivesTheSameBits)
 {
+    // Classes 2 and 3 on both sides of the order from which an out-of-place reversal copies first
+    // (complex orders 22 and 19: real orders 23 and 20; class 4's, 24, is the same code) and class 3
+    // below its two-level order (real 17: block copy, then the in-place permutation).
     const std::pair<int, int> rows[] = { { 0, 12 }, { 0, 14 }, { 0, 22 }, { 1, 18 }, { 1, 19 }, { 1, 21 }, { 2, 19 },
-                                         { 2, 22 }, { 3, 17 }, { 3, 19 }, { 4, 20 }, { 4, 23 } };
+                                         { 2, 22 }, { 2, 23 }, { 3, 17 }, { 3, 18 }, { 3, 19 }, { 3, 20 }, { 4, 20 },
+                                         { 4, 23 } };
     for (auto [cls, order] : rows)
     {
         if (realFftClassOf (cls) == nullptr || order > fftOrderCap())

@@ -225,7 +225,7 @@ void initOrders (benchmark::internal::Benchmark* b)
 
 void orders (benchmark::internal::Benchmark* b)
 {
-    for (int order : { 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 22, 24 })
+    for (int order = 0; order <= 24; ++order)
         b->Arg (order);
 }
 } // namespace

@@ -9,6 +9,11 @@ namespace
 /** Bytes of one piece of the out-of-place copy: keeps each count within 32 bits. */
 constexpr std::int64_t largeCopyPieceBytes = 0x800000;
 
+/** Classes 2-4: the complex order from which an out-of-place two-level reversal copies src to dst
+    first (in pieces of that many values) and permutes in place; below it each group of dst is
+    permuted straight from src. 0: always copy first. */
+constexpr int copyFirstComplexOrder = fftClass == 2 ? 22 : (fftClass == 3 ? 19 : (fftClass == 4 ? 23 : 0));
+
 template <bool inverse>
 void runRowPasses (float* row, std::int64_t points, const float* twiddles, float* work) noexcept
 {
@@ -113,6 +118,24 @@ void twoLevelBitReverse (float* data, std::int64_t points, const std::int32_t* t
     }
 }
 
+/** Out-of-place bit reversal through the two-level table: every group of dst is its partner
+    group of src, gathered, permuted and scattered; src is only read. */
+void twoLevelBitReverseCopy (const float* src, float* dst, std::int64_t points, const std::int32_t* table, float* work) noexcept
+{
+    const int groupBits = fft::realFftClassLimits[fftClass].bitReverseGroupBits;
+    const int side = 1 << groupBits;
+    const int blockPoints = side * side;
+    const std::int64_t middles = points / blockPoints;
+    const std::int64_t stride = points / side;
+    const std::int32_t* swapTable = table + middles;
+    for (std::int64_t b = 0; b < middles; ++b)
+    {
+        complexFftGatherColumns (src + 2 * static_cast<std::int64_t> (table[b]), work, stride, side, side);
+        complexFftBitReverseBlock (work, blockPoints, swapTable);
+        complexFftScatterColumns (dst + 2 * static_cast<std::int64_t> (side) * b, work, stride, side, side, 0);
+    }
+}
+
 template <bool inverse>
 void largeDriver (const RealFftSpec* spec, const float* src, float* dst, int complexOrder, float* work) noexcept
 {
@@ -126,7 +149,7 @@ void largeDriver (const RealFftSpec* spec, const float* src, float* dst, int com
         {
             complexFftBitReverseInPlace (dst, count, spec->bitReverseTable);
         }
-        else if (complexOrder == firstBlockedComplexOrder)
+        else if (complexOrder == firstBlockedComplexOrder && fftClass != 3)
         {
             complexFftBitReverseCopy (src, dst, count, spec->bitReverseTable);
         }
@@ -139,18 +162,26 @@ void largeDriver (const RealFftSpec* spec, const float* src, float* dst, int com
     }
     else
     {
-        if (src != dst)
+        if (src != dst && complexOrder < copyFirstComplexOrder)
         {
-            // The last piece is shorter when the array is not a whole number of pieces (class 3 from 2 MiB).
-            const std::int64_t pieceFloats = largeCopyPieceBytes / 4;
-            for (std::int64_t k = 0; k * pieceFloats < 2 * points; ++k)
-            {
-                const std::int64_t left = 8 * points - k * largeCopyPieceBytes;
-                const std::int64_t bytes = left < largeCopyPieceBytes ? left : largeCopyPieceBytes;
-                fftBlockCopy (src + k * pieceFloats, dst + k * pieceFloats, static_cast<std::int32_t> (bytes));
-            }
+            twoLevelBitReverseCopy (src, dst, points, spec->bitReverseTable, work);
         }
-        twoLevelBitReverse (dst, points, spec->bitReverseTable, work);
+        else
+        {
+            if (src != dst)
+            {
+                // The last piece is shorter when the array is not a whole number of pieces (class 3 from 2 MiB).
+                const std::int64_t pieceBytes = copyFirstComplexOrder > 0 ? std::int64_t { 8 } << copyFirstComplexOrder : largeCopyPieceBytes;
+                const std::int64_t pieceFloats = pieceBytes / 4;
+                for (std::int64_t k = 0; k * pieceFloats < 2 * points; ++k)
+                {
+                    const std::int64_t left = 8 * points - k * pieceBytes;
+                    const std::int64_t bytes = left < pieceBytes ? left : pieceBytes;
+                    fftBlockCopy (src + k * pieceFloats, dst + k * pieceFloats, static_cast<std::int32_t> (bytes));
+                }
+            }
+            twoLevelBitReverse (dst, points, spec->bitReverseTable, work);
+        }
     }
     largeLevel<inverse> (spec, dst, complexOrder, 0, work);
 }

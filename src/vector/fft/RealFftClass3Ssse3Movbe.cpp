@@ -32,6 +32,7 @@ constexpr int fftClass = 3;
 #include "RealFftTablesSse3.inl"
 #include "RealFftInitSequence.inl"
 #include "RealFftSmallQuad.inl"
+#include "RealFftSmallMovbe.inl"
 #include "ComplexFftQuad.inl"
 #include "RealFftSplitQuad.inl"
 #include "ComplexFftLargeWide.inl"

@@ -207,6 +207,19 @@ TMV_COMPLEX_FFT_QUAD_ROUTINES
 TMV_REAL_FFT_REAL_KERNELS_3_TO_5
 TMV_REAL_FFT_COMPLEX_KERNELS_2_TO_5
 TMV_FFT_COLUMN_ROUTINES
+// Class 3's own kernels of the slots that the other classes fill with class-0 kernels.
+TMV_REAL_FFT_KERNEL_PAIR (realFftSmall0)
+TMV_REAL_FFT_KERNEL_PAIR (realFftSmall1)
+TMV_REAL_FFT_KERNEL_PAIR (complexFftSmall1)
+TMV_REAL_FFT_SCALED_KERNEL (realFftSmallScaled0)
+TMV_REAL_FFT_SCALED_KERNEL (realFftSmallScaled1)
+TMV_REAL_FFT_SCALED_KERNEL (complexFftSmallScaled1)
+TMV_REAL_FFT_KERNEL_PAIR (realFftSmallForward2)
+TMV_REAL_FFT_KERNEL_PAIR (realFftSmallInverse2)
+TMV_REAL_FFT_SCALED_KERNEL (realFftSmallForwardScaled2)
+TMV_REAL_FFT_SCALED_KERNEL (realFftSmallInverseScaled2)
+/** data[i] x= factor for i < count (at least 1), as class 1's kernel; the class's FFT scale. */
+void vectorScaleInPlaceKernel (float factor, float* data, std::int32_t count) noexcept;
 } // namespace tmv::vector::class3
 
 namespace tmv::vector::class4

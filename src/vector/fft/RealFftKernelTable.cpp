@@ -1,9 +1,10 @@
 #include "vector/fft/RealFftClassRoutines.h"
 
 // Rows of classes 2 to 4 hold their own real kernels of orders 3 to 5 and complex kernels of
-// orders 2 to 5, and the rows of classes 5 and 6 their own 64-point complex kernels; the other
-// slots hold the class-0 real kernels and the class-1 complex kernels, which compute the same
-// transforms of each slot.
+// orders 2 to 5, and the rows of classes 5 and 6 their own 64-point complex kernels; class 3 also
+// has its own kernels of real orders 0 to 2 and complex order 1, with the class-0 kernels' bits.
+// The other slots hold the class-0 real kernels and the class-1 complex kernels, which compute the
+// same transforms of each slot.
 
 namespace tmv::vector::fft
 {
@@ -42,13 +43,13 @@ const FftKernelEntry smallOrderKernelTable[516] = {
     entry (class0::complexFftSmallScaled0), entry (class0::complexFftSmallScaled1), entry (class2::complexFftSmallInverseScaled2),
     entry (class2::complexFftSmallInverseScaled3), entry (class2::complexFftSmallInverseScaled4), entry (class2::complexFftSmallInverseScaled5),
     // inverse from symmetric, class 3
-    entry (class0::realFftSmall0), entry (class0::realFftSmall1), entry (class0::realFftSmallInverse2),
+    entry (class3::realFftSmall0), entry (class3::realFftSmall1), entry (class3::realFftSmallInverse2),
     entry (class3::realFftSmallInverse3), entry (class3::realFftSmallInverse4), entry (class3::realFftSmallInverse5),
-    entry (class0::realFftSmallScaled0), entry (class0::realFftSmallScaled1), entry (class0::realFftSmallInverseScaled2),
+    entry (class3::realFftSmallScaled0), entry (class3::realFftSmallScaled1), entry (class3::realFftSmallInverseScaled2),
     entry (class3::realFftSmallInverseScaled3), entry (class3::realFftSmallInverseScaled4), entry (class3::realFftSmallInverseScaled5),
-    entry (class0::complexFftSmall0), entry (class0::complexFftSmall1), entry (class3::complexFftSmallInverse2),
+    entry (class0::complexFftSmall0), entry (class3::complexFftSmall1), entry (class3::complexFftSmallInverse2),
     entry (class3::complexFftSmallInverse3), entry (class3::complexFftSmallInverse4), entry (class3::complexFftSmallInverse5),
-    entry (class0::complexFftSmallScaled0), entry (class0::complexFftSmallScaled1), entry (class3::complexFftSmallInverseScaled2),
+    entry (class0::complexFftSmallScaled0), entry (class3::complexFftSmallScaled1), entry (class3::complexFftSmallInverseScaled2),
     entry (class3::complexFftSmallInverseScaled3), entry (class3::complexFftSmallInverseScaled4), entry (class3::complexFftSmallInverseScaled5),
     // inverse from symmetric, class 4
     entry (class0::realFftSmall0), entry (class0::realFftSmall1), entry (class0::realFftSmallInverse2),
@@ -107,13 +108,13 @@ const FftKernelEntry smallOrderKernelTable[516] = {
     entry (class0::complexFftSmallScaled0), entry (class0::complexFftSmallScaled1), entry (class2::complexFftSmallForwardScaled2),
     entry (class2::complexFftSmallForwardScaled3), entry (class2::complexFftSmallForwardScaled4), entry (class2::complexFftSmallForwardScaled5),
     // forward, class 3
-    entry (class0::realFftSmall0), entry (class0::realFftSmall1), entry (class0::realFftSmallForward2),
+    entry (class3::realFftSmall0), entry (class3::realFftSmall1), entry (class3::realFftSmallForward2),
     entry (class3::realFftSmallForward3), entry (class3::realFftSmallForward4), entry (class3::realFftSmallForward5),
-    entry (class0::realFftSmallScaled0), entry (class0::realFftSmallScaled1), entry (class0::realFftSmallForwardScaled2),
+    entry (class3::realFftSmallScaled0), entry (class3::realFftSmallScaled1), entry (class3::realFftSmallForwardScaled2),
     entry (class3::realFftSmallForwardScaled3), entry (class3::realFftSmallForwardScaled4), entry (class3::realFftSmallForwardScaled5),
-    entry (class0::complexFftSmall0), entry (class0::complexFftSmall1), entry (class3::complexFftSmallForward2),
+    entry (class0::complexFftSmall0), entry (class3::complexFftSmall1), entry (class3::complexFftSmallForward2),
     entry (class3::complexFftSmallForward3), entry (class3::complexFftSmallForward4), entry (class3::complexFftSmallForward5),
-    entry (class0::complexFftSmallScaled0), entry (class0::complexFftSmallScaled1), entry (class3::complexFftSmallForwardScaled2),
+    entry (class0::complexFftSmallScaled0), entry (class3::complexFftSmallScaled1), entry (class3::complexFftSmallForwardScaled2),
     entry (class3::complexFftSmallForwardScaled3), entry (class3::complexFftSmallForwardScaled4), entry (class3::complexFftSmallForwardScaled5),
     // forward, class 4
     entry (class0::realFftSmall0), entry (class0::realFftSmall1), entry (class0::realFftSmallForward2),
@@ -172,13 +173,13 @@ const FftKernelEntry smallOrderKernelTable[516] = {
     entry (class0::complexFftSmallScaled0), entry (class0::complexFftSmallScaled1), entry (class2::complexFftSmallInverseScaled2),
     entry (class2::complexFftSmallInverseScaled3), entry (class2::complexFftSmallInverseScaled4), entry (class2::complexFftSmallInverseScaled5),
     // inverse, class 3
-    entry (class0::realFftSmall0), entry (class0::realFftSmall1), entry (class0::realFftSmallInverse2),
+    entry (class3::realFftSmall0), entry (class3::realFftSmall1), entry (class3::realFftSmallInverse2),
     entry (class3::realFftSmallInverse3), entry (class3::realFftSmallInverse4), entry (class3::realFftSmallInverse5),
-    entry (class0::realFftSmallScaled0), entry (class0::realFftSmallScaled1), entry (class0::realFftSmallInverseScaled2),
+    entry (class3::realFftSmallScaled0), entry (class3::realFftSmallScaled1), entry (class3::realFftSmallInverseScaled2),
     entry (class3::realFftSmallInverseScaled3), entry (class3::realFftSmallInverseScaled4), entry (class3::realFftSmallInverseScaled5),
-    entry (class0::complexFftSmall0), entry (class0::complexFftSmall1), entry (class3::complexFftSmallInverse2),
+    entry (class0::complexFftSmall0), entry (class3::complexFftSmall1), entry (class3::complexFftSmallInverse2),
     entry (class3::complexFftSmallInverse3), entry (class3::complexFftSmallInverse4), entry (class3::complexFftSmallInverse5),
-    entry (class0::complexFftSmallScaled0), entry (class0::complexFftSmallScaled1), entry (class3::complexFftSmallInverseScaled2),
+    entry (class0::complexFftSmallScaled0), entry (class3::complexFftSmallScaled1), entry (class3::complexFftSmallInverseScaled2),
     entry (class3::complexFftSmallInverseScaled3), entry (class3::complexFftSmallInverseScaled4), entry (class3::complexFftSmallInverseScaled5),
     // inverse, class 4
     entry (class0::realFftSmall0), entry (class0::realFftSmall1), entry (class0::realFftSmallInverse2),
@@ -267,22 +268,22 @@ const FftKernelEntry crossCorrelationKernelTable[344] = {
     entry (class0::complexFftSmallScaled0), entry (class0::complexFftSmallScaled1), entry (class2::complexFftSmallInverseScaled2),
     entry (class2::complexFftSmallInverseScaled3), entry (class2::complexFftSmallInverseScaled4), entry (class2::complexFftSmallInverseScaled5),
     // class 3 forward
-    entry (class0::realFftSmall0), entry (class0::realFftSmall1), entry (class0::realFftSmallForward2),
+    entry (class3::realFftSmall0), entry (class3::realFftSmall1), entry (class3::realFftSmallForward2),
     entry (class3::realFftSmallForward3), entry (class3::realFftSmallForward4), entry (class3::realFftSmallForward5),
-    entry (class0::realFftSmallScaled0), entry (class0::realFftSmallScaled1), entry (class0::realFftSmallForwardScaled2),
+    entry (class3::realFftSmallScaled0), entry (class3::realFftSmallScaled1), entry (class3::realFftSmallForwardScaled2),
     entry (class3::realFftSmallForwardScaled3), entry (class3::realFftSmallForwardScaled4), entry (class3::realFftSmallForwardScaled5),
-    entry (class0::complexFftSmall0), entry (class0::complexFftSmall1), entry (class3::complexFftSmallForward2),
+    entry (class0::complexFftSmall0), entry (class3::complexFftSmall1), entry (class3::complexFftSmallForward2),
     entry (class3::complexFftSmallForward3), entry (class3::complexFftSmallForward4), entry (class3::complexFftSmallForward5),
-    entry (class0::complexFftSmallScaled0), entry (class0::complexFftSmallScaled1), entry (class3::complexFftSmallForwardScaled2),
+    entry (class0::complexFftSmallScaled0), entry (class3::complexFftSmallScaled1), entry (class3::complexFftSmallForwardScaled2),
     entry (class3::complexFftSmallForwardScaled3), entry (class3::complexFftSmallForwardScaled4), entry (class3::complexFftSmallForwardScaled5),
     // class 3 inverse
-    entry (class0::realFftSmall0), entry (class0::realFftSmall1), entry (class0::realFftSmallInverse2),
+    entry (class3::realFftSmall0), entry (class3::realFftSmall1), entry (class3::realFftSmallInverse2),
     entry (class3::realFftSmallInverse3), entry (class3::realFftSmallInverse4), entry (class3::realFftSmallInverse5),
-    entry (class0::realFftSmallScaled0), entry (class0::realFftSmallScaled1), entry (class0::realFftSmallInverseScaled2),
+    entry (class3::realFftSmallScaled0), entry (class3::realFftSmallScaled1), entry (class3::realFftSmallInverseScaled2),
     entry (class3::realFftSmallInverseScaled3), entry (class3::realFftSmallInverseScaled4), entry (class3::realFftSmallInverseScaled5),
-    entry (class0::complexFftSmall0), entry (class0::complexFftSmall1), entry (class3::complexFftSmallInverse2),
+    entry (class0::complexFftSmall0), entry (class3::complexFftSmall1), entry (class3::complexFftSmallInverse2),
     entry (class3::complexFftSmallInverse3), entry (class3::complexFftSmallInverse4), entry (class3::complexFftSmallInverse5),
-    entry (class0::complexFftSmallScaled0), entry (class0::complexFftSmallScaled1), entry (class3::complexFftSmallInverseScaled2),
+    entry (class0::complexFftSmallScaled0), entry (class3::complexFftSmallScaled1), entry (class3::complexFftSmallInverseScaled2),
     entry (class3::complexFftSmallInverseScaled3), entry (class3::complexFftSmallInverseScaled4), entry (class3::complexFftSmallInverseScaled5),
     // class 4 forward
     entry (class0::realFftSmall0), entry (class0::realFftSmall1), entry (class0::realFftSmallForward2),

@@ -156,7 +156,10 @@ VectorStatus realFftScale (float factor, float* data, std::int32_t count) noexce
         return ok;
     if (factor == 0.0f)
         return vectorZero (data, count);
-    // Classes 2-4 share the class-1 multiply kernel: the same products in the same steps.
-    class1::vectorScaleInPlaceKernel (factor, data, count);
+    // Classes 2 and 4 share the class-1 multiply kernel; class 3 has its own with the same steps.
+    if constexpr (fftClass == 3)
+        class3::vectorScaleInPlaceKernel (factor, data, count);
+    else
+        class1::vectorScaleInPlaceKernel (factor, data, count);
     return ok;
 }

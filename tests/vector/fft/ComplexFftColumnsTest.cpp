@@ -296,4 +296,135 @@ TEST (ComplexFftColumns, BlockCopyStatusesAndBytes)
             }
     }
 }
+
+void setSplitPoint (float* data, int lanes, std::int64_t p, Complex v)
+{
+    const std::int64_t base = (p / lanes) * 2 * lanes + p % lanes;
+    data[base] = static_cast<float> (v.real());
+    data[base + lanes] = static_cast<float> (v.imag());
+}
+
+/** A twiddle run of `records` values, every one exactly 1 (real 1, imaginary +0). */
+std::vector<float> unitTwiddles (std::size_t records, int lanes)
+{
+    std::vector<float> run (2 * records, 0.0f);
+    for (std::size_t r = 0; r < records / static_cast<std::size_t> (lanes); ++r)
+        for (int i = 0; i < lanes; ++i)
+            run[2 * static_cast<std::size_t> (lanes) * r + static_cast<std::size_t> (i)] = 1.0f;
+    return run;
+}
+
+// With every twiddle 1 a radix-8 pass is the 8-point DFT of each column's rows taken in
+// bit-reversed order; groups are transformed on their own with the same run.
+TEST (ComplexFftColumns, UnitTwiddleRadix8IsTheDftOfBitReversedRowsPerGroup)
+{
+    const std::int64_t span = 16, groups = 3, points = 8 * span * groups;
+    for (const auto& c : columnClasses)
+    {
+        if (! supported (c))
+            continue;
+        const auto twiddles = unitTwiddles (static_cast<std::size_t> (7 * span), c.lanes);
+        for (int inverse = 0; inverse < 2; ++inverse)
+        {
+            const auto where = "class " + std::to_string (c.cls) + (inverse != 0 ? " inverse" : " forward");
+            const ColumnPass pass = inverse != 0 ? c.inverse8 : c.forward8;
+            const auto data = seededNoise (static_cast<std::size_t> (2 * points), 77u);
+            GuardedBuffer buffer (4 * data.size(), 0);
+            std::copy (data.begin(), data.end(), buffer.floats());
+            pass (buffer.floats(), buffer.floats(), span, groups, twiddles.data());
+            const double sign = inverse != 0 ? 1.0 : -1.0;
+            double worst = 0.0;
+            for (std::int64_t q = 0; q < groups; ++q)
+                for (std::int64_t p = 0; p < span; ++p)
+                    for (int j = 0; j < 8; ++j)
+                    {
+                        Complex want = 0.0;
+                        for (int k = 0; k < 8; ++k)
+                            want += splitPoint (data.data(), c.lanes, (q * 8 + reverseBits (k, 3)) * span + p)
+                                    * std::polar (1.0, sign * 2.0 * M_PI * j * k / 8.0);
+                        worst = std::max (worst, std::abs (splitPoint (buffer.floats(), c.lanes, (q * 8 + j) * span + p) - want));
+                    }
+            EXPECT_LE (worst, 2e-5) << where;
+            EXPECT_TRUE (buffer.intact()) << where;
+
+            // Changing the middle group changes nothing in the others, bit for bit.
+            std::vector<float> first (buffer.floats(), buffer.floats() + data.size());
+            std::copy (data.begin(), data.end(), buffer.floats());
+            for (std::int64_t v = 8 * span; v < 16 * span; ++v)
+                setSplitPoint (buffer.floats(), c.lanes, v, Complex (3.5, -1.25));
+            pass (buffer.floats(), buffer.floats(), span, groups, twiddles.data());
+            for (std::int64_t v = 0; v < points; ++v)
+            {
+                if (v >= 8 * span && v < 16 * span)
+                    continue;
+                const std::int64_t f = (v / c.lanes) * 2 * c.lanes + v % c.lanes;
+                ASSERT_EQ (bitsOf (buffer.floats()[f]), bitsOf (first[static_cast<std::size_t> (f)])) << where << " value " << v;
+                ASSERT_EQ (bitsOf (buffer.floats()[f + c.lanes]), bitsOf (first[static_cast<std::size_t> (f + c.lanes)])) << where << " value " << v;
+            }
+        }
+    }
+}
+
+// The final radix-4 form with every stored twiddle 1: plain 4-point butterflies on the first
+// half of the sub-columns, the second half turned by sqrt(1/2)(1 - i) (power 1) and -i (power 2),
+// conjugated in the inverse. An impulse on row 2 shows the constant's own bits.
+TEST (ComplexFftColumns, FinalRadix4FormDerivesTheUpperHalfTwiddles)
+{
+    const std::int64_t span = 16, points = 4 * span;
+    const float root = 0.70710677f;
+    std::uint32_t rootBits;
+    std::memcpy (&rootBits, &root, 4);
+    ASSERT_EQ (rootBits, 0x3F3504F3u);
+    for (const auto& c : columnClasses)
+    {
+        if (! supported (c))
+            continue;
+        const auto twiddles = unitTwiddles (static_cast<std::size_t> (span), c.lanes);
+        for (int inverse = 0; inverse < 2; ++inverse)
+        {
+            const auto where = "class " + std::to_string (c.cls) + (inverse != 0 ? " inverse" : " forward");
+            const ColumnPass pass = inverse != 0 ? c.inverse4 : c.forward4;
+            const double sign = inverse != 0 ? 1.0 : -1.0;
+            const auto data = seededNoise (static_cast<std::size_t> (2 * points), 91u);
+            GuardedBuffer buffer (4 * data.size(), 0);
+            std::copy (data.begin(), data.end(), buffer.floats());
+            pass (buffer.floats(), buffer.floats(), span, 1, twiddles.data());
+            double worst = 0.0;
+            for (std::int64_t p = 0; p < span; ++p)
+            {
+                const bool upper = p >= span / 2;
+                const Complex s1 = upper ? std::polar (1.0, -M_PI / 4.0) : Complex (1.0);
+                const Complex s2 = upper ? Complex (0.0, -1.0) : Complex (1.0);
+                const Complex w[4] = { 1.0, s2, s1, s1 * s2 }; // rows 0..3 in their stored order
+                for (int j = 0; j < 4; ++j)
+                {
+                    Complex want = 0.0;
+                    for (int i = 0; i < 4; ++i)
+                    {
+                        const Complex t = inverse != 0 ? std::conj (w[i]) : w[i];
+                        want += splitPoint (data.data(), c.lanes, i * span + p) * t
+                                * std::polar (1.0, sign * 2.0 * M_PI * reverseBits (i, 2) * j / 4.0);
+                    }
+                    worst = std::max (worst, std::abs (splitPoint (buffer.floats(), c.lanes, j * span + p) - want));
+                }
+            }
+            EXPECT_LE (worst, 1e-5) << where;
+
+            // Row 2 impulse at an upper sub-column: row 0 receives exactly sqrt(1/2)(1 -+ i).
+            std::fill (buffer.floats(), buffer.floats() + data.size(), 0.0f);
+            const std::int64_t p = span / 2 + 3;
+            setSplitPoint (buffer.floats(), c.lanes, 2 * span + p, Complex (1.0, 0.0));
+            pass (buffer.floats(), buffer.floats(), span, 1, twiddles.data());
+            const Complex y0 = splitPoint (buffer.floats(), c.lanes, p);
+            EXPECT_EQ (bitsOf (static_cast<float> (y0.real())), rootBits) << where;
+            EXPECT_EQ (bitsOf (static_cast<float> (y0.imag())), (inverse != 0 ? 0u : 0x80000000u) | rootBits) << where;
+            // The lower half keeps twiddle 1: the same impulse there gives exactly 1.
+            std::fill (buffer.floats(), buffer.floats() + data.size(), 0.0f);
+            setSplitPoint (buffer.floats(), c.lanes, 2 * span + 3, Complex (1.0, 0.0));
+            pass (buffer.floats(), buffer.floats(), span, 1, twiddles.data());
+            EXPECT_EQ (splitPoint (buffer.floats(), c.lanes, 3), Complex (1.0, 0.0)) << where;
+            EXPECT_TRUE (buffer.intact()) << where;
+        }
+    }
+}
 } // namespace

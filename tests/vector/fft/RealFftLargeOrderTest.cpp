@@ -192,8 +192,12 @@ INSTANTIATE_TEST_SUITE_P (RealFftBlockedOrders, RealFftLargeOrders, ::testing::V
 /** In place or out of place, 8-byte or 64-byte aligned, caller work or none: the same bits. */
 TEST (RealFftLargeOrdersPlacement, EveryPlacementGivesTheSameBits)
 {
+    // Classes 2 and 3 on both sides of the order from which an out-of-place reversal copies first
+    // (complex orders 22 and 19: real orders 23 and 20; class 4's, 24, is the same code) and class 3
+    // below its two-level order (real 17: block copy, then the in-place permutation).
     const std::pair<int, int> rows[] = { { 0, 12 }, { 0, 14 }, { 0, 22 }, { 1, 18 }, { 1, 19 }, { 1, 21 }, { 2, 19 },
-                                         { 2, 22 }, { 3, 17 }, { 3, 19 }, { 4, 20 }, { 4, 23 } };
+                                         { 2, 22 }, { 2, 23 }, { 3, 17 }, { 3, 18 }, { 3, 19 }, { 3, 20 }, { 4, 20 },
+                                         { 4, 23 } };
     for (auto [cls, order] : rows)
     {
         if (realFftClassOf (cls) == nullptr || order > fftOrderCap())
@@ -351,7 +355,10 @@ TEST_P (RealFftLargeOrdersOptIn, ImpulseToneAndRoundTripOptIn)
     if (! largeOrdersEnabled())
         GTEST_SKIP() << "set TMV_FFT_LARGE_ORDERS=1 to run orders 25-29";
     const auto& row = GetParam();
-    const auto& c = realFftClassesWithKernels()[static_cast<std::size_t> (row.cls)];
+    const RealFftClass* found = realFftClassOf (row.cls);
+    if (found == nullptr)
+        GTEST_SKIP() << "class " << row.cls << " not supported here";
+    const auto& c = *found;
     const auto where = std::string (c.name) + " order " + std::to_string (row.order);
     BuiltPlan plan (c, row.order, 2);
     ASSERT_EQ (plan.status, ok) << where;
@@ -405,6 +412,81 @@ std::string optInName (const ::testing::TestParamInfo<OptInCase>& info)
 INSTANTIATE_TEST_SUITE_P (RealFftLargestOrders, RealFftLargeOrdersOptIn,
                           ::testing::Values (OptInCase { 0, 25 }, OptInCase { 1, 25 }, OptInCase { 0, 26 }, OptInCase { 1, 26 },
                                              OptInCase { 0, 27 }, OptInCase { 1, 27 }, OptInCase { 0, 28 }, OptInCase { 1, 28 },
-                                             OptInCase { 1, 29 }),
+                                             OptInCase { 1, 29 }, OptInCase { 2, 25 }, OptInCase { 3, 25 }, OptInCase { 4, 25 },
+                                             OptInCase { 2, 26 }, OptInCase { 3, 26 }, OptInCase { 4, 26 }, OptInCase { 2, 27 },
+                                             OptInCase { 3, 27 }, OptInCase { 4, 27 }, OptInCase { 2, 28 }, OptInCase { 3, 28 },
+                                             OptInCase { 4, 28 }, OptInCase { 2, 29 }, OptInCase { 3, 29 }, OptInCase { 4, 29 }),
                           optInName);
+
+/** 2^order floats in a block of its own from posix_memalign (2^31 bytes at order 29). */
+class AlignedFloats
+{
+public:
+    explicit AlignedFloats (std::size_t count)
+    {
+        void* block = nullptr;
+        if (posix_memalign (&block, 64, 4 * count) == 0)
+            data = static_cast<float*> (block);
+    }
+    ~AlignedFloats() { std::free (data); }
+    AlignedFloats (const AlignedFloats&) = delete;
+    AlignedFloats& operator= (const AlignedFloats&) = delete;
+    float* data = nullptr;
+};
+
+/** Classes 2-4 at orders 25-29, one plan and one result at a time beside the class-2 result:
+    FFTW double up to order 26, Parseval's sum at every order, and the bits that the order ranges
+    make equal (the three classes at 27, where all use the same split; classes 2 and 4 elsewhere). */
+TEST (RealFftQuadLargestOrders, AgainstFftwParsevalAndEachOtherOptIn)
+{
+    if (! largeOrdersEnabled())
+        GTEST_SKIP() << "set TMV_FFT_LARGE_ORDERS=1 to run orders 25-29";
+    for (int order = 25; order <= 29; ++order)
+    {
+        const std::size_t n = std::size_t { 1 } << order;
+        const auto input = seededNoise (n, 5150u + static_cast<std::uint32_t> (order));
+        double energy = 0.0;
+        for (float v : input)
+            energy += static_cast<double> (v) * v;
+        std::vector<double> expected;
+        if (order <= 26)
+            expected = fftwForward (input);
+
+        AlignedFloats first (n);
+        ASSERT_NE (first.data, nullptr) << "order " << order;
+        int firstClass = -1;
+        for (int cls = 2; cls <= 4; ++cls)
+        {
+            const RealFftClass* c = realFftClassOf (cls);
+            if (c == nullptr)
+                continue;
+            const auto where = std::string (c->name) + " order " + std::to_string (order);
+            AlignedFloats out (n);
+            ASSERT_NE (out.data, nullptr) << where;
+            {
+                BuiltPlan plan (*c, order, 8);
+                ASSERT_EQ (plan.status, ok) << where;
+                ASSERT_EQ (c->forward (input.data(), out.data, plan.spec, nullptr), ok) << where;
+            }
+            double spectrumEnergy = static_cast<double> (out.data[0]) * out.data[0] + static_cast<double> (out.data[1]) * out.data[1];
+            for (std::size_t i = 2; i < n; ++i)
+                spectrumEnergy += 2.0 * static_cast<double> (out.data[i]) * out.data[i];
+            EXPECT_NEAR (spectrumEnergy / (static_cast<double> (n) * energy), 1.0, 1e-5) << where << ": Parseval";
+            if (! expected.empty())
+            {
+                EXPECT_LE (relativeRmsError (out.data, expected, n), 1e-5) << where << ": against FFTW";
+            }
+
+            if (firstClass < 0)
+            {
+                std::memcpy (first.data, out.data, 4 * n);
+                firstClass = cls;
+            }
+            else if (firstClass == 2 && (cls == 4 || order == 27))
+            {
+                EXPECT_EQ (std::memcmp (first.data, out.data, 4 * n), 0) << where << ": bits differ from class 2";
+            }
+        }
+    }
+}
 } // namespace

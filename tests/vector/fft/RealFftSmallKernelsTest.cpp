@@ -423,4 +423,76 @@ TEST (RealFftSmallKernels, Classes2To4ExactValues)
         }
     }
 }
+
+// Class 3's own kernels of real orders 0 to 2 and complex order 1 give the bits of the class-0
+// kernels that the other classes' rows hold in the same slots.
+TEST (RealFftSmallKernels, Class3LowOrdersEqualClass0)
+{
+    if (! tmv::vector::testing::processorSupports (ProcessorClass::ssse3Movbe))
+        GTEST_SKIP() << "class 3 not supported here";
+    using tmv::vector::fft::smallOrderKernelTable;
+    struct LowRow
+    {
+        Kind kind;
+        int order;
+        FftUnscaledKernel own, peer;
+        FftScaledKernel ownScaled, peerScaled;
+        int slot; // position in the row of the forward set (+172) or the inverse sets
+    };
+    const LowRow rows[] = {
+        { realForward, 0, class3::realFftSmall0, class0::realFftSmall0, class3::realFftSmallScaled0, class0::realFftSmallScaled0, 0 },
+        { realInverse, 0, class3::realFftSmall0, class0::realFftSmall0, class3::realFftSmallScaled0, class0::realFftSmallScaled0, 0 },
+        { realForward, 1, class3::realFftSmall1, class0::realFftSmall1, class3::realFftSmallScaled1, class0::realFftSmallScaled1, 1 },
+        { realInverse, 1, class3::realFftSmall1, class0::realFftSmall1, class3::realFftSmallScaled1, class0::realFftSmallScaled1, 1 },
+        { realForward, 2, class3::realFftSmallForward2, class0::realFftSmallForward2, class3::realFftSmallForwardScaled2, class0::realFftSmallForwardScaled2, 2 },
+        { realInverse, 2, class3::realFftSmallInverse2, class0::realFftSmallInverse2, class3::realFftSmallInverseScaled2, class0::realFftSmallInverseScaled2, 2 },
+        { complexForward, 1, class3::complexFftSmall1, class0::complexFftSmall1, class3::complexFftSmallScaled1, class0::complexFftSmallScaled1, 13 },
+        { complexInverse, 1, class3::complexFftSmall1, class0::complexFftSmall1, class3::complexFftSmallScaled1, class0::complexFftSmallScaled1, 13 },
+    };
+    const int row3 = tmv::vector::fft::smallKernelRow (3);
+    for (std::size_t r = 0; r < std::size (rows); ++r)
+    {
+        const auto& row = rows[r];
+        const std::string name = "row " + std::to_string (r) + " order " + std::to_string (row.order);
+        const bool forward = row.kind == realForward || row.kind == complexForward;
+        // The class-3 rows hold the class's own kernels, the scaled one six slots further on.
+        const int base = (forward ? 172 : 344) + row3;
+        EXPECT_EQ (smallOrderKernelTable[base + row.slot].unscaled, row.own) << name;
+        EXPECT_EQ (smallOrderKernelTable[base + row.slot + 6].scaled, row.ownScaled) << name;
+        if (! forward)
+        {
+            EXPECT_EQ (smallOrderKernelTable[row3 + row.slot].unscaled, row.own) << name;
+            EXPECT_EQ (smallOrderKernelTable[row3 + row.slot + 6].scaled, row.ownScaled) << name;
+        }
+
+        const KernelRow asRow { "", row.kind, row.order, nullptr, nullptr };
+        const std::size_t count = floatCount (asRow);
+        auto input = seededNoise (count, 3000u + static_cast<std::uint32_t> (r));
+        input[0] = -0.0f; // a copy keeps the sign of zero
+        const auto expected = reference (asRow, input);
+        for (std::size_t offset : { 0, 4, 8, 12 })
+        {
+            GuardedBuffer src (4 * count, offset), dst (4 * count, (offset + 4) % 16);
+            std::vector<float> peer (count), peerScaled (count);
+            std::copy (input.begin(), input.end(), src.floats());
+            row.peer (src.floats(), peer.data());
+            row.own (src.floats(), dst.floats());
+            EXPECT_LE (relativeRmsError (dst.floats(), expected, count), 1e-6) << name;
+            ASSERT_EQ (std::memcmp (dst.floats(), peer.data(), 4 * count), 0) << name << " offset " << offset;
+            for (float scale : { 1.0f, 0.0625f, 0.3f })
+            {
+                row.peerScaled (src.floats(), peerScaled.data(), scale);
+                row.ownScaled (src.floats(), dst.floats(), scale);
+                ASSERT_EQ (std::memcmp (dst.floats(), peerScaled.data(), 4 * count), 0) << name << " scale " << scale;
+                if (scale == 1.0f)
+                {
+                    ASSERT_EQ (std::memcmp (dst.floats(), peer.data(), 4 * count), 0) << name << " scale 1";
+                }
+            }
+            row.own (src.floats(), src.floats());
+            ASSERT_EQ (std::memcmp (src.floats(), peer.data(), 4 * count), 0) << name << " in place";
+            EXPECT_TRUE (src.intact() && dst.intact()) << name;
+        }
+    }
+}
 } // namespace

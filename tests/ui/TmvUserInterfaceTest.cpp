@@ -293,31 +293,34 @@ TEST (TmvUserInterface, AnEditorDestroyedWithAnAlertOpenRaisesNoAssertion)
     EXPECT_FALSE (called);
 }
 
-TEST (TmvUserInterface, OpensAndClosesQuickly)
+TEST (TmvUserInterface, OpensAndClosesRepeatedlyDecodingTheResourcesOnce)
 {
+    // The first editor of the ensemble decodes the images and the typeface; later ones reuse them.
+    // The times are recorded for a person to read, never compared with a bound (a loaded or
+    // instrumented machine is slower).
     tmvtest::EditorFixture fixture (3, false);
     releaseGuiResources();
     const auto decodedBefore = guiResourcesDecodeCount();
     const auto first = juce::Time::getMillisecondCounterHiRes();
-    fixture.openEditor();    // the first editor of the ensemble decodes the images and the typeface
+    fixture.openEditor();
     fixture.closeEditor();
     const auto firstCycle = juce::Time::getMillisecondCounterHiRes() - first;
     EXPECT_EQ (guiResourcesDecodeCount(), decodedBefore + 1);
-    std::printf ("first editor open + close (with decoding): %.3f ms\n", firstCycle);
     RecordProperty ("first-open-close-ms", juce::String (firstCycle, 3).toStdString());
+
     const auto start = juce::Time::getMillisecondCounterHiRes();
     constexpr int cycles = 10;
 
     for (int i = 0; i < cycles; ++i)
     {
-        fixture.openEditor();
+        auto& editor = fixture.openEditor();
+        EXPECT_GT (editor.getWidth(), 0) << "cycle " << i;
         fixture.closeEditor();
     }
 
+    EXPECT_EQ (guiResourcesDecodeCount(), decodedBefore + 1) << "reopening decodes nothing";
     const auto perCycle = (juce::Time::getMillisecondCounterHiRes() - start) / cycles;
     RecordProperty ("open-close-ms", juce::String (perCycle, 3).toStdString());
-    std::printf ("editor open + close: %.3f ms\n", perCycle);
-    EXPECT_LT (perCycle, 200.0);
 }
 
 TEST (TmvUserInterface, EmptyEditorGolden)

@@ -110,6 +110,9 @@ bool AudioSignalPath::applyCurrentState()
 
     // Lock order: message manager, holder, callback lock.
     const juce::MessageManagerLock messageManagerLock;
+    if (! messageManagerLock.lockWasGained())
+        return false; // the message loop is going away: the timers will not run either
+
     const juce::ScopedLock sl (lock);
 
     if (path == nullptr || ! built.isComplete() || processedSinceReset.load())

@@ -19,7 +19,7 @@ root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${1:-$root/build/vector}"
 binary="$build/tests/tamvira_vector_tests"
 primitives="ProcessorFeatures.*:Dispatch.*:AlignedAllocation.*:FillCopy.*:Arithmetic.*:Scaling.*:Ramp.*:HammingWindow.*:Mean.*:SpectrumProduct.*:SquareRoot.*:Extremes.*"
-transforms="RealFft*:ComplexFft*:BitReverse*:FftColumns*:CrossCorrelation*"
+transforms="RealFft*:ComplexFft*:SplitComplexFft*:DecimatedComplexFft*:BitReverse*:FftColumns*:CrossCorrelation*"
 # The detection-sized correlation runs transforms of order 18 to 20, beyond the emulated cap.
 excluded="*Large*:*Huge*:CrossCorrelation.DetectionSizedCallMatchesReference"
 primitiveFilter="${TMV_QEMU_FILTER:-$primitives:-$excluded}"

@@ -5,6 +5,7 @@
 
 #include "vector/ClassImplementations.h"
 #include "vector/ProcessorClass.h"
+#include "vector/fft/ComplexFftSiblingRoutines.h"
 #include "vector/fft/RealFftClassRoutines.h"
 #include "vector/fft/RealFftLimits.h"
 #include "vector/fft/RealFftQuarterSine.h"
@@ -34,6 +35,8 @@ constexpr int fftClass = 3;
 #include "RealFftSmallQuad.inl"
 #include "RealFftSmallMovbe.inl"
 #include "ComplexFftQuad.inl"
+#include "ComplexFftSplitQuad.inl"
+#include "ComplexFftDecimatedQuad.inl"
 #include "RealFftSplitQuad.inl"
 #include "ComplexFftLargeWide.inl"
 #include "RealFftInCacheQuad.inl"

@@ -5,6 +5,7 @@
 
 #include "vector/ClassImplementations.h"
 #include "vector/ProcessorClass.h"
+#include "vector/fft/ComplexFftSiblingRoutines.h"
 #include "vector/fft/RealFftClassRoutines.h"
 #include "vector/fft/RealFftLimits.h"
 #include "vector/fft/RealFftQuarterSine.h"
@@ -33,6 +34,8 @@ constexpr int fftClass = 4;
 #include "RealFftInitSequence.inl"
 #include "RealFftSmallQuad.inl"
 #include "ComplexFftQuad.inl"
+#include "ComplexFftSplitQuad.inl"
+#include "ComplexFftDecimatedQuad.inl"
 #include "RealFftSplitQuad.inl"
 #include "ComplexFftLargeWide.inl"
 #include "RealFftInCacheQuad.inl"

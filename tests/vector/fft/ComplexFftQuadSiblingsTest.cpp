@@ -411,7 +411,7 @@ TEST (DecimatedComplexFft, TwoDecimatedCallsAndAJoinGiveTheDft)
         for (int sign : { -1, 1 })
         {
             const auto expected = fftwDft (re.data(), im.data(), total, 1, sign);
-            std::vector<float> firstClass;
+            std::vector<float> firstClass, firstArea;
             for (const auto& c4 : quadClasses())
             {
                 const bool fromPlans = row.fromPlans && row.subOrder + 3 <= c4.lastPlanTwiddleOrder;
@@ -429,6 +429,9 @@ TEST (DecimatedComplexFft, TwoDecimatedCallsAndAJoinGiveTheDft)
                 r.splitDecimated (srcRe.floats() + 4, srcIm.floats() + 4, splitArea.floats() + 8 * c, c, tables.twiddles,
                                   tables.index);
                 EXPECT_TRUE (sameBits (area.floats(), splitArea.floats(), 16 * c)) << where << ": split source differs";
+                if (firstArea.empty())
+                    firstArea.assign (area.floats(), area.floats() + 16 * c);
+                EXPECT_TRUE (sameBits (area.floats(), firstArea.data(), 16 * c)) << where << ": sub-transforms not the first class's bits";
 
                 if (c <= 512)
                     for (std::size_t s = 0; s < 8; ++s)

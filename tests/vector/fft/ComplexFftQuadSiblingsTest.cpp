@@ -431,7 +431,8 @@ TEST (DecimatedComplexFft, TwoDecimatedCallsAndAJoinGiveTheDft)
                 EXPECT_TRUE (sameBits (area.floats(), splitArea.floats(), 16 * c)) << where << ": split source differs";
                 if (firstArea.empty())
                     firstArea.assign (area.floats(), area.floats() + 16 * c);
-                EXPECT_TRUE (sameBits (area.floats(), firstArea.data(), 16 * c)) << where << ": sub-transforms not the first class's bits";
+                EXPECT_TRUE (sameBits (area.floats(), firstArea.data(), 16 * c))
+                    << where << ": sub-transforms not the first class's bits";
 
                 if (c <= 512)
                     for (std::size_t s = 0; s < 8; ++s)
@@ -559,13 +560,18 @@ TEST (DecimatedComplexFft, JoinWritesOnlyTheGroupsItsCountAsksFor)
                 {
                     const std::size_t point = k + q * c;
                     if (k < row.written)
-                        ASSERT_TRUE (sameBits (&out[2 * point], &full[2 * point], 2) && bitsOf (outRe[point]) == bitsOf (full[2 * point])
+                    {
+                        ASSERT_TRUE (sameBits (&out[2 * point], &full[2 * point], 2)
+                                     && bitsOf (outRe[point]) == bitsOf (full[2 * point])
                                      && bitsOf (outIm[point]) == bitsOf (full[2 * point + 1]))
                             << where << " point " << point;
+                    }
                     else
-                        ASSERT_TRUE (std::isnan (out[2 * point]) && std::isnan (out[2 * point + 1]) && std::isnan (outRe[point])
-                                     && std::isnan (outIm[point]))
+                    {
+                        ASSERT_TRUE (std::isnan (out[2 * point]) && std::isnan (out[2 * point + 1])
+                                     && std::isnan (outRe[point]) && std::isnan (outIm[point]))
                             << where << " wrote point " << point;
+                    }
                 }
         }
     }

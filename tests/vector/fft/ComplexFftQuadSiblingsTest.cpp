@@ -62,22 +62,15 @@ struct QuadClass
             class##n::realFftBuildTwiddleTable, class##n::realFftBuildBitReverseIndex, lastOrder                      \
     }
 
-/** Classes 2-4 that this processor runs; the others are reported as skipped once. */
+/** Classes 2-4 that this processor runs (the real-FFT class list reports the others as skipped). */
 const std::vector<QuadClass>& quadClasses()
 {
     static const std::vector<QuadClass> classes = [] {
         const QuadClass all[] = { TMV_QUAD_CLASS (2, 17), TMV_QUAD_CLASS (3, 15), TMV_QUAD_CLASS (4, 17) };
         std::vector<QuadClass> supported;
-        std::string skipped;
         for (const auto& c : all)
-        {
-            if (tmv::vector::testing::processorSupports (static_cast<ProcessorClass> (c.cls)))
+            if (realFftClassOf (c.cls) != nullptr)
                 supported.push_back (c);
-            else
-                skipped += " " + std::to_string (c.cls);
-        }
-        if (! skipped.empty())
-            std::printf ("[  SKIPPED ] split and decimated FFT classes this processor lacks:%s\n", skipped.c_str());
         return supported;
     }();
     return classes;

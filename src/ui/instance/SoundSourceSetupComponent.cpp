@@ -43,6 +43,11 @@ SoundSourceSetupComponent::SoundSourceSetupComponent (PluginInstance& instanceTo
     addAndMakeVisible (positionControls);
     positionControls.addChangeListener (this);
 
+    // The bars' own listener only for the end of a drag, which ends the user's edit.
+    for (auto* bar : { &positionControls.getXSlider(), &positionControls.getYSlider(), &positionControls.getHeightSlider(),
+                       static_cast<juce::Slider*> (&positionControls.getAngleSlider()) })
+        bar->addListener (this);
+
     struct KnobSetting
     {
         juce::Slider& knob;
@@ -170,14 +175,24 @@ void SoundSourceSetupComponent::writeKnob (juce::Slider& knob, EditEnd end)
     writeSetup (end);
 }
 
+bool SoundSourceSetupComponent::isKnob (const juce::Slider* slider) const noexcept
+{
+    return slider == &widthKnob || slider == &directivityKnob || slider == &airAbsorptionKnob;
+}
+
 void SoundSourceSetupComponent::sliderValueChanged (juce::Slider* slider)
 {
-    writeKnob (*slider, editEndOf (*slider));
+    // A bar's value reaches the panel through the position controls' change message.
+    if (isKnob (slider))
+        writeKnob (*slider, editEndOf (*slider));
 }
 
 void SoundSourceSetupComponent::sliderDragEnded (juce::Slider* slider)
 {
-    writeKnob (*slider, EditEnd::finished);
+    if (isKnob (slider))
+        writeKnob (*slider, EditEnd::finished);
+    else if (! isInstanceGone())
+        markHostProjectModified (parameters); // the drag's steps were written as continuing
 }
 
 void SoundSourceSetupComponent::buttonClicked (juce::Button* button)

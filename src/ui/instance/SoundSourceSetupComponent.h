@@ -55,6 +55,7 @@ public:
     static constexpr int panelWidth = 220;
 
 private:
+    bool isKnob (const juce::Slider* slider) const noexcept;
     void positionChanged();
     void writeKnob (juce::Slider& knob, EditEnd end);
     void writeSetup (EditEnd end);

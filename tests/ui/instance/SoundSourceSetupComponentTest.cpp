@@ -146,3 +146,19 @@ TEST (SoundSourceSetupComponent, AStageDragFollowedByAWidthChangeKeepsTheDragged
     EXPECT_EQ (stored.getPosition().y, 6.0f);
     EXPECT_EQ (stored.getNumSpeakers(), 2);
 }
+
+TEST (SoundSourceSetupComponent, TheEndOfABarDragTellsTheHost)
+{
+    Rig rig;
+    HostDirtyCounter host (rig.fixture.processor (0));
+    tmvtest::IdCounter notified (rig.set(), setupId);
+    auto& bar = rig.panel->getPositionControls().getXSlider();
+
+    // The drag's steps were written as continuing (the mouse was down); its end is the edit.
+    rig.panel->sliderDragEnded (&bar);
+    EXPECT_EQ (host.calls, 1);
+    EXPECT_EQ (notified.calls, 0) << "nothing new is written";
+
+    rig.moveBar (bar, 2.0);
+    EXPECT_EQ (host.calls, 2) << "a typed value is a finished edit";
+}

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace tmv;
 using namespace instancetest;
 
@@ -123,4 +126,41 @@ TEST (TmvInstanceControlsComponent, StackGoldens)
     output.getLevelUpdater().timerCallback();
     ASSERT_EQ (output.getLeftMeter().getLitSegments(), 25);
     tmvtest::expectMatchesGolden (renderStack (editor), "instance-stack-676x233-lit");
+}
+
+TEST (TmvInstanceControlsComponent, PanelsOfAnInstanceThatLeavesStayQuietUntilReplaced)
+{
+    tmvtest::EditorFixture fixture (3);
+    auto& editor = *fixture.editor();
+    editor.getSelection().select (&instanceOf (fixture, 2));
+    juce::Component::SafePointer<TmvModulesComponent> stack (&controlsOf (editor).getModules());
+    stack->getInputOffset().getDetectButton().startBlinking();
+
+    auto leaving = fixture.takeProcessor (2);
+    std::atomic<bool> done { false };
+    std::thread host ([&] {
+        leaving.reset();
+        done = true;
+    });
+    // Every timer of the old panels keeps firing while the host removes their instance.
+    auto tickAll = [&] {
+        if (stack == nullptr)
+            return;
+        stack->getInputOffset().timerCallback();
+        stack->getInputOffset().getDetectButton().timerCallback();
+        stack->getSoundSourceSetup().timerCallback();
+        stack->getDirectSignal().timerCallback();
+        stack->getEarlyReflections().timerCallback();
+        stack->getOutput().timerCallback();
+        stack->getOutput().getLevelUpdater().timerCallback();
+    };
+    while (! tmvtest::pumpMessagesUntil ([&] { return done.load(); }, 5))
+        tickAll();
+    host.join();
+    tickAll();
+    tmvtest::drainMessageQueue();
+
+    EXPECT_EQ (editor.getSelection().getCurrentInstance(), &instanceOf (fixture, 0));
+    EXPECT_EQ (stack.getComponent(), nullptr) << "replaced by the default instance's panels";
+    EXPECT_EQ (&controlsOf (editor).instance, &instanceOf (fixture, 0));
 }

@@ -10,6 +10,9 @@ namespace tmv
 {
 namespace
 {
+/** Captions start this far below the top of their row, in px, ending where the field begins. */
+constexpr int captionDrop = 17;
+
 PresetFile emptyRecord()
 {
     PresetFile file;
@@ -120,15 +123,15 @@ void TmvPresetComponent::resized()
 void TmvPresetComponent::paint (juce::Graphics& g)
 {
     drawInsetField (g, getLocalBounds().withHeight (24).withY (4).reduced (6, 0), true);
-    g.setColour (valueTextColour);
-    g.setFont (getGuiFont().withHeight (14.0f));
-
     const char* captions[] = { "INSTRUMENT", "LIBRARY", "MICROPHONE POSITION" };
 
     for (int i = 0; i < 3; ++i)
     {
         const auto area = getRowArea (i);
-        g.drawText (captions[i], area.translated (4, 0), juce::Justification::topLeft, false);
+        g.setColour (valueTextColour);    // the field drawn last changed the colour
+        g.setFont (getGuiFont().withHeight (14.0f));
+        // Directly above its field: at the top of the row it would lie under the field above.
+        g.drawText (captions[i], area.translated (4, captionDrop).withHeight (16), juce::Justification::topLeft, false);
         drawInsetField (g, area.translated (0, 33).withHeight (24), true);
     }
 }

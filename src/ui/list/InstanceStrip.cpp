@@ -102,6 +102,14 @@ bool writeSwitch (PluginInstanceComponent& strip, juce::Button* clicked, juce::B
 void drawNumberedField (juce::Graphics& g, juce::Rectangle<int> field, int captionWidth, const juce::String& caption)
 {
     drawInsetField (g, field, true);
-    drawFieldCaption (g, caption, field.translated (2, 0).withWidth (captionWidth).reduced (4, 3));
+    const auto box = field.translated (2, 0).withWidth (captionWidth).reduced (4, 3);
+    drawFieldCaption (g, {}, box);
+
+    // "Preset" is wider than its box at the GUI font: the text may use the box's left margin and
+    // is squeezed a little rather than cut.
+    g.setColour (captionColour);
+    g.setFont (getGuiFont());
+    g.drawFittedText (caption, { box.getX() - 4, box.getY() + 2, box.getWidth() - 1, 16 }, juce::Justification::centredRight,
+                      1, 0.8f);
 }
 } // namespace tmv

@@ -50,6 +50,7 @@ bool writeSwitch (PluginInstanceComponent& strip, juce::Button* clicked, juce::B
                   juce::Button& mute);
 
 /** The field of the name with its number box: drawInsetField with gloss over the field, the
-    caption in the field moved 2 right, width captionWidth, reduced by 4 and 3. */
+    caption box in the field moved 2 right, width captionWidth, reduced by 4 and 3, whose text
+    may reach into the box's left margin and is squeezed to fit. */
 void drawNumberedField (juce::Graphics& g, juce::Rectangle<int> field, int captionWidth, const juce::String& caption);
 } // namespace tmv

@@ -35,6 +35,15 @@ inline void showOnDesktop (juce::Component& editor)
     editor.addToDesktop (0);
 }
 
+/** The editor's render over the child's area: the child on the editor's opaque background, so
+    its golden holds no translucent pixels (they do not survive a PNG round trip exactly). */
+inline juce::Image renderInEditor (juce::Component& child)
+{
+    auto* editor = child.findParentComponentOfClass<tmv::TmvUserInterface>();
+    const auto area = editor->getLocalArea (child.getParentComponent(), child.getBounds());
+    return editor->createComponentSnapshot (area, true, 1.0f).convertedToFormat (juce::Image::ARGB);
+}
+
 /** The instances' names in the database's order. */
 inline juce::StringArray namesInListOrder()
 {

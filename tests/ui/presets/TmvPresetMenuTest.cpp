@@ -1,6 +1,7 @@
 #include "support/TestSupport.h"
 #include "support/UiRender.h"
 #include "PresetTestSupport.h"
+#include "ui/list/ListTestSupport.h"
 
 #include "core/TmvAudioProcessor.h"
 #include "ui/TmvUserInterface.h"
@@ -230,6 +231,6 @@ TEST (TmvPresetMenu, MenuGolden)
     settle (*menu);
     menu->timerCallback();
     settle (*menu);
-    tmvtest::expectMatchesGolden (tmvtest::renderComponent (*menu), "preset-menu-800x400");
+    tmvtest::expectMatchesGolden (listtest::renderInEditor (*menu), "preset-menu-800x400");
 }
 } // namespace

@@ -14,6 +14,7 @@ struct PresetTree
 {
     PresetTree()
     {
+        tmv::defineParameters();    // a test may write presets before any processor exists
         root.deleteRecursively();
         root.createDirectory();
     }

@@ -1,5 +1,7 @@
 #include "ui/instance/TmvInstanceControlsComponent.h"
 
+#include "ui/list/TmvInstanceHeaderComponent.h"
+
 #include "ui/base/GuiResources.h"
 
 namespace tmv
@@ -37,6 +39,8 @@ void TmvInstanceControlsComponent::Container::paint (juce::Graphics& g)
 TmvInstanceControlsComponent::TmvInstanceControlsComponent (PluginInstance& instanceToShow, InstanceListWatcher* watcher)
     : PluginInstanceComponent (instanceToShow, watcher), modules (instanceToShow, watcher)
 {
+    modules.setHeader (std::make_unique<TmvInstanceHeaderComponent> (instanceToShow, watcher));
+
     // Shown, not owned: the stack goes with this component.
     viewport.setViewedComponent (&modules, false);
     viewport.setScrollBarThickness (scrollBarThickness);

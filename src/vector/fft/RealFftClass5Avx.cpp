@@ -1,5 +1,5 @@
 // Real FFT of processor class 5 (AVX): plan initialisation, split steps and scaling, the whole
-// complex FFT, the small-order kernels and the transforms, compiled with exactly this class's
+// complex FFT, the 64-point kernels and the transforms, compiled with exactly this class's
 // instruction set. No product is fused with an addition.
 
 #include "vector/ClassImplementations.h"

@@ -1,5 +1,5 @@
 // Real FFT of processor class 6 (AVX2 with FMA): plan initialisation, split steps and scaling, the whole
-// complex FFT, its own small-order kernels and the transforms, compiled with exactly this class's
+// complex FFT, the 64-point kernels and the transforms, compiled with exactly this class's
 // instruction set. Products fuse with additions only in the steps that name it.
 
 #include "vector/ClassImplementations.h"

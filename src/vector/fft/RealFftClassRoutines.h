@@ -226,32 +226,6 @@ TMV_REAL_FFT_COMPLEX_KERNELS_2_TO_5
 TMV_FFT_COLUMN_ROUTINES
 } // namespace tmv::vector::class4
 
-// Small-order kernels of classes 5 and 6: each class has its own real kernels of orders 2 (inverse)
-// to 5 and complex kernels of orders 2 to 5; the kernels that serve both classes are class 5's.
-#define TMV_REAL_FFT_AVX_SMALL_KERNELS      \
-    TMV_REAL_FFT_REAL_KERNELS_3_TO_5        \
-    TMV_REAL_FFT_COMPLEX_KERNELS_2_TO_5     \
-    TMV_REAL_FFT_KERNEL_PAIR (realFftSmallInverse2)
-
-namespace tmv::vector::class5
-{
-TMV_REAL_FFT_AVX_SMALL_KERNELS
-TMV_REAL_FFT_KERNEL_PAIR (realFftSmall1)
-TMV_REAL_FFT_KERNEL_PAIR (realFftSmallForward2)
-TMV_REAL_FFT_KERNEL_PAIR (complexFftSmall1)
-TMV_REAL_FFT_SCALED_KERNEL (realFftSmallScaled0)
-TMV_REAL_FFT_SCALED_KERNEL (realFftSmallScaled1)
-TMV_REAL_FFT_SCALED_KERNEL (realFftSmallForwardScaled2)
-TMV_REAL_FFT_SCALED_KERNEL (realFftSmallInverseScaled2)
-TMV_REAL_FFT_SCALED_KERNEL (complexFftSmallScaled0)
-TMV_REAL_FFT_SCALED_KERNEL (complexFftSmallScaled1)
-} // namespace tmv::vector::class5
-
-namespace tmv::vector::class6
-{
-TMV_REAL_FFT_AVX_SMALL_KERNELS
-} // namespace tmv::vector::class6
-
 // The column machinery of classes 5 and 6, compiled in their own units ahead of their transforms.
 namespace tmv::vector::class5
 {
@@ -290,6 +264,32 @@ TMV_REAL_FFT_AVX_ROUTINES
 namespace tmv::vector::class6
 {
 TMV_REAL_FFT_AVX_ROUTINES
+} // namespace tmv::vector::class6
+
+// Small-order kernels of classes 5 and 6: each class has its own real kernels of orders 2 (inverse)
+// to 5 and complex kernels of orders 2 to 5; the kernels that serve both classes are class 5's.
+#define TMV_REAL_FFT_AVX_SMALL_KERNELS      \
+    TMV_REAL_FFT_REAL_KERNELS_3_TO_5        \
+    TMV_REAL_FFT_COMPLEX_KERNELS_2_TO_5     \
+    TMV_REAL_FFT_KERNEL_PAIR (realFftSmallInverse2)
+
+namespace tmv::vector::class5
+{
+TMV_REAL_FFT_AVX_SMALL_KERNELS
+TMV_REAL_FFT_KERNEL_PAIR (realFftSmall1)
+TMV_REAL_FFT_KERNEL_PAIR (realFftSmallForward2)
+TMV_REAL_FFT_KERNEL_PAIR (complexFftSmall1)
+TMV_REAL_FFT_SCALED_KERNEL (realFftSmallScaled0)
+TMV_REAL_FFT_SCALED_KERNEL (realFftSmallScaled1)
+TMV_REAL_FFT_SCALED_KERNEL (realFftSmallForwardScaled2)
+TMV_REAL_FFT_SCALED_KERNEL (realFftSmallInverseScaled2)
+TMV_REAL_FFT_SCALED_KERNEL (complexFftSmallScaled0)
+TMV_REAL_FFT_SCALED_KERNEL (complexFftSmallScaled1)
+} // namespace tmv::vector::class5
+
+namespace tmv::vector::class6
+{
+TMV_REAL_FFT_AVX_SMALL_KERNELS
 } // namespace tmv::vector::class6
 
 namespace tmv::vector::fft

@@ -5,6 +5,7 @@
 // follows, and forms the real inverses' a + 2b as one fused multiply-add, which rounds as
 // (b + b) + a, so up to 8 points both classes give the same bits. Every kernel reads its whole
 // input before its first store, so dst may equal src; the 32-point kernels allow any overlap.
+// Each kernel is inlined whole into its entry, one straight-line function held in registers.
 // Included inside the class namespace after ComplexFft64Avx.inl, whose rotation and 4 x 4
 // transposition of complex points the 16- and 32-point kernels share.
 
@@ -92,22 +93,43 @@ struct SmallRealGraph
         return inverse ? C { -v.im, v.re } : C { v.im, -v.re };
     }
 
-    static float mulAdd (float a, float b, float c) noexcept { return fuse ? FftOps::maddScalar (c, a, b) : a * b + c; }
-    static float mulSub (float a, float b, float c) noexcept { return fuse ? FftOps::maddScalar (-c, a, b) : a * b - c; }
-    static float negMulAdd (float a, float b, float c) noexcept { return fuse ? FftOps::maddScalar (c, -a, b) : c - a * b; }
+    /** a * b + c, rounded once in class 6 (the builtin becomes one instruction there). */
+    static float fused (float a, float b, float c) noexcept { return __builtin_fmaf (a, b, c); }
+
+    static float mulAdd (float a, float b, float c) noexcept
+    {
+        if constexpr (fuse)
+            return fused (a, b, c);
+        else
+            return a * b + c;
+    }
+    static float mulSub (float a, float b, float c) noexcept
+    {
+        if constexpr (fuse)
+            return fused (a, b, -c);
+        else
+            return a * b - c;
+    }
+    static float negMulAdd (float a, float b, float c) noexcept
+    {
+        if constexpr (fuse)
+            return fused (-a, b, c);
+        else
+            return c - a * b;
+    }
 
     /** a + 2b and a - 2b: one fused multiply-add by 2 in class 6, a doubling and a sum in class 5. */
     static float plusTwice (float a, float b) noexcept
     {
         if constexpr (fftClass == 6)
-            return FftOps::maddScalar (a, b, 2.0f);
+            return fused (2.0f, b, a);
         else
             return a + (b + b);
     }
     static float minusTwice (float a, float b) noexcept
     {
         if constexpr (fftClass == 6)
-            return FftOps::maddScalar (a, b, -2.0f);
+            return fused (-2.0f, b, a);
         else
             return a - (b + b);
     }
@@ -138,7 +160,7 @@ struct SmallRealGraph
 
     /** DFT of L = 2, 4, 8 points b given its first layer sum[j] = b[j] + b[j + L/2], diff[j] = b[j] - b[j + L/2]. */
     template <int L, bool inverse>
-    static void dftFromPairs (const C* sum, const C* diff, C* out) noexcept
+    static inline __attribute__ ((always_inline)) void dftFromPairs (const C* sum, const C* diff, C* out) noexcept
     {
         if constexpr (L == 2)
         {
@@ -158,6 +180,7 @@ struct SmallRealGraph
             // Radix-4 over the points n, n + 2, n + 4, n + 6 (lanes n = 0, 1), lane 1 turned by
             // W_8^q, then radix-2 across the lanes.
             C p[4][2];
+            #pragma GCC unroll 16
             for (int n = 0; n < 2; ++n)
             {
                 const C turned = quarterTurn<inverse> (diff[n + 2]);
@@ -168,6 +191,7 @@ struct SmallRealGraph
             }
             const C t[4] = { p[0][1], eighthTurn<inverse, 1> (p[1][1]), quarterTurn<inverse> (p[2][1]),
                              eighthTurn<inverse, 3> (p[3][1]) };
+            #pragma GCC unroll 16
             for (int q = 0; q < 4; ++q)
             {
                 out[q] = add (p[q][0], t[q]);
@@ -190,7 +214,7 @@ struct SmallRealGraph
     /** Packed spectrum of n = 4 .. 32 points from the first stage s[i] = x[i] + x[i + n/2] (i < n/2)
         and z[i] = (x[i] - x[i + n/2]) + i (x[i + 3n/4] - x[i + n/4]) (i < n/4). */
     template <int n>
-    static void forward (const float* s, const C* z, float* X) noexcept
+    static inline __attribute__ ((always_inline)) void forward (const float* s, const C* z, float* X) noexcept
     {
         constexpr int quarter = n / 4;
         if constexpr (n == 4)
@@ -206,14 +230,17 @@ struct SmallRealGraph
             // Even bins X(2k): the transform of n/2 points of s.
             float halfSums[n / 4];
             C halfDifferences[n / 8];
+            #pragma GCC unroll 16
             for (int i = 0; i < n / 4; ++i)
                 halfSums[i] = s[i] + s[i + n / 4];
+            #pragma GCC unroll 16
             for (int i = 0; i < n / 8; ++i)
                 halfDifferences[i] = { s[i] - s[i + n / 4], s[i + 3 * n / 8] - s[i + n / 8] };
             float even[n / 2];
             forward<n / 2> (halfSums, halfDifferences, even);
             X[0] = even[0];
             X[1] = even[1];
+            #pragma GCC unroll 16
             for (int k = 1; k < quarter; ++k)
             {
                 X[4 * k] = even[2 * k];
@@ -223,9 +250,11 @@ struct SmallRealGraph
             // Odd bins: bin 4k + 1 is Z[k], the DFT of z W_n^i; above n/2 it is the conjugate of bin n - 4k - 1.
             C turned[quarter];
             turned[0] = z[0];
+            #pragma GCC unroll 16
             for (int i = 1; i < quarter; ++i)
                 turned[i] = forwardTwiddle<n> (z[i], i);
             C sums[quarter / 2], differences[quarter / 2];
+            #pragma GCC unroll 16
             for (int j = 0; j < quarter / 2; ++j)
             {
                 sums[j] = add (turned[j], turned[j + quarter / 2]);
@@ -233,6 +262,7 @@ struct SmallRealGraph
             }
             C odd[quarter];
             dftFromPairs<quarter, false> (sums, differences, odd);
+            #pragma GCC unroll 16
             for (int k = 0; k < quarter; ++k)
             {
                 const int bin = 4 * k + 1;
@@ -252,7 +282,7 @@ struct SmallRealGraph
 
     /** n = 4 .. 32 samples from a packed spectrum; `scaled` multiplies each first-stage value by scale. */
     template <int n, bool scaled>
-    static void inverse (const float* X, float* x, float scale) noexcept
+    static inline __attribute__ ((always_inline)) void inverse (const float* X, float* x, float scale) noexcept
     {
         if constexpr (n == 4)
         {
@@ -279,6 +309,7 @@ struct SmallRealGraph
             float even[n / 2];
             even[0] = X[0];
             even[1] = X[1];
+            #pragma GCC unroll 16
             for (int k = 1; k < quarter; ++k)
             {
                 even[2 * k] = X[4 * k];
@@ -290,6 +321,7 @@ struct SmallRealGraph
             // Odd bins 4m + 1 (conjugates of bins below n/2 above it): their first layer pairs bin
             // a = 4j + 1 with bin n/2 - a.
             C sums[quarter / 2], differences[quarter / 2];
+            #pragma GCC unroll 16
             for (int j = 0; j < quarter / 2; ++j)
             {
                 const int a = 4 * j + 1;
@@ -307,6 +339,7 @@ struct SmallRealGraph
 
             // w[i] = e^(2 pi i i / n) y[i]; x[i] = u[i] + 2 Re w[i], x[i + n/4] = u[i + n/4] - 2 Im w[i],
             // and the second half with the opposite signs. The factor 2 is a doubling or lies in sqrt(2).
+            #pragma GCC unroll 16
             for (int i = 0; i < quarter; ++i)
             {
                 const float u0 = u[i];
@@ -345,16 +378,19 @@ struct SmallRealGraph
 
 /** Real forward kernel of n = 4 .. 32 points; class 6 fuses from 16 points on. */
 template <int n, bool scaled>
-void smallRealForward (const float* src, float* dst, float scale) noexcept
+inline __attribute__ ((always_inline)) void smallRealForward (const float* src, float* dst, float scale) noexcept
 {
     using Graph = SmallRealGraph<fftClass == 6 && n >= 16>;
     float x[n];
+    #pragma GCC unroll 16
     for (int i = 0; i < n; ++i)
         x[i] = src[i];
     float s[n / 2];
     SmallComplex z[n / 4];
+    #pragma GCC unroll 16
     for (int i = 0; i < n / 2; ++i)
         s[i] = scaled ? (x[i] + x[i + n / 2]) * scale : x[i] + x[i + n / 2];
+    #pragma GCC unroll 16
     for (int i = 0; i < n / 4; ++i)
     {
         z[i] = { x[i] - x[i + n / 2], x[i + 3 * n / 4] - x[i + n / 4] };
@@ -363,19 +399,22 @@ void smallRealForward (const float* src, float* dst, float scale) noexcept
     }
     float X[n];
     Graph::template forward<n> (s, z, X);
+    #pragma GCC unroll 16
     for (int i = 0; i < n; ++i)
         dst[i] = X[i];
 }
 
 template <int n, bool scaled>
-void smallRealInverse (const float* src, float* dst, float scale) noexcept
+inline __attribute__ ((always_inline)) void smallRealInverse (const float* src, float* dst, float scale) noexcept
 {
     using Graph = SmallRealGraph<fftClass == 6 && n >= 16>;
     float X[n];
+    #pragma GCC unroll 16
     for (int i = 0; i < n; ++i)
         X[i] = src[i];
     float x[n];
     Graph::template inverse<n, scaled> (X, x, scale);
+    #pragma GCC unroll 16
     for (int i = 0; i < n; ++i)
         dst[i] = x[i];
 }
@@ -498,7 +537,7 @@ struct SmallDft
 
     /** 16 points as 4 x 4: columns, twiddles, transposition, rows; natural order at both ends. */
     template <bool inverse, bool scaled>
-    static void run16 (const float* src, float* dst, float scaleFactor) noexcept
+    static inline __attribute__ ((always_inline)) void run16 (const float* src, float* dst, float scaleFactor) noexcept
     {
         const bool aligned = whole (src, dst);
         V y[4];
@@ -517,7 +556,7 @@ struct SmallDft
     /** 32 points as 4 x 8: radix-4 over b (n = a + 8b), twiddles W_32^(a c), transposition, 8-point
         transforms over a; the scale enters with the first additions. */
     template <bool inverse, bool scaled>
-    static void run32 (const float* src, float* dst, float scaleFactor) noexcept
+    static inline __attribute__ ((always_inline)) void run32 (const float* src, float* dst, float scaleFactor) noexcept
     {
         const bool aligned = whole (src, dst);
         V x[8]; // x[2b + g] holds the points 8b + 4g .. 8b + 4g + 3

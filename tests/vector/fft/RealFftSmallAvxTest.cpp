@@ -254,6 +254,34 @@ TEST (RealFftSmallAvx, ClassesFiveAndSixGiveTheSameBitsUpToEightPoints)
         }
 }
 
+// From 16 points on, class 6 rounds its fused products once: somewhere in a few inputs the last
+// bits differ from class 5, and never by more than rounding.
+TEST (RealFftSmallAvx, ClassSixFusesFromSixteenPoints)
+{
+    if (! runs (5) || ! runs (6))
+        GTEST_SKIP() << "needs classes 5 and 6";
+    for (bool inverse : { false, true })
+        for (int position : { 4, 5, 10, 11, 16, 17, 23, 24 })
+        {
+            const Slot five = slotAt (5, inverse, position), six = slotAt (6, inverse, position);
+            const std::size_t count = five.floats();
+            int differing = 0;
+            for (std::uint32_t seed = 0; seed < 4; ++seed)
+            {
+                const auto input = seededNoise (count, 300u + seed);
+                std::vector<float> a (count), b (count);
+                five.run (input.data(), a.data(), 0.3f);
+                six.run (input.data(), b.data(), 0.3f);
+                for (std::size_t i = 0; i < count; ++i)
+                {
+                    differing += bitsOf (a[i]) != bitsOf (b[i]) ? 1 : 0;
+                    ASSERT_NEAR (a[i], b[i], 4e-6) << five.name() << " against class 6 at " << i;
+                }
+            }
+            EXPECT_GT (differing, 0) << five.name() << ": class 6 gives class 5's bits everywhere";
+        }
+}
+
 TEST (RealFftSmallAvx, ThirtyTwoPointExactValuesAndOverlap)
 {
     for (const auto& slot : everySlot())

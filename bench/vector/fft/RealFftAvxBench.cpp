@@ -155,9 +155,10 @@ void fftwTransform (benchmark::State& state)
     fftwf_free (pristine);
 }
 
+/** Orders 0-19: the small real kernels, the half-length complex kernels and the in-cache transform. */
 void orders (benchmark::internal::Benchmark* b)
 {
-    for (int order = 7; order <= 19; ++order)
+    for (int order = 0; order <= 19; ++order)
         b->Arg (order);
 }
 } // namespace

@@ -170,9 +170,3 @@ void complexFftSmallInverseScaled3 (const float* src, float* dst, float scale) n
 void complexFftSmallInverseScaled4 (const float* src, float* dst, float scale) noexcept { complexPairs16<true, true> (src, dst, scale); }
 void complexFftSmallInverseScaled5 (const float* src, float* dst, float scale) noexcept { complexPairs32<true, true> (src, dst, scale); }
 
-// 64-point complex kernels: the slots of order 6 in the rows of classes 5 and 6 until those
-// classes have their own kernels.
-void complexFftSmallForward6 (const float* src, float* dst) noexcept { complexKernel<64, false, false> (src, dst, 1.0f); }
-void complexFftSmallInverse6 (const float* src, float* dst) noexcept { complexKernel<64, true, false> (src, dst, 1.0f); }
-void complexFftSmallForwardScaled6 (const float* src, float* dst, float scale) noexcept { complexKernel<64, false, true> (src, dst, scale); }
-void complexFftSmallInverseScaled6 (const float* src, float* dst, float scale) noexcept { complexKernel<64, true, true> (src, dst, scale); }

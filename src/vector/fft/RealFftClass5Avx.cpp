@@ -33,6 +33,8 @@ using FftOps = Ops256;
 #include "RealFftTablesAvx.inl"
 #include "ComplexFftAvx.inl"
 #include "ComplexFft64Avx.inl"
+#include "RealFftSmallAvx.inl"
+#include "RealFftSmallSharedAvx.inl"
 #include "RealFftSplitAvx.inl"
 #include "RealFftInCacheAvx.inl"
 #include "RealFftTransforms.inl"

@@ -34,6 +34,7 @@ using FftOps = Ops256Fma;
 #include "RealFftTablesAvx.inl"
 #include "ComplexFftAvx.inl"
 #include "ComplexFft64Avx.inl"
+#include "RealFftSmallAvx.inl"
 #include "RealFftSplitAvx.inl"
 #include "RealFftInCacheAvx.inl"
 #include "RealFftTransforms.inl"

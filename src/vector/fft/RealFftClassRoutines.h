@@ -162,12 +162,6 @@ TMV_REAL_FFT_CLASS_ENTRIES
 TMV_REAL_FFT_REAL_KERNELS_3_TO_5
 TMV_REAL_FFT_COMPLEX_KERNELS_2_TO_5
 
-// 64-point complex kernels standing in the order-6 slots of classes 5 and 6.
-TMV_REAL_FFT_KERNEL_PAIR (complexFftSmallForward6)
-TMV_REAL_FFT_KERNEL_PAIR (complexFftSmallInverse6)
-TMV_REAL_FFT_SCALED_KERNEL (complexFftSmallForwardScaled6)
-TMV_REAL_FFT_SCALED_KERNEL (complexFftSmallInverseScaled6)
-
 TMV_REAL_FFT_INDEX_ROUTINES
 void complexFftForward (const float* src, float* dst, std::uint64_t complexPoints, const float* twiddleTable,
                         const std::int32_t* indexTable, float* work) noexcept;
@@ -270,6 +264,32 @@ TMV_REAL_FFT_AVX_ROUTINES
 namespace tmv::vector::class6
 {
 TMV_REAL_FFT_AVX_ROUTINES
+} // namespace tmv::vector::class6
+
+// Small-order kernels of classes 5 and 6: each class has its own real kernels of orders 2 (inverse)
+// to 5 and complex kernels of orders 2 to 5; the kernels that serve both classes are class 5's.
+#define TMV_REAL_FFT_AVX_SMALL_KERNELS      \
+    TMV_REAL_FFT_REAL_KERNELS_3_TO_5        \
+    TMV_REAL_FFT_COMPLEX_KERNELS_2_TO_5     \
+    TMV_REAL_FFT_KERNEL_PAIR (realFftSmallInverse2)
+
+namespace tmv::vector::class5
+{
+TMV_REAL_FFT_AVX_SMALL_KERNELS
+TMV_REAL_FFT_KERNEL_PAIR (realFftSmall1)
+TMV_REAL_FFT_KERNEL_PAIR (realFftSmallForward2)
+TMV_REAL_FFT_KERNEL_PAIR (complexFftSmall1)
+TMV_REAL_FFT_SCALED_KERNEL (realFftSmallScaled0)
+TMV_REAL_FFT_SCALED_KERNEL (realFftSmallScaled1)
+TMV_REAL_FFT_SCALED_KERNEL (realFftSmallForwardScaled2)
+TMV_REAL_FFT_SCALED_KERNEL (realFftSmallInverseScaled2)
+TMV_REAL_FFT_SCALED_KERNEL (complexFftSmallScaled0)
+TMV_REAL_FFT_SCALED_KERNEL (complexFftSmallScaled1)
+} // namespace tmv::vector::class5
+
+namespace tmv::vector::class6
+{
+TMV_REAL_FFT_AVX_SMALL_KERNELS
 } // namespace tmv::vector::class6
 
 namespace tmv::vector::fft

@@ -495,7 +495,8 @@ public:
         fftw_destroy_plan (plan);
         std::vector<double> packed (static_cast<std::size_t> (n));
         packed[0] = out[0][0];
-        packed[1] = out[static_cast<std::size_t> (n / 2)][0];
+        if (n > 1)
+            packed[1] = out[static_cast<std::size_t> (n / 2)][0];
         for (int k = 1; k < n / 2; ++k)
         {
             packed[static_cast<std::size_t> (2 * k)] = out[static_cast<std::size_t> (k)][0];
@@ -510,8 +511,11 @@ public:
         std::vector<fftw_complex> in (static_cast<std::size_t> (n / 2 + 1));
         in[0][0] = packed[0];
         in[0][1] = 0.0;
-        in[static_cast<std::size_t> (n / 2)][0] = packed[1];
-        in[static_cast<std::size_t> (n / 2)][1] = 0.0;
+        if (n > 1)
+        {
+            in[static_cast<std::size_t> (n / 2)][0] = packed[1];
+            in[static_cast<std::size_t> (n / 2)][1] = 0.0;
+        }
         for (int k = 1; k < n / 2; ++k)
         {
             in[static_cast<std::size_t> (k)][0] = packed[static_cast<std::size_t> (2 * k)];
@@ -535,7 +539,8 @@ std::vector<float> runEntry (const RealFftClass& c, const RealFftSpec* spec, int
     {
         input.assign (n + 2, 0.0f);
         input[0] = packed[0];
-        input[n] = packed[1];
+        if (n > 1)
+            input[n] = packed[1];
         for (std::size_t i = 2; i < n; ++i)
             input[i] = packed[i];
         input[1] = std::numeric_limits<float>::quiet_NaN();
@@ -555,7 +560,7 @@ TEST (RealFftAvxTransforms, EveryOrderFlagAndEntryAgainstFftw)
     for (const auto& c : avxClasses)
     {
         SKIP_UNLESS_RUNS (c);
-        for (int order = 5; order <= 20; ++order)
+        for (int order = 0; order <= 20; ++order)
             for (int flag : { 1, 2, 4, 8 })
             {
                 Plan plan (c, order, flag);
@@ -573,7 +578,7 @@ TEST (RealFftAvxTransforms, EveryOrderFlagAndEntryAgainstFftw)
                                             + std::to_string (flag) + " entry " + std::to_string (entry);
                     const auto supplied = runEntry (c.entries, plan.spec, entry, x, work.data() + 4, false, 1);
                     EXPECT_LE (relativeRmsError (supplied.data(), expected, n), toleranceForOrder (order)) << row;
-                    if (order == 7 || order == 8 || order == 12 || order == 19)
+                    if (order == 2 || order == 4 || order == 5 || order == 7 || order == 8 || order == 12 || order == 19)
                     {
                         const auto none = runEntry (c.entries, plan.spec, entry, x, nullptr, true, 3);
                         EXPECT_EQ (std::memcmp (none.data(), supplied.data(), 4 * n), 0) << row << ": null work in place";
@@ -591,22 +596,44 @@ TEST (RealFftAvxTransforms, AgreeWithClassZero)
     for (const auto& c : avxClasses)
     {
         SKIP_UNLESS_RUNS (c);
-        for (int order = 7; order <= 19; ++order)
-        {
-            Plan plan (c, order, 2);
-            BuiltPlan reference (zero, order, 2);
-            ASSERT_EQ (reference.status, ok);
-            const std::size_t n = std::size_t { 1 } << order;
-            const auto x = seededNoise (n, 7u);
-            std::vector<float> ours (n), theirs (n);
-            ASSERT_EQ (c.entries.forward (x.data(), ours.data(), plan.spec, nullptr), ok);
-            ASSERT_EQ (zero.forward (x.data(), theirs.data(), reference.spec, nullptr), ok);
-            EXPECT_LE (relativeRmsError (ours.data(), theirs, n), 2 * toleranceForOrder (order)) << c.entries.name << " order " << order;
-            ASSERT_EQ (c.entries.inverse (x.data(), ours.data(), plan.spec, nullptr), ok);
-            ASSERT_EQ (zero.inverse (x.data(), theirs.data(), reference.spec, nullptr), ok);
-            EXPECT_LE (relativeRmsError (ours.data(), theirs, n), 2 * toleranceForOrder (order)) << c.entries.name << " order " << order;
-        }
+        for (int order = 0; order <= 19; ++order)
+            for (int flag : { 1, 2, 4, 8 })
+            {
+                Plan plan (c, order, flag);
+                BuiltPlan reference (zero, order, flag);
+                ASSERT_EQ (reference.status, ok);
+                const std::size_t n = std::size_t { 1 } << order;
+                const auto x = seededNoise (n, 7u + static_cast<std::uint32_t> (order));
+                for (int entry = 0; entry < 3; ++entry)
+                {
+                    const std::string row = std::string (c.entries.name) + " order " + std::to_string (order) + " flag "
+                                            + std::to_string (flag) + " entry " + std::to_string (entry);
+                    const auto ours = runEntry (c.entries, plan.spec, entry, x, nullptr, false, 1);
+                    const auto theirs = runEntry (zero, reference.spec, entry, x, nullptr, false, 0);
+                    std::vector<double> expected (theirs.begin(), theirs.end());
+                    EXPECT_LE (relativeRmsError (ours.data(), expected, n), 2 * toleranceForOrder (order)) << row;
+                }
+            }
     }
+}
+
+// One graph serves both classes up to 8 points, so every entry gives the same bits there.
+TEST (RealFftAvxTransforms, ClassesFiveAndSixAgreeBitwiseAtOrdersZeroToThree)
+{
+    if (! runs (avxClasses[0]) || ! runs (avxClasses[1]))
+        GTEST_SKIP() << "needs classes 5 and 6";
+    for (int order = 0; order <= 3; ++order)
+        for (int flag : { 1, 2, 4, 8 })
+        {
+            Plan five (avxClasses[0], order, flag), six (avxClasses[1], order, flag);
+            const auto x = seededNoise (std::size_t { 1 } << order, 40u + static_cast<std::uint32_t> (order));
+            for (int entry = 0; entry < 3; ++entry)
+            {
+                const auto a = runEntry (avxClasses[0].entries, five.spec, entry, x, nullptr, false, 1);
+                const auto b = runEntry (avxClasses[1].entries, six.spec, entry, x, nullptr, true, 2);
+                EXPECT_EQ (std::memcmp (a.data(), b.data(), 4 * a.size()), 0) << "order " << order << " flag " << flag << " entry " << entry;
+            }
+        }
 }
 
 TEST (RealFftAvxTransforms, LinearityImpulseShiftAndRoundTrip)
@@ -614,7 +641,7 @@ TEST (RealFftAvxTransforms, LinearityImpulseShiftAndRoundTrip)
     for (const auto& c : avxClasses)
     {
         SKIP_UNLESS_RUNS (c);
-        for (int order : { 7, 8, 12, 19 })
+        for (int order : { 2, 3, 4, 5, 6, 7, 8, 12, 19 })
         {
             Plan plan (c, order, 2);
             const std::size_t n = std::size_t { 1 } << order;

@@ -67,12 +67,10 @@ const KernelRow kernelRows[] = {
     ROW (complexForward, 3, class1::complexFftSmallForward3, class1::complexFftSmallForwardScaled3),
     ROW (complexForward, 4, class1::complexFftSmallForward4, class1::complexFftSmallForwardScaled4),
     ROW (complexForward, 5, class1::complexFftSmallForward5, class1::complexFftSmallForwardScaled5),
-    ROW (complexForward, 6, class1::complexFftSmallForward6, class1::complexFftSmallForwardScaled6),
     ROW (complexInverse, 2, class1::complexFftSmallInverse2, class1::complexFftSmallInverseScaled2),
     ROW (complexInverse, 3, class1::complexFftSmallInverse3, class1::complexFftSmallInverseScaled3),
     ROW (complexInverse, 4, class1::complexFftSmallInverse4, class1::complexFftSmallInverseScaled4),
     ROW (complexInverse, 5, class1::complexFftSmallInverse5, class1::complexFftSmallInverseScaled5),
-    ROW (complexInverse, 6, class1::complexFftSmallInverse6, class1::complexFftSmallInverseScaled6),
 };
 
 std::size_t floatCount (const KernelRow& row)

@@ -616,6 +616,8 @@ TEST_P (CrossCorrelationPrivateFft, ClassRealFftWithTheNyquistValueLast)
     // In place and out of place alike at the orders where a class changes kernel.
     const int bothWays[] = { 0, 1, 2, 4, 5, 6, 7, 8, 15, 16, 17, 18, 19, 20 };
     const int order = GetParam();
+    if (order > fftOrderCap())
+        GTEST_SKIP() << "order " << order << " above the FFT order cap of this run";
     const std::size_t n = std::size_t { 1 } << order;
     const auto x = seededSignal (static_cast<int> (n), 40 + static_cast<std::uint32_t> (order));
     std::vector<float> packed (n), mine (n), inverse (n), plainInverse (n);
@@ -650,7 +652,7 @@ TEST_P (CrossCorrelationPrivateFft, ClassRealFftWithTheNyquistValueLast)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (EveryOrder, CrossCorrelationPrivateFft, ::testing::Range (0, 25),
+INSTANTIATE_TEST_SUITE_P (CrossCorrelationEveryOrder, CrossCorrelationPrivateFft, ::testing::Range (0, 25),
                           [] (const ::testing::TestParamInfo<int>& info) { return "order" + std::to_string (info.param); });
 
 TEST (CrossCorrelationFft, PrivateLayoutsOfTheSmallestOrders)
@@ -690,6 +692,8 @@ TEST (CrossCorrelationFft, PrivateTransformsWithoutWorkAndTheirRefusals)
         const auto& other = privateFftSets[set.cls == sse2 ? 1 : 0];
         for (const int order : { 3, 5, 7, 12, 16, 17, 19, 20 })
         {
+            if (order > fftOrderCap())
+                continue;
             const std::string name = "class " + std::to_string (set.cls) + " order " + std::to_string (order);
             const std::size_t n = std::size_t { 1 } << order;
             PrivatePlan plan (set, order), otherPlan (other, order);

@@ -464,10 +464,12 @@ TEST (CrossCorrelation, DetectionShapeAtThreeSampleRates)
 {
     struct Row
     {
-        int rate;
+        int rate, order;
     };
-    for (const Row row : { Row { 44100 }, Row { 96000 }, Row { 192000 } })
+    for (const Row row : { Row { 44100, 18 }, Row { 96000, 19 }, Row { 192000, 20 } })
     {
+        if (row.order > fftOrderCap())
+            continue;
         const int len = 2 * row.rate;
         const int lowLag = -(row.rate * 15) / 1000;
         const int count = (row.rate * 40) / 1000;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vector/AlignedAllocation.h"
 #include "vector/ProcessorClass.h"
 
 #include <gtest/gtest.h>
@@ -161,4 +162,22 @@ inline const std::vector<int>& elementOffsets()
     static const std::vector<int> offsets { 0, 4, 8, 12, 16, 20, 24, 28, 32, 36, 40, 44, 48, 52, 56, 60, 1, 2, 3, 6, 33, 62 };
     return offsets;
 }
+/** While alive, every heap request of the vector library fails. Test thread only. */
+struct AllocatorFailure
+{
+    static void* failingAllocate (std::size_t) { return nullptr; }
+    static void* failingAllocateZeroed (std::size_t, std::size_t) { return nullptr; }
+    static void* failingReallocate (void*, std::size_t) { return nullptr; }
+    static void releaseNothing (void*) {}
+
+    AllocatorFailure()
+    {
+        static const tmv::vector::AllocatorHooks hooks { failingAllocate, failingAllocateZeroed, failingReallocate,
+                                                         releaseNothing };
+        tmv::vector::testing::setAllocatorHooks (&hooks);
+    }
+    ~AllocatorFailure() { tmv::vector::testing::setAllocatorHooks (nullptr); }
+    AllocatorFailure (const AllocatorFailure&) = delete;
+    AllocatorFailure& operator= (const AllocatorFailure&) = delete;
+};
 } // namespace tmvtest::vector

@@ -1,7 +1,8 @@
 // Cross-correlation of processor class 0: one direct kernel over the whole lag range and the FFT
-// path, compiled with exactly this class's instruction set.
+// path on this class's real FFT, compiled with exactly this class's instruction set.
 #include "vector/kernels/ClassUnitPrologue.h"
 #include "vector/fft/RealFftClassRoutines.h"
+#include "vector/fft/RealFftLimits.h"
 #include "vector/fft/RealFftSpec.h"
 #include "vector/xcorr/CrossCorrelationClassRoutines.h"
 
@@ -35,5 +36,7 @@ inline VectorStatus directLags (const float* src1, std::int64_t len1, const floa
 #include "vector/xcorr/ConjugateProducts.inl"
 #include "vector/xcorr/ReverseKernels.inl"
 #include "vector/xcorr/SpectrumHelpers.inl"
+#include "vector/xcorr/SpectrumLayout.inl"
+#include "vector/xcorr/PrivateFftViaEntries.inl"
 #include "vector/xcorr/CrossCorrelationEntry.inl"
 } // namespace tmv::vector::class0

@@ -1,8 +1,9 @@
-// Cross-correlation of processor class 1 (also run by classes 5-6 for now): the four lag kernels
-// and the FFT path on the class-1 real FFT, compiled with exactly this class's instruction set;
-// also the unreferenced sibling lag kernels of the other element types.
+// Cross-correlation of processor class 1: the four lag kernels and the FFT path on this class's
+// real FFT, compiled with exactly this class's instruction set; also the unreferenced sibling lag
+// kernels of the other element types.
 #include "vector/kernels/ClassUnitPrologue.h"
 #include "vector/fft/RealFftClassRoutines.h"
+#include "vector/fft/RealFftLimits.h"
 #include "vector/fft/RealFftSpec.h"
 #include "vector/xcorr/CrossCorrelationClassRoutines.h"
 #include "vector/xcorr/CrossCorrelationSiblingRoutines.h"
@@ -33,5 +34,7 @@ namespace
 #include "vector/xcorr/ConjugateProducts.inl"
 #include "vector/xcorr/ReverseKernels.inl"
 #include "vector/xcorr/SpectrumHelpers.inl"
+#include "vector/xcorr/SpectrumLayout.inl"
+#include "vector/xcorr/PrivateFftViaEntries.inl"
 #include "vector/xcorr/CrossCorrelationEntry.inl"
 } // namespace tmv::vector::class1

@@ -1,8 +1,9 @@
-// Cross-correlation of processor class 2: the four lag kernels and the FFT path, which runs on
-// the class-1 real FFT as this class's real-FFT entries do, compiled with exactly this class's
-// instruction set; also the unreferenced sibling lag kernels, the class-1 code.
+// Cross-correlation of processor class 2: the four lag kernels and the FFT path on this class's
+// own real-FFT kernels, compiled with exactly this class's instruction set; also the unreferenced
+// sibling lag kernels, the class-1 code.
 #include "vector/kernels/ClassUnitPrologue.h"
 #include "vector/fft/RealFftClassRoutines.h"
+#include "vector/fft/RealFftLimits.h"
 #include "vector/fft/RealFftSpec.h"
 #include "vector/xcorr/CrossCorrelationClassRoutines.h"
 #include "vector/xcorr/CrossCorrelationSiblingRoutines.h"
@@ -16,7 +17,7 @@ using XcorrOps = Ops128;
 
 constexpr ProcessorClass xcorrClass = static_cast<ProcessorClass> (2);
 
-#define TMV_XCORR_FFT class1
+#define TMV_XCORR_FFT class2
 #define TMV_XCORR_COPY crossCorrelateCopy
 #define TMV_XCORR_SCALE crossCorrelateScale
 #include "vector/xcorr/CrossCorrelationShims.inl"
@@ -33,5 +34,8 @@ namespace
 #include "vector/xcorr/ConjugateProducts.inl"
 #include "vector/xcorr/ReverseKernels.inl"
 #include "vector/xcorr/SpectrumHelpers.inl"
+#include "vector/xcorr/SpectrumLayout.inl"
+#include "vector/xcorr/PrivateFftChainQuad.inl"
+#include "vector/xcorr/PrivateFftOwnKernels.inl"
 #include "vector/xcorr/CrossCorrelationEntry.inl"
 } // namespace tmv::vector::class2

@@ -1,8 +1,9 @@
 // Cross-correlation of processor class 4: the lag kernels of classes 1-4, the conjugate products
-// of classes 0-4, its reversal, and the FFT path, which runs on the class-1 real FFT until this
-// class has its own; compiled with exactly this class's instruction set.
+// of classes 0-4, its reversal, and the FFT path on this class's own real-FFT kernels; compiled
+// with exactly this class's instruction set.
 #include "vector/kernels/ClassUnitPrologue.h"
 #include "vector/fft/RealFftClassRoutines.h"
+#include "vector/fft/RealFftLimits.h"
 #include "vector/fft/RealFftSpec.h"
 #include "vector/xcorr/CrossCorrelationClassRoutines.h"
 
@@ -15,7 +16,7 @@ using XcorrOps = Ops128;
 
 constexpr ProcessorClass xcorrClass = static_cast<ProcessorClass> (4);
 
-#define TMV_XCORR_FFT class1
+#define TMV_XCORR_FFT class4
 #define TMV_XCORR_COPY vectorCopy
 #define TMV_XCORR_SCALE vectorMultiplyConstant
 #include "vector/xcorr/CrossCorrelationShims.inl"
@@ -31,5 +32,8 @@ namespace
 #include "vector/xcorr/ConjugateProducts.inl"
 #include "vector/xcorr/ReverseKernels.inl"
 #include "vector/xcorr/SpectrumHelpers.inl"
+#include "vector/xcorr/SpectrumLayout.inl"
+#include "vector/xcorr/PrivateFftChainQuad.inl"
+#include "vector/xcorr/PrivateFftOwnKernels.inl"
 #include "vector/xcorr/CrossCorrelationEntry.inl"
 } // namespace tmv::vector::class4

@@ -1,8 +1,9 @@
 // Cross-correlation of processor class 5: its 32-byte lag kernels, conjugate products and
-// reversal, and the FFT path, which runs on the class-1 real FFT until this class has its own;
-// compiled with exactly this class's instruction set. Nothing here fuses a multiply-add.
+// reversal, and the FFT path on this class's own real-FFT kernels; compiled with exactly this
+// class's instruction set. Nothing here fuses a multiply-add.
 #include "vector/kernels/ClassUnitPrologue.h"
 #include "vector/fft/RealFftClassRoutines.h"
+#include "vector/fft/RealFftLimits.h"
 #include "vector/fft/RealFftSpec.h"
 #include "vector/xcorr/CrossCorrelationClassRoutines.h"
 
@@ -18,7 +19,7 @@ constexpr bool xcorrFuses = false;
 
 constexpr ProcessorClass xcorrClass = static_cast<ProcessorClass> (5);
 
-#define TMV_XCORR_FFT class1
+#define TMV_XCORR_FFT class5
 #define TMV_XCORR_COPY vectorCopy
 #define TMV_XCORR_SCALE vectorMultiplyConstant
 #include "vector/xcorr/CrossCorrelationShims.inl"
@@ -34,5 +35,8 @@ namespace
 #include "vector/xcorr/ConjugateProductsAvx.inl"
 #include "vector/xcorr/ReverseKernels.inl"
 #include "vector/xcorr/SpectrumHelpers.inl"
+#include "vector/xcorr/SpectrumLayout.inl"
+#include "vector/xcorr/PrivateFftChainWide.inl"
+#include "vector/xcorr/PrivateFftOwnKernels.inl"
 #include "vector/xcorr/CrossCorrelationEntry.inl"
 } // namespace tmv::vector::class5

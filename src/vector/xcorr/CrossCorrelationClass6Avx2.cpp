@@ -1,9 +1,10 @@
 // Cross-correlation of processor class 6: its 32-byte lag kernels, conjugate products and
-// reversal, and the FFT path, which runs on the class-1 real FFT until this class has its own;
-// compiled with exactly this class's instruction set. The lag kernels and products fuse
-// multiply-adds where their forms say so, nothing else.
+// reversal, and the FFT path on this class's own real-FFT kernels; compiled with exactly this
+// class's instruction set. The lag kernels and products fuse multiply-adds where their forms say
+// so, nothing else.
 #include "vector/kernels/ClassUnitPrologue.h"
 #include "vector/fft/RealFftClassRoutines.h"
+#include "vector/fft/RealFftLimits.h"
 #include "vector/fft/RealFftSpec.h"
 #include "vector/xcorr/CrossCorrelationClassRoutines.h"
 
@@ -20,7 +21,7 @@ constexpr bool xcorrFuses = true;
 
 constexpr ProcessorClass xcorrClass = static_cast<ProcessorClass> (6);
 
-#define TMV_XCORR_FFT class1
+#define TMV_XCORR_FFT class6
 #define TMV_XCORR_COPY vectorCopy
 #define TMV_XCORR_SCALE vectorMultiplyConstant
 #include "vector/xcorr/CrossCorrelationShims.inl"
@@ -36,5 +37,8 @@ namespace
 #include "vector/xcorr/ConjugateProductsAvx.inl"
 #include "vector/xcorr/ReverseKernels.inl"
 #include "vector/xcorr/SpectrumHelpers.inl"
+#include "vector/xcorr/SpectrumLayout.inl"
+#include "vector/xcorr/PrivateFftChainWide.inl"
+#include "vector/xcorr/PrivateFftOwnKernels.inl"
 #include "vector/xcorr/CrossCorrelationEntry.inl"
 } // namespace tmv::vector::class6

@@ -2,9 +2,9 @@
 
 // Routines of the cross-correlation of processor classes 0-6, one set per class namespace. The
 // entries are reached through CrossCorrelationDispatch; the kernels are declared for the tests,
-// which drive each of them directly. The FFT paths of classes 2-6 run the class-1 real FFT until
-// those classes have their own. The unreferenced sibling kernels of the other element types are
-// in CrossCorrelationSiblingRoutines.h.
+// which drive each of them directly. Each class's FFT path plans and transforms with that class's
+// own real FFT. The unreferenced sibling kernels of the other element types are in
+// CrossCorrelationSiblingRoutines.h.
 
 #include "vector/ProcessorClass.h"
 #include "vector/VectorStatus.h"
@@ -22,10 +22,12 @@
     VectorStatus crossCorrelateGetBufferSizeForClass (ProcessorClass sizeClass, std::int32_t len1, std::int32_t len2, \
                                                       std::int32_t dstLen, std::int32_t lowLag, std::int32_t dataType, \
                                                       std::int32_t selector, std::int32_t* bytes) noexcept;         \
-    /** Forward real FFT into the Nyquist-last packed spectrum [X0, Re X1, Im X1, ..., X(N/2)]. */                 \
+    /** Forward real FFT into the Nyquist-last packed spectrum [X0, Re X1, Im X1, ..., X(N/2)], with a plan \
+        of this class's realFftInit; src may equal dst. specMismatch for another class's plan; noMemory, \
+        with dst untouched, when no work is given and none can be had. */                                       \
     VectorStatus crossCorrelateForwardFft (const float* src, float* dst, const RealFftSpec* spec,                   \
                                            std::uint8_t* work) noexcept;                                            \
-    /** Inverse real FFT from the Nyquist-last packed spectrum; src may equal dst. */                               \
+    /** Inverse real FFT from the Nyquist-last packed spectrum; src may equal dst; dst untouched on a refusal. */ \
     VectorStatus crossCorrelateInverseFft (const float* src, float* dst, const RealFftSpec* spec,                   \
                                            std::uint8_t* work) noexcept;                                            \
     /** dst := first x conj (second) over Nyquist-last spectra of n floats (dst may be either). No checks. */      \
@@ -107,7 +109,7 @@ TMV_CROSS_CORRELATION_LAG_KERNELS
 namespace tmv::vector::xcorr
 {
 /** Work-buffer bytes for types 14, 19 and 20 (plan sizes of the class's own kinds); the type-13
-    sizes come from the real FFT of the class whose transforms the correlation calls. */
+    sizes come from the class's own realFftGetSize. */
 VectorStatus otherTypePlanSizes (ProcessorClass cls, std::int32_t dataType, std::int32_t order, std::int32_t* specBytes,
                                  std::int32_t* initBytes, std::int32_t* workBytes) noexcept;
 } // namespace tmv::vector::xcorr

@@ -4,10 +4,8 @@
 #include "vector/xcorr/CrossCorrelationClassRoutines.h"
 
 // Dispatch of the two cross-correlation entries: one constant table of seven implementations per
-// entry, indexed by the processor class in force. Every size query is its class's own. The
-// correlations of classes 5-6 run the class-1 implementation until their FFT paths run on their
-// own real FFTs; their lag kernels and products round differently from class 1's, so they go in
-// together. Classes 3-4 run their own units, whose results are class 1's bit for bit.
+// entry, indexed by the processor class in force; every slot holds its own class's entry, whose
+// FFT path builds its plans with, and transforms on, that class's own real FFT.
 
 namespace tmv::vector
 {
@@ -20,7 +18,7 @@ using BufferSizeFn = VectorStatus (*) (std::int32_t, std::int32_t, std::int32_t,
 
 const CorrelateFn correlateTable[numProcessorClasses] = {
     class0::crossCorrelate, class1::crossCorrelate, class2::crossCorrelate, class3::crossCorrelate,
-    class4::crossCorrelate, class1::crossCorrelate, class1::crossCorrelate,
+    class4::crossCorrelate, class5::crossCorrelate, class6::crossCorrelate,
 };
 
 const BufferSizeFn bufferSizeTable[numProcessorClasses] = {

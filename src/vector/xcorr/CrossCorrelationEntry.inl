@@ -1,7 +1,7 @@
 // The two entries of one class and its FFT path, written once. The including unit provides, in
 // its class namespace: xcorrClass; directLags (the class's direct path over lags that all have a
-// product); fftGetSize, fftInit, fftForward, fftInverse (the real FFT whose plans the path
-// builds); zeroFloats, copyFloats and scaleFloats (counts of 0 are no-ops). Lags and counts are
+// product); fftGetSize and fftInit (its own real FFT's plans); the private transforms, products
+// and reversal; zeroFloats, copyFloats and scaleFloats (counts of 0 are no-ops). Lags and counts are
 // carried in 64 bits, so ranges near the 32-bit limits neither wrap nor change other results.
 
 namespace
@@ -58,8 +58,6 @@ inline int fftOrder (std::int64_t len1, std::int64_t len2, bool& overlapSave) no
     overlapSave = hi >= 3 * lo;
     return overlapSave ? ceilLog2 (2 * lo) + 1 : ceilLog2 (len1 + len2 - 1);
 }
-
-inline std::int64_t fftLength (const RealFftSpec* spec) noexcept { return std::int64_t { 1 } << spec->order; }
 
 /** The FFT path over dst[0 .. count) = r[u .. u + count), r the full correlation sequence. */
 VectorStatus fftPath (const float* src1, std::int64_t len1, const float* src2, std::int64_t len2, float* dst,
@@ -184,49 +182,6 @@ void normaliseByOverlap (float* dst, std::int64_t count, std::int64_t firstIndex
         dst[k] /= static_cast<float> (len1 + len2 - 1 - j);
 }
 } // namespace
-
-VectorStatus crossCorrelateForwardFft (const float* src, float* dst, const RealFftSpec* spec,
-                                       std::uint8_t* work) noexcept
-{
-    const auto status = fftForward (src, dst, spec, work);
-    if (status != ok)
-        return status;
-    const std::int64_t n = fftLength (spec);
-    if (n > 2)
-    {
-        const float nyquist = dst[1];
-        for (std::int64_t i = 1; i < n - 1; ++i)
-            dst[i] = dst[i + 1];
-        dst[n - 1] = nyquist;
-    }
-    return ok;
-}
-
-VectorStatus crossCorrelateInverseFft (const float* src, float* dst, const RealFftSpec* spec,
-                                       std::uint8_t* work) noexcept
-{
-    if (spec == nullptr)
-        return nullPointer;
-    if (spec->kind != realFftPlanKind)
-        return specMismatch;
-    if (src == nullptr || dst == nullptr)
-        return nullPointer;
-    const std::int64_t n = fftLength (spec);
-    if (n >= 2)
-    {
-        const float dc = src[0];
-        const float nyquist = src[n - 1];
-        for (std::int64_t i = n - 1; i >= 2; --i)
-            dst[i] = src[i - 1];
-        dst[1] = nyquist;
-        dst[0] = dc;
-    }
-    else
-    {
-        dst[0] = src[0];
-    }
-    return fftInverse (dst, dst, spec, work);
-}
 
 VectorStatus crossCorrelate (const float* src1, std::int32_t len1, const float* src2, std::int32_t len2, float* dst,
                              std::int32_t dstLen, std::int32_t lowLag, std::int32_t selector,

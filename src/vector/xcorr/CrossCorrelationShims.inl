@@ -1,7 +1,7 @@
-// The thin helpers every cross-correlation class unit gives its kernels and entry: the real FFT
-// of the class whose transforms it runs, and the zero, copy and scale of its element-wise code.
+// The thin helpers every cross-correlation class unit gives its entry: the plan size query and
+// initialisation of its own real FFT, and the zero, copy and scale of its element-wise code.
 // Included inside a class unit's anonymous namespace after it has defined
-//   TMV_XCORR_FFT    the class namespace of the real FFT it runs on (class0 or class1);
+//   TMV_XCORR_FFT    the class's own namespace, whose real FFT builds the plans;
 //   TMV_XCORR_COPY   its copy entry (src, dst, n);
 //   TMV_XCORR_SCALE  its scale entry (src, factor, dst, n).
 
@@ -14,14 +14,6 @@ inline VectorStatus fftInit (RealFftSpec** spec, std::int32_t order, std::int32_
                              std::uint8_t* specMem, std::uint8_t* initBuf) noexcept
 {
     return TMV_XCORR_FFT::realFftInit (spec, order, flag, hint, specMem, initBuf);
-}
-inline VectorStatus fftForward (const float* src, float* dst, const RealFftSpec* spec, std::uint8_t* work) noexcept
-{
-    return TMV_XCORR_FFT::realFftForward (src, dst, spec, work);
-}
-inline VectorStatus fftInverse (const float* src, float* dst, const RealFftSpec* spec, std::uint8_t* work) noexcept
-{
-    return TMV_XCORR_FFT::realFftInverse (src, dst, spec, work);
 }
 // Counts are at most one signal, destination or transform length, so they fit 32 bits.
 inline void zeroFloats (float* dst, std::int64_t count) noexcept

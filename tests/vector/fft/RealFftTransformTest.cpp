@@ -1,4 +1,5 @@
 #include "FftTestSupport.h"
+#include "vector/VectorTestSupport.h"
 
 #include "vector/AlignedAllocation.h"
 #include "vector/ProcessorClass.h"
@@ -16,6 +17,7 @@
 namespace
 {
 using namespace tmvtest::fft;
+using tmvtest::vector::AllocatorFailure;
 
 /** FFTW in double precision: the oracle of the real transforms. */
 class FftwOracle
@@ -239,21 +241,6 @@ TEST (RealFftTransforms, ImpulseGivesAllOnes)
                     EXPECT_NEAR (spectrum[i], (i < 2 || i % 2 == 0) ? one : 0.0f, 1e-6f * one) << c.name << " order " << order << " index " << i;
             }
 }
-
-void* failingAllocate (std::size_t) { return nullptr; }
-void* failingAllocateZeroed (std::size_t, std::size_t) { return nullptr; }
-void* failingReallocate (void*, std::size_t) { return nullptr; }
-void releaseNothing (void*) {}
-
-struct AllocatorFailure
-{
-    AllocatorFailure()
-    {
-        static const AllocatorHooks hooks { failingAllocate, failingAllocateZeroed, failingReallocate, releaseNothing };
-        tmv::vector::testing::setAllocatorHooks (&hooks);
-    }
-    ~AllocatorFailure() { tmv::vector::testing::setAllocatorHooks (nullptr); }
-};
 
 TEST (RealFftTransforms, StatusesBeforeAnyOutput)
 {

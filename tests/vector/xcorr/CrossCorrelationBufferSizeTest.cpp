@@ -53,7 +53,40 @@ TEST (CrossCorrelationBufferSize, TotalsBeyondThirtyTwoBitsAreRefused)
     }
 }
 
-TEST (CrossCorrelationBufferSize, RoutedClassesKeepTheirOwnPlanSizesForOtherTypes)
+using PlanSizeFn = VectorStatus (*) (std::int32_t, std::int32_t, std::int32_t, std::int32_t*, std::int32_t*, std::int32_t*) noexcept;
+const PlanSizeFn ownPlanSizes[7] = { class0::realFftGetSize, class1::realFftGetSize, class2::realFftGetSize, class3::realFftGetSize,
+                                     class4::realFftGetSize, class5::realFftGetSize, class6::realFftGetSize };
+
+// Type 13: the three plan sizes of the class's own real FFT (order, flag 2, hint 0), each rounded to
+// 64 bytes, two arrays of 2^order floats and the 64 bytes of alignment slack.
+TEST (CrossCorrelationBufferSize, TypeThirteenIsTheClassOwnPlanSizesAndTwoArrays)
+{
+    struct Row
+    {
+        int len1, len2, order;
+    };
+    // One shot at 2^order >= len1 + len2 - 1; overlap-save at one order above 2 x the shorter length.
+    const Row rows[] = { { 1, 1, 0 }, { 2, 1, 1 }, { 3, 2, 2 }, { 20, 13, 5 }, { 40, 25, 6 }, { 100, 100, 8 },
+                         { 5000, 5000, 14 }, { 40000, 30000, 17 }, { 3000, 12000, 14 }, { 88200, 88200, 18 },
+                         { 192000, 192000, 19 }, { 384000, 384000, 20 }, { 1 << 20, 1 << 20, 21 } };
+    auto r64 = [] (std::int64_t x) { return (x + 63) / 64 * 64; };
+    for (const auto& entries : ownEntries())
+        for (const auto& row : rows)
+        {
+            const std::string name = "class " + std::to_string (entries.cls) + " order " + std::to_string (row.order);
+            std::int32_t s = 0, i = 0, w = 0;
+            ASSERT_EQ (ownPlanSizes[entries.cls] (row.order, 2, 0, &s, &i, &w), ok) << name;
+            std::int32_t bytes = 0;
+            ASSERT_EQ (entries.bufferSize (row.len1, row.len2, 1, 0, 13, 2, &bytes), ok) << name;
+            EXPECT_EQ (bytes, r64 (s) + r64 (i) + r64 (w) + r64 (8 * (std::int64_t { 1 } << row.order)) + 64) << name;
+            ClassScope scope (entries.cls);
+            std::int32_t dispatched = 0;
+            ASSERT_EQ (crossCorrelateGetBufferSize (row.len1, row.len2, 1, 0, 13, 2, &dispatched), ok) << name;
+            EXPECT_EQ (dispatched, bytes) << name << " through the dispatch";
+        }
+}
+
+TEST (CrossCorrelationBufferSize, OtherTypesTakeTheClassOwnPlanSizes)
 {
     const int len = 5000;  // one shot, order 14
     for (const auto cls : supportedClasses())
@@ -108,7 +141,7 @@ TEST (CrossCorrelationBufferSize, OtherTypePlanSizes)
     }
 }
 
-TEST (CrossCorrelationDispatch, EverySlotHoldsItsOwnClassUntilTheWideFftPathsLand)
+TEST (CrossCorrelationDispatch, EverySlotIsItsOwnClass)
 {
     using tmv::vector::testing::crossCorrelationDispatchTarget;
     struct Row
@@ -117,15 +150,14 @@ TEST (CrossCorrelationDispatch, EverySlotHoldsItsOwnClassUntilTheWideFftPathsLan
         const void* correlate;
         const void* bufferSize;
     };
-    // Classes 5-6 correlate with the class-1 code until their FFT path runs their own real FFT.
     const Row rows[] = {
         { sse2, reinterpret_cast<const void*> (class0::crossCorrelate), reinterpret_cast<const void*> (class0::crossCorrelateGetBufferSize) },
         { sse3, reinterpret_cast<const void*> (class1::crossCorrelate), reinterpret_cast<const void*> (class1::crossCorrelateGetBufferSize) },
         { ssse3, reinterpret_cast<const void*> (class2::crossCorrelate), reinterpret_cast<const void*> (class2::crossCorrelateGetBufferSize) },
         { ssse3Movbe, reinterpret_cast<const void*> (class3::crossCorrelate), reinterpret_cast<const void*> (class3::crossCorrelateGetBufferSize) },
         { sse41, reinterpret_cast<const void*> (class4::crossCorrelate), reinterpret_cast<const void*> (class4::crossCorrelateGetBufferSize) },
-        { avx, reinterpret_cast<const void*> (class1::crossCorrelate), reinterpret_cast<const void*> (class5::crossCorrelateGetBufferSize) },
-        { avx2, reinterpret_cast<const void*> (class1::crossCorrelate), reinterpret_cast<const void*> (class6::crossCorrelateGetBufferSize) },
+        { avx, reinterpret_cast<const void*> (class5::crossCorrelate), reinterpret_cast<const void*> (class5::crossCorrelateGetBufferSize) },
+        { avx2, reinterpret_cast<const void*> (class6::crossCorrelate), reinterpret_cast<const void*> (class6::crossCorrelateGetBufferSize) },
     };
     for (const auto& row : rows)
     {

@@ -1,6 +1,7 @@
 #include "vector/xcorr/CrossCorrelationTestSupport.h"
 
 #include <algorithm>
+#include <optional>
 
 // The lag kernels of classes 1-6 and the FFT path's private transforms and helpers, driven directly.
 
@@ -544,70 +545,218 @@ TEST (CrossCorrelationKernels, ClassSixFusesOnlyWhereItsFormsSay)
         }
 }
 
-TEST (CrossCorrelationFft, NyquistLastLayoutAndRoundTrip)
+// The private transforms of every class against that class's real-FFT entries on one plan.
+struct PrivateFftSet
 {
-    struct ClassTransforms
+    ProcessorClass cls;
+    decltype (&class0::crossCorrelateForwardFft) forward, inverse;
+    decltype (&class0::realFftForward) plainForward, plainInverse;
+    decltype (&class0::realFftGetSize) getSize;
+    decltype (&class0::realFftInit) init;
+};
+
+#define TMV_PRIVATE_FFT_SET(c, name)                                                                            \
+    { name, c::crossCorrelateForwardFft, c::crossCorrelateInverseFft, c::realFftForward, c::realFftInverse,     \
+      c::realFftGetSize, c::realFftInit }
+const PrivateFftSet privateFftSets[] = {
+    TMV_PRIVATE_FFT_SET (class0, sse2),       TMV_PRIVATE_FFT_SET (class1, sse3),  TMV_PRIVATE_FFT_SET (class2, ssse3),
+    TMV_PRIVATE_FFT_SET (class3, ssse3Movbe), TMV_PRIVATE_FFT_SET (class4, sse41), TMV_PRIVATE_FFT_SET (class5, avx),
+    TMV_PRIVATE_FFT_SET (class6, avx2),
+};
+#undef TMV_PRIVATE_FFT_SET
+
+/** A flag-2 plan of one class and order in memory of its own size query, with its work size. */
+struct PrivatePlan
+{
+    PrivatePlan (const PrivateFftSet& set, int order)
     {
-        ProcessorClass cls;
-        decltype (&class0::crossCorrelateForwardFft) forward, inverse;
-        decltype (&class0::realFftForward) plainForward;
-        decltype (&class0::realFftGetSize) getSize;
-        decltype (&class0::realFftInit) init;
-    };
-    const ClassTransforms sets[] = {
-        { sse2, class0::crossCorrelateForwardFft, class0::crossCorrelateInverseFft, class0::realFftForward,
-          class0::realFftGetSize, class0::realFftInit },
-        { sse3, class1::crossCorrelateForwardFft, class1::crossCorrelateInverseFft, class1::realFftForward,
-          class1::realFftGetSize, class1::realFftInit },
-        { ssse3, class2::crossCorrelateForwardFft, class2::crossCorrelateInverseFft, class1::realFftForward,
-          class1::realFftGetSize, class1::realFftInit },
-    };
-    for (const auto& set : sets)
+        std::int32_t specBytes = 0, initBytes = 0;
+        status = set.getSize (order, 2, 0, &specBytes, &initBytes, &workBytes);
+        if (status != ok)
+            return;
+        specMem.resize (static_cast<std::size_t> (specBytes) + 64);
+        initMem.resize (static_cast<std::size_t> (initBytes) + 64);
+        work.resize (static_cast<std::size_t> (workBytes) + 64);
+        status = set.init (&spec, order, 2, 0, specMem.data(), initMem.data());
+    }
+    VectorStatus status = ok;
+    std::int32_t workBytes = 0;
+    std::vector<std::uint8_t> specMem, initMem, work;
+    RealFftSpec* spec = nullptr;
+};
+
+std::vector<float> nyquistMovedLast (const std::vector<float>& packed)
+{
+    const std::size_t n = packed.size();
+    if (n <= 2)
+        return packed;
+    std::vector<float> moved (n);
+    moved[0] = packed[0];
+    for (std::size_t i = 1; i + 1 < n; ++i)
+        moved[i] = packed[i + 1];
+    moved[n - 1] = packed[1];
+    return moved;
+}
+
+std::string firstDifference (const std::vector<float>& a, const float* b)
+{
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (bitsOf (a[i]) != bitsOf (b[i]))
+            return "index " + std::to_string (i);
+    return {};
+}
+
+// One order per case, so the large orders run side by side.
+class CrossCorrelationPrivateFft : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P (CrossCorrelationPrivateFft, ClassRealFftWithTheNyquistValueLast)
+{
+    // In place and out of place alike at the orders where a class changes kernel.
+    const int bothWays[] = { 0, 1, 2, 4, 5, 6, 7, 8, 15, 16, 17, 18, 19, 20 };
+    const int order = GetParam();
+    if (order > fftOrderCap())
+        GTEST_SKIP() << "order " << order << " above the FFT order cap of this run";
+    const std::size_t n = std::size_t { 1 } << order;
+    const auto x = seededSignal (static_cast<int> (n), 40 + static_cast<std::uint32_t> (order));
+    std::vector<float> packed (n), mine (n), inverse (n), plainInverse (n);
+    for (const auto& set : privateFftSets)
     {
         if (! tmv::vector::testing::processorSupports (set.cls))
             continue;
-        for (const int order : { 0, 1, 2, 3, 5, 6, 7, 11 })
+        const std::string name = "class " + std::to_string (set.cls) + " order " + std::to_string (order);
+        PrivatePlan plan (set, order);
+        ASSERT_EQ (plan.status, ok) << name;
+        ASSERT_EQ (set.plainForward (x.data(), packed.data(), plan.spec, plan.work.data()), ok) << name;
+        ASSERT_EQ (set.forward (x.data(), mine.data(), plan.spec, plan.work.data()), ok) << name;
+        const auto expected = nyquistMovedLast (packed);
+        ASSERT_EQ (firstDifference (expected, mine.data()), "") << name << ": forward";
+
+        ASSERT_EQ (set.inverse (mine.data(), inverse.data(), plan.spec, plan.work.data()), ok) << name;
+        ASSERT_EQ (set.plainInverse (packed.data(), plainInverse.data(), plan.spec, plan.work.data()), ok) << name;
+        ASSERT_EQ (firstDifference (plainInverse, inverse.data()), "") << name << ": inverse";
+        ASSERT_EQ (firstDifference (expected, mine.data()), "") << name << ": inverse kept its source";
+        double worst = 0.0;
+        for (std::size_t i = 0; i < n; ++i)
+            worst = std::max (worst, std::fabs (static_cast<double> (inverse[i]) - x[i]));
+        EXPECT_LE (worst, 4.0 * FLT_EPSILON * (order + 1)) << name << ": round trip";
+
+        if (std::find (std::begin (bothWays), std::end (bothWays), order) == std::end (bothWays))
+            continue;
+        auto inPlace = x;
+        ASSERT_EQ (set.forward (inPlace.data(), inPlace.data(), plan.spec, plan.work.data()), ok) << name;
+        ASSERT_EQ (firstDifference (expected, inPlace.data()), "") << name << ": forward in place";
+        ASSERT_EQ (set.inverse (inPlace.data(), inPlace.data(), plan.spec, plan.work.data()), ok) << name;
+        ASSERT_EQ (firstDifference (plainInverse, inPlace.data()), "") << name << ": inverse in place";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (CrossCorrelationEveryOrder, CrossCorrelationPrivateFft, ::testing::Range (0, 25),
+                          [] (const ::testing::TestParamInfo<int>& info) { return "order" + std::to_string (info.param); });
+
+TEST (CrossCorrelationFft, PrivateLayoutsOfTheSmallestOrders)
+{
+    struct Row
+    {
+        int order;
+        std::vector<float> signal, spectrum;
+    };
+    // X1 of (1, 2, 3, 4) is 1 - 2i - 3 + 4i.
+    const Row rows[] = { { 0, { 3 }, { 3 } }, { 1, { 1, 2 }, { 3, -1 } }, { 2, { 1, 2, 3, 4 }, { 10, -2, 2, -2 } } };
+    for (const auto& set : privateFftSets)
+    {
+        if (! tmv::vector::testing::processorSupports (set.cls))
+            continue;
+        for (const auto& row : rows)
         {
+            const std::string name = "class " + std::to_string (set.cls) + " order " + std::to_string (row.order);
+            PrivatePlan plan (set, row.order);
+            ASSERT_EQ (plan.status, ok) << name;
+            std::vector<float> spectrum (row.signal.size()), back (row.signal.size());
+            ASSERT_EQ (set.forward (row.signal.data(), spectrum.data(), plan.spec, nullptr), ok) << name;
+            EXPECT_EQ (spectrum, row.spectrum) << name;
+            ASSERT_EQ (set.inverse (spectrum.data(), back.data(), plan.spec, nullptr), ok) << name;
+            EXPECT_EQ (back, row.signal) << name << ": the flag-2 inverse divides by N";
+        }
+    }
+}
+
+TEST (CrossCorrelationFft, PrivateTransformsWithoutWorkAndTheirRefusals)
+{
+    for (const auto& set : privateFftSets)
+    {
+        if (! tmv::vector::testing::processorSupports (set.cls))
+            continue;
+        // A plan that another class's code built: its table layouts are not this class's.
+        const auto& other = privateFftSets[set.cls == sse2 ? 1 : 0];
+        for (const int order : { 3, 5, 7, 12, 16, 17, 19, 20 })
+        {
+            if (order > fftOrderCap())
+                continue;
             const std::string name = "class " + std::to_string (set.cls) + " order " + std::to_string (order);
-            std::int32_t specBytes = 0, initBytes = 0, workBytes = 0;
-            ASSERT_EQ (set.getSize (order, 2, 0, &specBytes, &initBytes, &workBytes), ok) << name;
-            std::vector<std::uint8_t> specMem (static_cast<std::size_t> (specBytes) + 64), initMem (static_cast<std::size_t> (initBytes) + 64),
-                work (static_cast<std::size_t> (workBytes) + 64);
-            RealFftSpec* spec = nullptr;
-            ASSERT_EQ (set.init (&spec, order, 2, 0, specMem.data(), initMem.data()), ok) << name;
-            const int n = 1 << order;
-            const auto x = seededSignal (n, 99);
-            std::vector<float> packed (static_cast<std::size_t> (n)), nyquistLast (packed.size()), back (packed.size());
-            ASSERT_EQ (set.plainForward (x.data(), packed.data(), spec, work.data()), ok) << name;
-            ASSERT_EQ (set.forward (x.data(), nyquistLast.data(), spec, work.data()), ok) << name;
-            if (n > 2)
+            const std::size_t n = std::size_t { 1 } << order;
+            PrivatePlan plan (set, order), otherPlan (other, order);
+            ASSERT_EQ (plan.status, ok) << name;
+            ASSERT_EQ (otherPlan.status, ok) << name;
+            const auto x = seededSignal (static_cast<int> (n), 7);
+            std::vector<float> withWork (n), withoutWork (n), back (n), backWithout (n);
+            ASSERT_EQ (set.forward (x.data(), withWork.data(), plan.spec, plan.work.data()), ok) << name;
+            ASSERT_EQ (set.forward (x.data(), withoutWork.data(), plan.spec, nullptr), ok) << name;
+            ASSERT_EQ (firstDifference (withWork, withoutWork.data()), "") << name << ": forward without work";
+            ASSERT_EQ (set.inverse (withWork.data(), back.data(), plan.spec, plan.work.data()), ok) << name;
+            ASSERT_EQ (set.inverse (withWork.data(), backWithout.data(), plan.spec, nullptr), ok) << name;
+            ASSERT_EQ (firstDifference (back, backWithout.data()), "") << name << ": inverse without work";
+
+            const std::uint32_t kind = plan.spec->kind;
+            plan.spec->kind = 0;
+            struct Refusal
             {
-                EXPECT_EQ (nyquistLast[static_cast<std::size_t> (n - 1)], packed[1]) << name;
-                for (int i = 1; i < n - 1; ++i)
-                    EXPECT_EQ (nyquistLast[static_cast<std::size_t> (i)], packed[static_cast<std::size_t> (i + 1)]) << name << " i " << i;
-            }
-            else
+                const char* what;
+                const float* src;
+                const RealFftSpec* spec;
+                bool nullDst;
+                bool failingHeap;
+                VectorStatus status;
+            };
+            const bool needsWork = order > 4 && plan.workBytes > 0;
+            const Refusal refusals[] = {
+                { "null plan", x.data(), nullptr, false, false, nullPointer },
+                { "null plan before null source", nullptr, nullptr, false, false, nullPointer },
+                { "plan never initialised", x.data(), plan.spec, false, false, specMismatch },
+                { "plan of another class", x.data(), otherPlan.spec, false, false, specMismatch },
+                { "null source", nullptr, reinterpret_cast<const RealFftSpec*> (1), false, false, nullPointer },
+                { "null destination", x.data(), reinterpret_cast<const RealFftSpec*> (1), true, false, nullPointer },
+                { "no work and no heap", x.data(), reinterpret_cast<const RealFftSpec*> (1), false, true,
+                  needsWork ? noMemory : ok },
+            };
+            for (const auto& refusal : refusals)
             {
-                for (int i = 0; i < n; ++i)
-                    EXPECT_EQ (nyquistLast[static_cast<std::size_t> (i)], packed[static_cast<std::size_t> (i)]) << name;
+                // The placeholder stands for the valid plan, restored for these rows.
+                const bool validPlan = refusal.spec == reinterpret_cast<const RealFftSpec*> (1);
+                plan.spec->kind = validPlan ? kind : 0;
+                const RealFftSpec* spec = validPlan ? plan.spec : refusal.spec;
+                for (const bool inverse : { false, true })
+                {
+                    GuardedOutput dst (static_cast<int> (n));
+                    VectorStatus status = ok;
+                    {
+                        std::optional<AllocatorFailure> failure;
+                        if (refusal.failingHeap)
+                            failure.emplace();
+                        auto run = inverse ? set.inverse : set.forward;
+                        status = run (refusal.src, refusal.nullDst ? nullptr : dst.data, spec, nullptr);
+                    }
+                    EXPECT_EQ (status, refusal.status) << name << ": " << refusal.what << (inverse ? ", inverse" : ", forward");
+                    if (status == ok)
+                        continue;
+                    for (std::size_t i = 0; i < n; ++i)
+                        ASSERT_EQ (dst.data[i], 12345.0f) << name << ": " << refusal.what << (inverse ? ", inverse" : ", forward")
+                                                          << " wrote index " << i;
+                    EXPECT_EQ (dst.damage(), "") << name;
+                }
             }
-            EXPECT_EQ (nyquistLast[0], packed[0]) << name;
-            ASSERT_EQ (set.inverse (nyquistLast.data(), back.data(), spec, work.data()), ok) << name;
-            auto inPlace = nyquistLast;
-            ASSERT_EQ (set.inverse (inPlace.data(), inPlace.data(), spec, work.data()), ok) << name;
-            for (int i = 0; i < n; ++i)
-            {
-                EXPECT_NEAR (back[static_cast<std::size_t> (i)], x[static_cast<std::size_t> (i)], 1e-5) << name << " i " << i;
-                EXPECT_EQ (inPlace[static_cast<std::size_t> (i)], back[static_cast<std::size_t> (i)]) << name << " in place, i " << i;
-            }
-            EXPECT_EQ (set.forward (x.data(), back.data(), nullptr, work.data()), nullPointer) << name;
-            EXPECT_EQ (set.inverse (x.data(), back.data(), nullptr, work.data()), nullPointer) << name;
-            EXPECT_EQ (set.inverse (nullptr, back.data(), spec, work.data()), nullPointer) << name;
-            const std::uint32_t kind = spec->kind;
-            spec->kind = 0;
-            EXPECT_EQ (set.inverse (x.data(), back.data(), spec, work.data()), specMismatch) << name;
-            EXPECT_EQ (set.forward (x.data(), back.data(), spec, work.data()), specMismatch) << name;
-            spec->kind = kind;
+            plan.spec->kind = kind;
         }
     }
 }

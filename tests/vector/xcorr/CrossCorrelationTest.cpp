@@ -300,24 +300,13 @@ TEST (CrossCorrelation, BufferSizeNeverSmallerThanTheCallUses)
     }
 }
 
-// Byte totals are summed in 64 bits: a total that does not fit the 32-bit result is refused
-
-// (badFftOrder) instead of wrapping to a small or negative size.
-
-// Classes 3-6 correlate with the class-1 code but size the other data types with their own plans.
-
-// The lag kernels of classes 1 and 2, driven directly: values, and nothing written outside.
-
 // The detection's own call: two 2-second 48 kHz signals, lags -480 .. 480, automatic choice.
-
 TEST (CrossCorrelation, DetectionSizedCallMatchesReference)
 {
     const CorrelationRow row { 96000, 96000, -480, 961, 0 };
     for (const auto cls : supportedClasses())
         checkRow (row, cls, 4242, false);
 }
-
-// The private transforms against the real FFT of the same class: Nyquist value last, round trip.
 
 TEST (CrossCorrelation, DelayedCopyPeaksAtTheDelay)
 {
@@ -350,8 +339,8 @@ TEST (CrossCorrelation, DelayedCopyPeaksAtTheDelay)
     }
 }
 
-// Each class's own entry, called directly: classes 5-6 are not yet in the dispatch, but their
-// direct path (their own lag kernels), products and reversal run here through their entry.
+// Each class's own entry, called directly, so every class's own code runs whichever class the
+// dispatch holds.
 TEST (CrossCorrelation, OwnEntryOfEveryClassMatchesReference)
 {
     for (const auto& entries : ownEntries())
@@ -367,34 +356,81 @@ TEST (CrossCorrelation, OwnEntryOfEveryClassMatchesReference)
     }
 }
 
-TEST (CrossCorrelation, OwnEntriesOfClassesTwoToFourGiveClassOneBits)
+// Every class's own entry beside class 0's on the same rows: the direct path of classes 1-4 is one
+// code, so it gives class 1's bits; every other pairing agrees within the rounding of the sums.
+TEST (CrossCorrelation, OwnEntriesAgreeWithClassZero)
 {
     for (const auto& entries : ownEntries())
     {
-        if (entries.cls < ssse3 || entries.cls > sse41)
-            continue;
         std::uint32_t seed = 500;
-        for (const auto& row : correlationRows())
-        {
-            const auto a = seededSignal (row.len1, seed), b = seededSignal (row.len2, seed + 1);
-            ++seed;
-            std::int32_t bytes = 0;
-            ASSERT_EQ (entries.bufferSize (row.len1, row.len2, row.dstLen, row.lowLag, 13, row.selector, &bytes), ok);
-            std::int32_t classOneBytes = 0;
-            ASSERT_EQ (class1::crossCorrelateGetBufferSize (row.len1, row.len2, row.dstLen, row.lowLag, 13, row.selector,
-                                                            &classOneBytes), ok);
-            ASSERT_EQ (bytes, classOneBytes) << rowName (row, entries.cls);
-            CanaryBuffer buffer (bytes), classOneBuffer (bytes);
-            std::vector<float> mine (static_cast<std::size_t> (row.dstLen)), theirs (mine.size());
-            ASSERT_EQ (entries.correlate (a.data(), row.len1, b.data(), row.len2, mine.data(), row.dstLen, row.lowLag,
-                                          row.selector, buffer.get()), ok) << rowName (row, entries.cls);
-            ASSERT_EQ (class1::crossCorrelate (a.data(), row.len1, b.data(), row.len2, theirs.data(), row.dstLen, row.lowLag,
-                                               row.selector, classOneBuffer.get()), ok);
-            for (int k = 0; k < row.dstLen; ++k)
-                ASSERT_EQ (bitsOf (mine[static_cast<std::size_t> (k)]), bitsOf (theirs[static_cast<std::size_t> (k)]))
-                    << rowName (row, entries.cls) << " index " << k;
-        }
+        for (auto row : correlationRows())
+            for (const int algorithm : { 1, 2 })
+            {
+                row.selector = (row.selector & ~0xff) | algorithm;
+                const auto a = seededSignal (row.len1, seed), b = seededSignal (row.len2, seed + 1);
+                ++seed;
+                std::int32_t bytes = 0, zeroBytes = 0;
+                ASSERT_EQ (entries.bufferSize (row.len1, row.len2, row.dstLen, row.lowLag, 13, row.selector, &bytes), ok);
+                ASSERT_EQ (class0::crossCorrelateGetBufferSize (row.len1, row.len2, row.dstLen, row.lowLag, 13, row.selector,
+                                                                &zeroBytes), ok);
+                CanaryBuffer buffer (bytes), zeroBuffer (zeroBytes);
+                std::vector<float> mine (static_cast<std::size_t> (row.dstLen)), zero (mine.size()), one (mine.size());
+                ASSERT_EQ (entries.correlate (a.data(), row.len1, b.data(), row.len2, mine.data(), row.dstLen, row.lowLag,
+                                              row.selector, buffer.get()), ok) << rowName (row, entries.cls);
+                ASSERT_EQ (class0::crossCorrelate (a.data(), row.len1, b.data(), row.len2, zero.data(), row.dstLen,
+                                                   row.lowLag, row.selector, zeroBuffer.get()), ok);
+                const bool sameCode = algorithm == 1 && entries.cls >= sse3 && entries.cls <= sse41;
+                if (sameCode)
+                    ASSERT_EQ (class1::crossCorrelate (a.data(), row.len1, b.data(), row.len2, one.data(), row.dstLen,
+                                                       row.lowLag, row.selector, nullptr), ok);
+                const double bound = 64.0 * FLT_EPSILON * norm (a) * norm (b);
+                for (std::size_t k = 0; k < mine.size(); ++k)
+                {
+                    if (sameCode)
+                        ASSERT_EQ (bitsOf (mine[k]), bitsOf (one[k])) << rowName (row, entries.cls) << " index " << k;
+                    ASSERT_NEAR (mine[k], zero[k], bound) << rowName (row, entries.cls) << " index " << k;
+                }
+            }
     }
+}
+
+// The same correlation once in one transform and once in overlap-save blocks: zeros appended to
+// one signal (to three times the other's length) change no lag of the range, only the FFT plan.
+TEST (CrossCorrelation, OneShotAndOverlapSaveAgree)
+{
+    struct Row
+    {
+        int shortLen, paddedLen;
+        bool firstPadded;
+    };
+    const Row rows[] = { { 1000, 3000, false }, { 1000, 3000, true }, { 333, 5000, false }, { 700, 2100, true } };
+    for (const auto& entries : ownEntries())
+        for (const auto& row : rows)
+        {
+            const std::string name = "class " + std::to_string (entries.cls) + " " + std::to_string (row.shortLen) + " padded to "
+                                     + std::to_string (row.paddedLen) + (row.firstPadded ? " (first)" : " (second)");
+            const auto a = seededSignal (row.shortLen, 61), b = seededSignal (row.shortLen, 62);
+            auto padded = row.firstPadded ? a : b;
+            padded.resize (static_cast<std::size_t> (row.paddedLen), 0.0f);
+            const auto& first = row.firstPadded ? padded : a;
+            const auto& second = row.firstPadded ? b : padded;
+            const int lowLag = 1 - row.shortLen, count = 2 * row.shortLen - 1;
+            auto correlate = [&] (const std::vector<float>& x, const std::vector<float>& y) {
+                std::int32_t bytes = 0;
+                EXPECT_EQ (entries.bufferSize (static_cast<int> (x.size()), static_cast<int> (y.size()), count, lowLag, 13, 2, &bytes), ok);
+                CanaryBuffer buffer (bytes);
+                std::vector<float> out (static_cast<std::size_t> (count));
+                EXPECT_EQ (entries.correlate (x.data(), static_cast<int> (x.size()), y.data(), static_cast<int> (y.size()), out.data(),
+                                              count, lowLag, 2, buffer.get()), ok) << name;
+                EXPECT_TRUE (buffer.canaryIntact()) << name;
+                return out;
+            };
+            const auto oneShot = correlate (a, b);
+            const auto blocks = correlate (first, second);
+            const double bound = 64.0 * FLT_EPSILON * norm (a) * norm (b);
+            for (std::size_t k = 0; k < oneShot.size(); ++k)
+                ASSERT_NEAR (blocks[k], oneShot[k], bound) << name << " index " << k;
+        }
 }
 
 TEST (CrossCorrelation, OwnEntriesPeakAtTheDelayOnBothPaths)
@@ -428,10 +464,12 @@ TEST (CrossCorrelation, DetectionShapeAtThreeSampleRates)
 {
     struct Row
     {
-        int rate;
+        int rate, order;
     };
-    for (const Row row : { Row { 44100 }, Row { 96000 }, Row { 192000 } })
+    for (const Row row : { Row { 44100, 18 }, Row { 96000, 19 }, Row { 192000, 20 } })
     {
+        if (row.order > fftOrderCap())
+            continue;
         const int len = 2 * row.rate;
         const int lowLag = -(row.rate * 15) / 1000;
         const int count = (row.rate * 40) / 1000;

@@ -10,6 +10,7 @@
 #include "vector/fft/RealFftSpec.h"
 #include "vector/xcorr/CrossCorrelationClassRoutines.h"
 #include "vector/VectorTestSupport.h"
+#include "vector/fft/FftTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@
 namespace tmvtest::vector::xcorr
 {
 using namespace tmv::vector;
+using tmvtest::fft::fftOrderCap;
 
 inline constexpr float nanGuard = std::numeric_limits<float>::quiet_NaN();
 

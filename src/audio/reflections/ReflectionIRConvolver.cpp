@@ -1,5 +1,6 @@
 #include "audio/reflections/ReflectionIRConvolver.h"
 
+#include "audio/dsp/CachePrefetch.h"
 #include "audio/reflections/ReflectionIR.h"
 #include "audio/reflections/SharedReflectionTables.h"
 #include "vector/VectorLibrary.h"
@@ -141,6 +142,24 @@ void ReflectionIRConvolver::process (const float* in, float* out, int n) noexcep
             half = 1 - half;
             transformStep();
         }
+    }
+}
+
+void ReflectionIRConvolver::prefetch (int n) const noexcept
+{
+    const auto h = transformSize / 2;
+    if (h == 0)
+        return;
+
+    const auto m = std::min (h - position, n);
+    prefetchFloats (input.data() + position, m);
+    prefetchFloats (output.data() + h * half + position, m);
+
+    // A hop that completes transforms with the next entry and writes the other half.
+    if (position + n >= h)
+    {
+        prefetchFloats (table.getNextSpectrum(), table.getSpectrumLength());
+        prefetchFloats (output.data() + h * (1 - half), h);
     }
 }
 

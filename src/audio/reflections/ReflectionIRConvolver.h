@@ -64,6 +64,10 @@ public:
     /** Adds the convolution of n input samples to the output. Audio thread. */
     void process (const float* input, float* output, int n) noexcept;
 
+    /** Asks the caches for what the next process of n samples reads and writes (a hint only).
+        Audio thread. */
+    void prefetch (int n) const noexcept;
+
     /** Latency in samples: B (0 until prepared). */
     std::int32_t getLatency() const noexcept { return transformSize / 2; }
     std::int32_t getTransformSize() const noexcept { return transformSize; }

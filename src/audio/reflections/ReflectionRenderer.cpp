@@ -164,6 +164,12 @@ void ReflectionRenderer::reset()
     }
 }
 
+void ReflectionRenderer::prefetch (int n) const noexcept
+{
+    if (active == 1 && ! processors.isEmpty())
+        processors.getUnchecked (0)->prefetch (n);
+}
+
 void ReflectionRenderer::process (const float* source, float* destination, int n) noexcept
 {
     if (active != 1 || processors.isEmpty())

@@ -73,6 +73,9 @@ public:
     /** Audio thread: ADDS n samples of the path's reflections of the source into the destination. */
     void process (const float* source, float* destination, int n) noexcept;
 
+    /** Asks the caches for what the next process of n samples reads first (a hint only). Audio thread. */
+    void prefetch (int n) const noexcept;
+
     /** Lets every path processor's tap renderer read the history of the owner's, which is fed the
         same input divided by the scale (linear; null owner: each keeps its own again). Message
         thread while the room simulator is silent, after both were rebuilt from the same frame. */

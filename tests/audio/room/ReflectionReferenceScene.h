@@ -48,15 +48,18 @@ struct Variant
     bool directOn; // off: the reflections alone, so the comparison is relative to their own peak
     const CapsuleLayout* capsules;
     int numCapsules;
+    bool directMoves = false; // the direct sound moves too: air absorption's kernel and the direct delays glide
 };
 
 constexpr Variant variants[] = { { "morphing, with direct sound", true, false, true, pairCapsules, 2 },
                                  { "sequential, without transients, reflections only", false, true, false, pairCapsules, 2 },
                                  { "morphing, six capsules, reflections only", true, false, false, sixCapsules, 6 },
-                                 { "morphing, tree, reflections only", true, false, false, treeCapsules, 6 } };
+                                 { "morphing, tree, reflections only", true, false, false, treeCapsules, 6 },
+                                 { "morphing, direct sound moving", true, false, true, pairCapsules, 2, true } };
 
 /** One path per capsule of the variant (inputs weighted as its layout says) in Concert Hall A,
-    each with its direct sound and three images; the images lie shift m further away after a move. */
+    each with its direct sound and three images; the images (and the direct sound, when the variant
+    moves it) lie shift m further away after a move. */
 inline std::unique_ptr<tmv::RenderFrame> makeFrame (const Variant& variant, float shift)
 {
     using namespace tmv;
@@ -88,7 +91,7 @@ inline std::unique_ptr<tmv::RenderFrame> makeFrame (const Variant& variant, floa
         for (const auto& image : images)
         {
             ImageSourceReflection r;
-            r.distance = image.distance + (image.order > 0 ? shift : 0.0f);
+            r.distance = image.distance + (image.order > 0 || variant.directMoves ? shift : 0.0f);
             r.order = image.order;
             r.surfaces[0] = image.s1;
             r.surfaces[1] = image.s2;

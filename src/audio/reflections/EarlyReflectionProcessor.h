@@ -71,7 +71,7 @@ private:
     static_assert (std::atomic<float>::is_always_lock_free);
     PlaybackConfiguration configuration;
     std::shared_ptr<SharedReflectionTables> sharedTables; // kept alive while renderers may ask it
-    ReflectionTransformScratch transformScratch;          // the renderers' convolvers take turns with it
+    TransformScratch transformScratch;                    // the renderers' convolvers take turns with it
     ReflectionBlockScratch blockScratch;                  // the renderers' block buffers, in turns too
     juce::OwnedArray<ReflectionRenderer> renderers;
     juce::Array<bool> leadsOthers;                              // per renderer: others read its history

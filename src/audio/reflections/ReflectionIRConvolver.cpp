@@ -9,15 +9,6 @@
 
 namespace tmv
 {
-void ReflectionTransformScratch::setSize (std::int32_t n) noexcept
-{
-    transform.setSize (n);
-    if (spectrum.size() != n)
-        spectrum.setSize (n);
-    if (time.size() != n)
-        time.setSize (n);
-}
-
 void ReflectionIRConvolver::prepare (std::int32_t responseBlockSize, std::int32_t newHostBlockSize) noexcept
 {
     const auto n = 2 * responseBlockSize;
@@ -41,7 +32,7 @@ void ReflectionIRConvolver::prepare (std::int32_t responseBlockSize, std::int32_
     reset();
 }
 
-void ReflectionIRConvolver::useScratch (ReflectionTransformScratch* newScratch) noexcept
+void ReflectionIRConvolver::useScratch (TransformScratch* newScratch) noexcept
 {
     if (newScratch == scratch)
         return;

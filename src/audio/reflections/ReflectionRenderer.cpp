@@ -77,7 +77,7 @@ void ReflectionRenderer::setSharedTables (SharedReflectionTables* tables) noexce
         processor->setSharedTables (tables);
 }
 
-void ReflectionRenderer::useTransformScratch (ReflectionTransformScratch* scratch) noexcept
+void ReflectionRenderer::useTransformScratch (TransformScratch* scratch) noexcept
 {
     transformScratch = scratch;
     for (auto* processor : processors)

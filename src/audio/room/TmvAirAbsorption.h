@@ -57,6 +57,7 @@ public:
 
 private:
     std::int32_t sampleRate = 0;
+    TransformScratch transformScratch; // both filters' convolvers take turns with it
     AirAbsorptionFilter filters[2];
     SingleChannelBypasser bypassers[2];
     LatencyDelay latencyDelays[2];

@@ -15,4 +15,11 @@ bool TransformScratch::fits (std::int32_t n) const noexcept
 {
     return n > 0 && transform.getTransformLength() == n && spectrum.size() == n && time.size() == n;
 }
+
+void TransformScratch::swap (TransformScratch& other) noexcept
+{
+    transform.swap (other.transform);
+    spectrum.swap (other.spectrum);
+    time.swap (other.time);
+}
 } // namespace tmv

@@ -19,6 +19,9 @@ struct TransformScratch
     /** True when plan and both buffers are for transforms of n points. */
     bool fits (std::int32_t n) const noexcept;
 
+    /** Exchanges plan and buffers with the other's (no copy, no allocation). */
+    void swap (TransformScratch& other) noexcept;
+
     RealFft transform;
     FloatBuffer spectrum, time;
 };

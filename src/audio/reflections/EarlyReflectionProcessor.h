@@ -57,6 +57,9 @@ public:
     bool isEnabled() const noexcept { return enabled; }
     const PlaybackConfiguration& getConfiguration() const noexcept { return configuration; }
     int getNumRenderers() const noexcept { return renderers.size(); }
+    /** The transform scratch and block buffers the renderers take turns with. */
+    TransformScratch& getTransformScratch() noexcept { return transformScratch; }
+    ReflectionBlockScratch& getBlockScratch() noexcept { return blockScratch; }
     ReflectionRenderer* getRenderer (int index) const noexcept { return renderers[index]; }
     /** The renderer whose tap history renderer i reads (null: its own). */
     const ReflectionRenderer* getSharedHistoryOwner (int index) const noexcept { return sharedHistoryOwners[index]; }

@@ -40,6 +40,20 @@ void ReflectionBlockScratch::setSize (std::int32_t blockSize) noexcept
         buffer->setSize (std::max (blockSize, 1));
 }
 
+bool ReflectionBlockScratch::fits (std::int32_t blockSize) const noexcept
+{
+    return blockSize > 0 && transientFree.size() == blockSize && sum.size() == blockSize && taps.size() == blockSize
+           && fade.size() == blockSize;
+}
+
+void ReflectionBlockScratch::swap (ReflectionBlockScratch& other) noexcept
+{
+    transientFree.swap (other.transientFree);
+    sum.swap (other.sum);
+    taps.swap (other.taps);
+    fade.swap (other.fade);
+}
+
 void ReflectionTapRenderer::useBlockScratch (ReflectionBlockScratch* newScratch)
 {
     blockScratch = newScratch;

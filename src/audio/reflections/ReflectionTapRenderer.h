@@ -18,6 +18,10 @@ struct ReflectionBlockScratch
 {
     /** Every buffer to the block size in samples (at least 1), zeroed. */
     void setSize (std::int32_t blockSize) noexcept;
+    /** True when every buffer holds the block size in samples. */
+    bool fits (std::int32_t blockSize) const noexcept;
+    /** Exchanges the memory of every buffer with the other's (no copy, no allocation). */
+    void swap (ReflectionBlockScratch& other) noexcept;
 
     FloatBuffer transientFree, sum, taps, fade;
 };

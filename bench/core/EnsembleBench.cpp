@@ -221,7 +221,9 @@ struct Ensemble
     the others, the slowest cycle, the heap bytes each member holds, the resident bytes building
     the ensemble added per member (fewer when an earlier case's freed pages are reused, so compare
     them as the first case of a run), the bytes (whole pages) one block cycle touches per member
-    and the reflection paths a member renders (equal instances have equal counts). */
+    and the reflection paths a member renders (equal instances have equal counts). solo_us is the
+    cost of the first member's block when it runs alone, block after block, right after the
+    cycles, and x_solo the cost per instance over it: the growth read within one run. */
 void ensemble (benchmark::State& bench, bool moving)
 {
     const auto count = (int) bench.range (0);
@@ -285,6 +287,27 @@ void ensemble (benchmark::State& bench, bool moving)
         benchmark::ClobberMemory();
     }
 
+    // The first member (the one-instance case's) alone, block after block, right after the cycles:
+    // the same clock and neighbours, so the growth of the cost per instance is read in one run.
+    double soloSeconds = 0.0;
+    long soloBlocks = 0;
+    {
+        auto& solo = *rig->members.front();
+        for (int i = 0; i < 3 * blocksPerSecond; ++i)
+        {
+            if (moving && i % blocksPerTick == 0)
+                solo.moveSource (++tick);
+            const auto start = threadSeconds();
+            solo.processBlock();
+            const auto seconds = threadSeconds() - start;
+            if (i >= blocksPerSecond) // the first second warms its caches
+            {
+                soloSeconds += seconds;
+                ++soloBlocks;
+            }
+        }
+    }
+
     // One more steady cycle, whose touched pages are counted.
     double touched = 0.0;
     if (clearReferenced())
@@ -295,6 +318,9 @@ void ensemble (benchmark::State& bench, bool moving)
 
     auto perMember = [count] (double seconds, long blocks) { return blocks > 0 ? 1.0e6 * seconds / (double) blocks / (double) count : 0.0; };
     bench.counters["us_per_instance"] = perMember (steadySeconds + afterMoveSeconds, steadyBlocks + afterMoveBlocks);
+    const auto soloMicroseconds = soloBlocks > 0 ? 1.0e6 * soloSeconds / (double) soloBlocks : 0.0;
+    bench.counters["solo_us"] = soloMicroseconds;
+    bench.counters["x_solo"] = soloMicroseconds > 0.0 ? bench.counters["us_per_instance"].value / soloMicroseconds : 0.0;
     bench.counters["steady_us_per_instance"] = perMember (steadySeconds, steadyBlocks);
     if (moving)
     {

@@ -68,12 +68,16 @@ public:
     void setStaggerSeed (juce::int64 seed) noexcept;
 
 private:
-    void transformStep() noexcept;
+    /** The time buffer the transform works in, or null when table, plan or buffers do not fit
+        the transform size (the response is then silent). */
+    float* transformTime() noexcept;
+    /** One transform of the hop: from the hop buffer, or already in the time buffer. */
+    void transformStep (bool hopInTime) noexcept;
 
     std::int32_t transformSize = 0;
     RealFft transform;
     SpectrumTable table;
-    FloatBuffer input; // the current hop (B samples)
+    FloatBuffer input; // the current hop (B samples) as far as collected before the block that completes it
     std::int32_t position = 0;
     std::int32_t half = 0;
     std::int32_t hostBlockSize = 0;

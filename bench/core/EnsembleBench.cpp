@@ -84,12 +84,31 @@ double referencedBytes()
     return 0.0;
 }
 
+/** The ensemble's stage: Concert Hall A and the Decca Tree, set in the global processor. */
+void setUpStage()
+{
+    auto* global = getPluginInstanceDatabase()->getGlobalProcessor();
+    auto& globalSet = global->getGlobalParameters();
+    globalSet.setValue (Parameters::roomId, fourCharCode ("CoHA"));
+    MicrophoneArray array;
+    getMicrophoneSetup (1).getCapsules (array);
+    array.writeToParameters (globalSet);
+    global->getRenderPipeline().getRoomManager().timerCallback();
+    global->getRenderPipeline().getMicrophoneManager().timerCallback();
+}
+
 /** One instance of the ensemble as a host runs it: processBlock under the callback lock. */
 struct Member
 {
     Member (int index, std::int32_t rate)
     {
         processor = createTmvAudioProcessor();
+
+        // The first instance brings the global processor; the stage is set before any instance
+        // routes its source, so every one routes to the tree's three capsules alike (a routing
+        // made for the default pair would still fit the tree and be kept, with half the paths).
+        if (index == 0)
+            setUpStage();
 
         // A stereo section on its own seat: eight columns across, rows towards the back.
         SoundSourceSetup source;
@@ -155,11 +174,7 @@ struct Ensemble
         residentBefore = residentBytes();
         heapBefore = heapBytes();
         for (int i = 0; i < count; ++i)
-        {
             members.push_back (std::make_unique<Member> (i, rate));
-            if (i == 0)
-                setUpStage();
-        }
         settled = settle();
         residentPerMember = (residentBytes() - residentBefore) / (double) count;
         heapPerMember = (heapBytes() - heapBefore) / (double) count;
@@ -169,18 +184,6 @@ struct Ensemble
     {
         while (! members.empty())
             members.pop_back();
-    }
-
-    static void setUpStage()
-    {
-        auto* global = getPluginInstanceDatabase()->getGlobalProcessor();
-        auto& globalSet = global->getGlobalParameters();
-        globalSet.setValue (Parameters::roomId, fourCharCode ("CoHA"));
-        MicrophoneArray array;
-        getMicrophoneSetup (1).getCapsules (array);
-        array.writeToParameters (globalSet);
-        global->getRenderPipeline().getRoomManager().timerCallback();
-        global->getRenderPipeline().getMicrophoneManager().timerCallback();
     }
 
     void cycle()
@@ -217,7 +220,10 @@ struct Ensemble
     thread): the mean cost of one member's block, that of the block cycle right after a move and of
     the others, the slowest cycle, the heap bytes each member holds, the resident bytes building
     the ensemble added per member (fewer when an earlier case's freed pages are reused, so compare
-    them as the first case of a run) and the bytes (whole pages) one block cycle touches per member. */
+    them as the first case of a run), the bytes (whole pages) one block cycle touches per member
+    and the reflection paths a member renders (equal instances have equal counts). solo_us is the
+    cost of the first member's block when it runs alone, block after block, right after the
+    cycles, and x_solo the cost per instance over it: the growth read within one run. */
 void ensemble (benchmark::State& bench, bool moving)
 {
     const auto count = (int) bench.range (0);
@@ -229,7 +235,7 @@ void ensemble (benchmark::State& bench, bool moving)
     setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
 
     // Small pages only, so the referenced bits count the pages a block really touches.
-    prctl (PR_SET_THP_DISABLE, 1, 0, 0, 0);
+    if (getenv ("TMV_KEEP_THP") == nullptr) prctl (PR_SET_THP_DISABLE, 1, 0, 0, 0);
 
     juce::ScopedJuceInitialiser_GUI juceRuntime;
     vector::selectProcessorClass();
@@ -281,6 +287,27 @@ void ensemble (benchmark::State& bench, bool moving)
         benchmark::ClobberMemory();
     }
 
+    // The first member (the one-instance case's) alone, block after block, right after the cycles:
+    // the same clock and neighbours, so the growth of the cost per instance is read in one run.
+    double soloSeconds = 0.0;
+    long soloBlocks = 0;
+    {
+        auto& solo = *rig->members.front();
+        for (int i = 0; i < 3 * blocksPerSecond; ++i)
+        {
+            if (moving && i % blocksPerTick == 0)
+                solo.moveSource (++tick);
+            const auto start = threadSeconds();
+            solo.processBlock();
+            const auto seconds = threadSeconds() - start;
+            if (i >= blocksPerSecond) // the first second warms its caches
+            {
+                soloSeconds += seconds;
+                ++soloBlocks;
+            }
+        }
+    }
+
     // One more steady cycle, whose touched pages are counted.
     double touched = 0.0;
     if (clearReferenced())
@@ -291,6 +318,9 @@ void ensemble (benchmark::State& bench, bool moving)
 
     auto perMember = [count] (double seconds, long blocks) { return blocks > 0 ? 1.0e6 * seconds / (double) blocks / (double) count : 0.0; };
     bench.counters["us_per_instance"] = perMember (steadySeconds + afterMoveSeconds, steadyBlocks + afterMoveBlocks);
+    const auto soloMicroseconds = soloBlocks > 0 ? 1.0e6 * soloSeconds / (double) soloBlocks : 0.0;
+    bench.counters["solo_us"] = soloMicroseconds;
+    bench.counters["x_solo"] = soloMicroseconds > 0.0 ? bench.counters["us_per_instance"].value / soloMicroseconds : 0.0;
     bench.counters["steady_us_per_instance"] = perMember (steadySeconds, steadyBlocks);
     if (moving)
     {
@@ -302,6 +332,10 @@ void ensemble (benchmark::State& bench, bool moving)
     bench.counters["resident_kb_per_instance"] = rig->residentPerMember / 1024.0;
     bench.counters["heap_kb_per_instance"] = rig->heapPerMember / 1024.0;
     bench.counters["touched_kb_per_instance"] = touched / 1024.0;
+    double paths = 0.0;
+    for (auto& m : rig->members)
+        paths += (double) m->room().getSignalPath().getReflections().getNumRenderers();
+    bench.counters["paths_per_instance"] = paths / (double) count;
     bench.SetLabel ("class " + std::to_string ((int) vector::currentProcessorClass()));
     rig.reset();
 }

@@ -16,12 +16,12 @@ void FftConvolver::prepare (std::int32_t newStaggerStep) noexcept
 {
     staggerStep = newStaggerStep;
     fftSize = convolverFftSize;
-    fft.setSize (fftSize);
+    if (scratch == nullptr)
+        own.setSize (fftSize);
     kernel.setMorphSteps (convolverMorphHops);
     kernel.setLength (fftSize / 2);
-
-    for (auto* buffer : { &input, &spectrum, &product, &time, &output })
-        buffer->setSize (fftSize);
+    input.setSize (fftSize / 2);
+    output.setSize (fftSize);
 
     reset();
 }
@@ -48,9 +48,25 @@ void FftConvolver::reset() noexcept
     }
 
     outputHalf = 0;
-    spectrum.clear();
-    time.clear();
     output.clear();
+}
+
+void FftConvolver::useScratch (TransformScratch* newScratch) noexcept
+{
+    if (newScratch == scratch)
+        return;
+
+    scratch = newScratch;
+    if (scratch != nullptr)
+    {
+        own.transform.release();
+        own.spectrum.release();
+        own.time.release();
+    }
+    else if (fftSize > 0)
+    {
+        own.setSize (fftSize);
+    }
 }
 
 void FftConvolver::setKernel (const float* kernelSamples) noexcept
@@ -94,15 +110,27 @@ void FftConvolver::process (const float* in, float* out, int n) noexcept
 void FftConvolver::computeHop() noexcept
 {
     const auto hop = fftSize / 2;
-
-    kernel.advance();
-    fft.forward (input.data(), spectrum.data());
-    fft.multiplySpectra (spectrum.data(), kernel.getSpectrum(), product.data());
-    fft.inverse (product.data(), time.data());
-
+    auto& work = scratch != nullptr ? *scratch : own;
     auto* next = output.data() + hop * outputHalf;
     auto* after = output.data() + hop * (1 - outputHalf);
-    vector::vectorAdd (next, time.data(), next, hop);
-    vector::vectorCopy (time.data() + hop, after, hop);
+
+    kernel.advance();
+    if (! work.fits (fftSize))
+    {
+        vector::vectorZero (after, hop);
+        return;
+    }
+
+    // The hop, zero-padded to the transform, in the time buffer (free until the inverse).
+    auto* time = work.time.data();
+    auto* spectrum = work.spectrum.data();
+    vector::vectorCopy (input.data(), time, hop);
+    vector::vectorZero (time + hop, hop);
+    work.transform.forward (time, spectrum);
+    work.transform.multiplySpectra (spectrum, kernel.getSpectrum(), spectrum);
+    work.transform.inverse (spectrum, time);
+
+    vector::vectorAdd (next, time, next, hop);
+    vector::vectorCopy (time + hop, after, hop);
 }
 } // namespace tmv

@@ -3,6 +3,7 @@
 #include "audio/dsp/FloatBuffer.h"
 #include "audio/dsp/MorphingKernel.h"
 #include "audio/dsp/RealFft.h"
+#include "audio/dsp/TransformScratch.h"
 
 #include <juce_core/juce_core.h>
 
@@ -35,6 +36,11 @@ public:
     /** Morphs to the first 128 samples of the kernel over 50 hops. Message thread. */
     void setKernel (const float* kernelSamples) noexcept;
 
+    /** Transforms with the given scratch from now on instead of a plan and buffers of its own
+        (null: its own again). Message thread while the owner is silent; the scratch outlives this
+        use and is sized for the 256-point FFT when processing (else the output is silent). */
+    void useScratch (TransformScratch* scratch) noexcept;
+
     /** n samples in, n samples out (replacing); input and output may be the same array. Audio thread. */
     void process (const float* input, float* output, int n) noexcept;
 
@@ -54,13 +60,14 @@ private:
     void computeHop() noexcept;
 
     std::int32_t fftSize = 0;
-    RealFft fft;
+    TransformScratch own; // empty while a shared scratch is used
+    TransformScratch* scratch = nullptr;
     MorphingKernel kernel;
-    FloatBuffer input;
+    FloatBuffer input; // the current hop: the transform's upper half is always zero
     std::int32_t hopPosition = 0;
     std::int32_t outputHalf = 0;
     std::int32_t staggerStep = 0;
-    FloatBuffer spectrum, product, time, output;
+    FloatBuffer output;
     bool seeded = false;
     juce::int64 staggerSeed = 0;
 

@@ -4,6 +4,7 @@
 #include "vector/fft/RealFft.h"
 
 #include <cmath>
+#include <utility>
 
 namespace tmv
 {
@@ -68,6 +69,15 @@ void RealFft::multiplySpectra (const float* a, const float* b, float* destinatio
 {
     if (transformLength > 0)
         vector::packedSpectrumMultiply (a, b, destination, transformLength);
+}
+
+void RealFft::swap (RealFft& other) noexcept
+{
+    std::swap (size, other.size);
+    std::swap (transformLength, other.transformLength);
+    std::swap (spec, other.spec);
+    std::swap (specMemory, other.specMemory);
+    std::swap (work, other.work);
 }
 
 void RealFft::release() noexcept

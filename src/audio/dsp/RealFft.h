@@ -32,6 +32,9 @@ public:
     /** Product of two packed spectra over the transform length; destination may be a or b. */
     void multiplySpectra (const float* a, const float* b, float* destination) const noexcept;
 
+    /** Exchanges plans, memory and work buffers with the other (no copy, no allocation). */
+    void swap (RealFft& other) noexcept;
+
     /** Frees the plan memory and the work buffer, then clears. */
     void release() noexcept;
     /** Every field 0, without freeing. */

@@ -145,10 +145,15 @@ void EarlyReflectionProcessor::process (const RoomSimulatorInputRouter& router, 
     for (int done = 0; done < n;)
     {
         const auto m = juce::jmin (n - done, chunk);
+        if (count > 0)
+            renderers.getUnchecked (0)->prefetch (m);
 
         for (int i = 0; i < count; ++i)
         {
             auto* renderer = renderers.getUnchecked (i);
+            // The next path's first reads come while this one works.
+            if (i + 1 < count)
+                renderers.getUnchecked (i + 1)->prefetch (m);
             const auto capsule = entries.getReference (i).capsuleIndex;
 
             if (capsule < 0 || capsule >= mixer.getChannelBuffer().getNumChannels())

@@ -57,6 +57,9 @@ public:
     bool isEnabled() const noexcept { return enabled; }
     const PlaybackConfiguration& getConfiguration() const noexcept { return configuration; }
     int getNumRenderers() const noexcept { return renderers.size(); }
+    /** The transform scratch and block buffers the renderers take turns with. */
+    TransformScratch& getTransformScratch() noexcept { return transformScratch; }
+    ReflectionBlockScratch& getBlockScratch() noexcept { return blockScratch; }
     ReflectionRenderer* getRenderer (int index) const noexcept { return renderers[index]; }
     /** The renderer whose tap history renderer i reads (null: its own). */
     const ReflectionRenderer* getSharedHistoryOwner (int index) const noexcept { return sharedHistoryOwners[index]; }
@@ -71,7 +74,7 @@ private:
     static_assert (std::atomic<float>::is_always_lock_free);
     PlaybackConfiguration configuration;
     std::shared_ptr<SharedReflectionTables> sharedTables; // kept alive while renderers may ask it
-    ReflectionTransformScratch transformScratch;          // the renderers' convolvers take turns with it
+    TransformScratch transformScratch;                    // the renderers' convolvers take turns with it
     ReflectionBlockScratch blockScratch;                  // the renderers' block buffers, in turns too
     juce::OwnedArray<ReflectionRenderer> renderers;
     juce::Array<bool> leadsOthers;                              // per renderer: others read its history

@@ -1,5 +1,6 @@
 #include "audio/reflections/ReflectionIRConvolver.h"
 
+#include "audio/dsp/CachePrefetch.h"
 #include "audio/reflections/ReflectionIR.h"
 #include "audio/reflections/SharedReflectionTables.h"
 #include "vector/VectorLibrary.h"
@@ -8,15 +9,6 @@
 
 namespace tmv
 {
-void ReflectionTransformScratch::setSize (std::int32_t n) noexcept
-{
-    transform.setSize (n);
-    if (spectrum.size() != n)
-        spectrum.setSize (n);
-    if (time.size() != n)
-        time.setSize (n);
-}
-
 void ReflectionIRConvolver::prepare (std::int32_t responseBlockSize, std::int32_t newHostBlockSize) noexcept
 {
     const auto n = 2 * responseBlockSize;
@@ -40,7 +32,7 @@ void ReflectionIRConvolver::prepare (std::int32_t responseBlockSize, std::int32_
     reset();
 }
 
-void ReflectionIRConvolver::useScratch (ReflectionTransformScratch* newScratch) noexcept
+void ReflectionIRConvolver::useScratch (TransformScratch* newScratch) noexcept
 {
     if (newScratch == scratch)
         return;
@@ -126,9 +118,21 @@ void ReflectionIRConvolver::process (const float* in, float* out, int n) noexcep
     for (int done = 0; done < n;)
     {
         const auto m = std::min (h - position, n - done);
+        auto* hopTime = position + m == h ? transformTime() : nullptr;
 
-        // Input first: in and out may be the same array.
-        vector::vectorCopy (in + done, input.data() + position, m);
+        // Input first: in and out may be the same array. A hop that completes here goes straight
+        // into the transform's time buffer, the part collected before with it.
+        if (hopTime != nullptr)
+        {
+            if (position > 0)
+                vector::vectorCopy (input.data(), hopTime, position);
+            vector::vectorCopy (in + done, hopTime + position, m);
+        }
+        else
+        {
+            vector::vectorCopy (in + done, input.data() + position, m);
+        }
+
         const auto* reading = output.data() + h * half + position;
         vector::vectorAdd (out + done, reading, out + done, m);
 
@@ -139,24 +143,58 @@ void ReflectionIRConvolver::process (const float* in, float* out, int n) noexcep
         {
             position = 0;
             half = 1 - half;
-            transformStep();
+            transformStep (hopTime != nullptr);
         }
     }
 }
 
-void ReflectionIRConvolver::transformStep() noexcept
+void ReflectionIRConvolver::prefetch (int n) const noexcept
+{
+    const auto h = transformSize / 2;
+    if (h == 0)
+        return;
+
+    const auto m = std::min (h - position, n);
+    prefetchFloats (output.data() + h * half + position, m);
+
+    // A hop that completes reads what was collected of it, transforms with the next entry and
+    // writes the other half; one that does not is collected.
+    if (position + n >= h)
+    {
+        prefetchFloats (input.data(), position);
+        prefetchFloats (table.getNextSpectrum(), table.getSpectrumLength());
+        prefetchFloats (output.data() + h * (1 - half), h);
+    }
+    else
+    {
+        prefetchFloats (input.data() + position, m);
+    }
+}
+
+float* ReflectionIRConvolver::transformTime() noexcept
+{
+    const auto& fft = scratch != nullptr ? scratch->transform : transform;
+    const auto scratchSize = scratch != nullptr ? scratch->spectrum.size() : spectrum.size();
+    const auto timeSize = scratch != nullptr ? scratch->time.size() : time.size();
+
+    // A table built for another rate has entries of another length: the response is then silent.
+    if (table.getSpectrumLength() != transformSize || scratchSize != transformSize || timeSize != transformSize
+        || fft.getTransformLength() != transformSize)
+        return nullptr;
+
+    return scratch != nullptr ? scratch->time.data() : time.data();
+}
+
+void ReflectionIRConvolver::transformStep (bool hopInTime) noexcept
 {
     const auto h = transformSize / 2;
     auto& fft = scratch != nullptr ? scratch->transform : transform;
     auto* spectrumData = scratch != nullptr ? scratch->spectrum.data() : spectrum.data();
-    auto* timeData = scratch != nullptr ? scratch->time.data() : time.data();
-    const auto scratchSize = scratch != nullptr ? scratch->spectrum.size() : spectrum.size();
+    auto* timeData = transformTime();
     auto* next = output.data() + h * half;
     auto* after = output.data() + h * (1 - half);
 
-    // A table built for another rate has entries of another length: the response is then silent.
-    if (table.getSpectrumLength() != transformSize || scratchSize != transformSize
-        || (scratch != nullptr && scratch->time.size() != transformSize) || fft.getTransformLength() != transformSize)
+    if (timeData == nullptr)
     {
         vector::vectorZero (after, h);
         return;
@@ -164,7 +202,8 @@ void ReflectionIRConvolver::transformStep() noexcept
 
     table.nextIndex();
     // The hop, zero-padded to the transform, in the time scratch (free until the inverse).
-    vector::vectorCopy (input.data(), timeData, h);
+    if (! hopInTime)
+        vector::vectorCopy (input.data(), timeData, h);
     vector::vectorZero (timeData + h, h);
     fft.forward (timeData, spectrumData);
     fft.multiplySpectra (spectrumData, table.getSpectrum(), spectrumData);

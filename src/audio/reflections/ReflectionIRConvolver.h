@@ -2,6 +2,7 @@
 
 #include "audio/dsp/FloatBuffer.h"
 #include "audio/dsp/RealFft.h"
+#include "audio/dsp/TransformScratch.h"
 #include "audio/reflections/SpectrumTable.h"
 
 #include <juce_core/juce_core.h>
@@ -13,19 +14,6 @@ namespace tmv
 {
 class ReflectionIR;
 class SharedReflectionTables;
-
-/** The FFT plan and the two transform-length buffers the convolvers of one instance take turns
-    with. Each transform step uses them from start to end, so convolvers processed one after the
-    other on one thread never hold data in them at the same time. Sized on the message thread
-    while the owner is silent; used on the audio thread. */
-struct ReflectionTransformScratch
-{
-    /** Plan and buffers for transforms of n points; reallocates only when n changes. */
-    void setSize (std::int32_t n) noexcept;
-
-    RealFft transform;
-    FloatBuffer spectrum, time;
-};
 
 /** Overlap-add convolution (hop B samples, 2B-point FFT) with a response that wanders between a
     room's two reflection responses: after every transform the response steps one entry of a
@@ -56,13 +44,17 @@ public:
     /** Transforms with the given scratch from now on instead of a plan and buffers of its own
         (null: its own again). Message thread while the owner is silent; the scratch outlives
         this use and is sized for the transform size when processing. */
-    void useScratch (ReflectionTransformScratch* scratch) noexcept;
+    void useScratch (TransformScratch* scratch) noexcept;
 
     /** Clears the running state and draws a new starting position; the table and walk stay. */
     void reset() noexcept;
 
     /** Adds the convolution of n input samples to the output. Audio thread. */
     void process (const float* input, float* output, int n) noexcept;
+
+    /** Asks the caches for what the next process of n samples reads and writes (a hint only).
+        Audio thread. */
+    void prefetch (int n) const noexcept;
 
     /** Latency in samples: B (0 until prepared). */
     std::int32_t getLatency() const noexcept { return transformSize / 2; }
@@ -76,17 +68,21 @@ public:
     void setStaggerSeed (juce::int64 seed) noexcept;
 
 private:
-    void transformStep() noexcept;
+    /** The time buffer the transform works in, or null when table, plan or buffers do not fit
+        the transform size (the response is then silent). */
+    float* transformTime() noexcept;
+    /** One transform of the hop: from the hop buffer, or already in the time buffer. */
+    void transformStep (bool hopInTime) noexcept;
 
     std::int32_t transformSize = 0;
     RealFft transform;
     SpectrumTable table;
-    FloatBuffer input; // the current hop (B samples)
+    FloatBuffer input; // the current hop (B samples) as far as collected before the block that completes it
     std::int32_t position = 0;
     std::int32_t half = 0;
     std::int32_t hostBlockSize = 0;
     FloatBuffer spectrum, time, output;
-    ReflectionTransformScratch* scratch = nullptr;
+    TransformScratch* scratch = nullptr;
     bool seeded = false;
     juce::int64 staggerSeed = 0;
 

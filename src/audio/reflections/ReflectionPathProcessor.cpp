@@ -38,6 +38,14 @@ void ReflectionPathProcessor::setSharedTables (SharedReflectionTables* tables) n
     tapRenderer.setSharedTables (tables);
 }
 
+void ReflectionPathProcessor::prefetch (int n) const noexcept
+{
+    const auto chunk = blockScratch != nullptr ? blockScratch->taps.size() : tapBuffer.size();
+    n = std::min (n, chunk);
+    tapRenderer.prefetch (n);
+    convolver.prefetch (n);
+}
+
 void ReflectionPathProcessor::process (const float* input, float* output, int n) noexcept
 {
     auto& taps = blockScratch != nullptr ? blockScratch->taps : tapBuffer;

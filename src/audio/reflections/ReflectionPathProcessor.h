@@ -38,6 +38,9 @@ public:
     /** Audio thread: the taps of n input samples through the convolver, ADDED to the output. */
     void process (const float* input, float* output, int n) noexcept;
 
+    /** Asks the caches for what the next process of n samples reads first (a hint only). Audio thread. */
+    void prefetch (int n) const noexcept;
+
     /** Samples by which the convolver delays the taps. */
     std::int32_t getLatency() const noexcept { return convolver.getLatency(); }
 

@@ -77,7 +77,7 @@ void ReflectionRenderer::setSharedTables (SharedReflectionTables* tables) noexce
         processor->setSharedTables (tables);
 }
 
-void ReflectionRenderer::useTransformScratch (ReflectionTransformScratch* scratch) noexcept
+void ReflectionRenderer::useTransformScratch (TransformScratch* scratch) noexcept
 {
     transformScratch = scratch;
     for (auto* processor : processors)
@@ -162,6 +162,12 @@ void ReflectionRenderer::reset()
         processor->getConvolver().reset();
         processor->getTapRenderer().reset();
     }
+}
+
+void ReflectionRenderer::prefetch (int n) const noexcept
+{
+    if (active == 1 && ! processors.isEmpty())
+        processors.getUnchecked (0)->prefetch (n);
 }
 
 void ReflectionRenderer::process (const float* source, float* destination, int n) noexcept

@@ -60,7 +60,7 @@ public:
 
     /** The transform scratch every path processor's convolver uses from now on (null: their own).
         Message thread while the room simulator is silent; it outlives this renderer's use of it. */
-    void useTransformScratch (ReflectionTransformScratch* scratch) noexcept;
+    void useTransformScratch (TransformScratch* scratch) noexcept;
 
     /** Takes its transient-free and sum buffers, and its processors their block buffers, from the
         scratch from now on (null: buffers of their own). Message thread while the room simulator
@@ -72,6 +72,9 @@ public:
 
     /** Audio thread: ADDS n samples of the path's reflections of the source into the destination. */
     void process (const float* source, float* destination, int n) noexcept;
+
+    /** Asks the caches for what the next process of n samples reads first (a hint only). Audio thread. */
+    void prefetch (int n) const noexcept;
 
     /** Lets every path processor's tap renderer read the history of the owner's, which is fed the
         same input divided by the scale (linear; null owner: each keeps its own again). Message
@@ -106,7 +109,7 @@ private:
     TransientRemover transientRemover;
     bool removeTransients = false;
     SharedReflectionTables* sharedTables = nullptr;
-    ReflectionTransformScratch* transformScratch = nullptr;
+    TransformScratch* transformScratch = nullptr;
     ReflectionBlockScratch* blockScratch = nullptr; // in place of transientFree and sum while set
 
     // What the last rebuild and update gave, kept for a re-preparation; message thread.

@@ -1,5 +1,6 @@
 #include "audio/reflections/ReflectionTapRenderer.h"
 
+#include "audio/dsp/CachePrefetch.h"
 #include "audio/reflections/SharedReflectionTables.h"
 #include "vector/VectorLibrary.h"
 
@@ -12,6 +13,9 @@ namespace tmv
 {
 namespace
 {
+// Floats of each tap asked for ahead: enough lines for the hardware to see the stream and carry on.
+constexpr int tapLeadFloats = 128;
+
 /** dst[k] = sqrt (offset + slope x k) for k below length, the ramp clamped to [0, 1] first: the
     accumulating ramp classes can end a few ulps below 0, whose root would be NaN. */
 void buildRootOfRamp (float* dst, std::int32_t length, float offset, float slope) noexcept
@@ -34,6 +38,20 @@ void ReflectionBlockScratch::setSize (std::int32_t blockSize) noexcept
 {
     for (auto* buffer : { &transientFree, &sum, &taps, &fade })
         buffer->setSize (std::max (blockSize, 1));
+}
+
+bool ReflectionBlockScratch::fits (std::int32_t blockSize) const noexcept
+{
+    return blockSize > 0 && transientFree.size() == blockSize && sum.size() == blockSize && taps.size() == blockSize
+           && fade.size() == blockSize;
+}
+
+void ReflectionBlockScratch::swap (ReflectionBlockScratch& other) noexcept
+{
+    transientFree.swap (other.transientFree);
+    sum.swap (other.sum);
+    taps.swap (other.taps);
+    fade.swap (other.fade);
 }
 
 void ReflectionTapRenderer::useBlockScratch (ReflectionBlockScratch* newScratch)
@@ -215,21 +233,47 @@ void ReflectionTapRenderer::process (const float* input, float* output, int n) n
     }
 }
 
+std::int32_t ReflectionTapRenderer::startOf (const SampleTap& tap) const noexcept
+{
+    return tap.delay <= writePosition ? writePosition - tap.delay : writePosition - tap.delay + ringLength;
+}
+
+void ReflectionTapRenderer::prefetch (int n) const noexcept
+{
+    const auto* samples = history();
+    if (samples == nullptr || ! curvesBuilt)
+        return;
+
+    n = std::min (n, ringLength);
+    if (historyOwner == nullptr)
+        prefetchRing (samples, ringLength, writePosition, n);
+
+    // The sets play() takes next: the one in force, or both while a cross-fade runs.
+    const auto& inForce = exchange.getInForce();
+    const SampleTapList* sets[] = { &inForce, exchange.getFadeCounter() > 0 ? &exchange.getNext() : nullptr };
+    for (const auto* set : sets)
+        if (set != nullptr && ! set->empty() && set->front().delay <= ringLength - n)
+            prefetchRing (samples, ringLength, startOf (set->front()), n);
+}
+
 void ReflectionTapRenderer::play (const SampleTapList& taps, float* destination, int n) const noexcept
 {
     const auto length = ringLength;
     const auto* samples = history();
+    const auto count = taps.size();
 
-    for (const auto& tap : taps)
+    for (size_t t = 0; t < count; ++t)
     {
+        const auto& tap = taps[t];
+        // The next tap's samples come while this one is summed.
+        if (t + 1 < count && taps[t + 1].delay <= length - n)
+            prefetchRing (samples, length, startOf (taps[t + 1]), std::min (n, tapLeadFloats));
+
         // A tap the ring cannot hold would read what this block has just overwritten.
         if (tap.delay > length - n)
             continue;
 
-        auto start = writePosition - tap.delay;
-        if (start < 0)
-            start += length;
-
+        const auto start = startOf (tap);
         const auto first = std::min (n, length - start);
         const auto gain = tap.gain * historyScale;
         vector::vectorAddProductConstant (samples + start, gain, destination, first);

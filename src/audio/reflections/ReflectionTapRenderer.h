@@ -18,6 +18,10 @@ struct ReflectionBlockScratch
 {
     /** Every buffer to the block size in samples (at least 1), zeroed. */
     void setSize (std::int32_t blockSize) noexcept;
+    /** True when every buffer holds the block size in samples. */
+    bool fits (std::int32_t blockSize) const noexcept;
+    /** Exchanges the memory of every buffer with the other's (no copy, no allocation). */
+    void swap (ReflectionBlockScratch& other) noexcept;
 
     FloatBuffer transientFree, sum, taps, fade;
 };
@@ -90,6 +94,11 @@ public:
         history others read while this renderer's own output is not wanted). */
     void record (const float* input, int n) noexcept;
 
+    /** Audio thread: asks the caches for what the next process of n samples touches first: the
+        ring's write position and the first tap of each set it plays (a hint only; the taps after
+        the first are asked for one ahead while playing). */
+    void prefetch (int n) const noexcept;
+
     std::int32_t getMaxDelay() const noexcept { return maxDelay; }
     std::int32_t getRingLength() const noexcept { return ringLength; }
     /** Floats of ring memory this renderer holds itself (0 while it shares another's history). */
@@ -105,6 +114,7 @@ public:
 
 private:
     const float* history() const noexcept;
+    std::int32_t startOf (const SampleTap& tap) const noexcept;
     void write (const float* input, int n) noexcept;
     void play (const SampleTapList& taps, float* destination, int n) const noexcept;
     FloatBuffer& fadeBuffer() noexcept { return blockScratch != nullptr ? blockScratch->fade : scratch; }

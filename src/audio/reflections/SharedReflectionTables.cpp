@@ -43,6 +43,24 @@ std::shared_ptr<const CrossFadeCurves> SharedReflectionTables::getCrossFadeCurve
     return made;
 }
 
+std::shared_ptr<SharedWorkSets> SharedReflectionTables::getWorkSets (std::int32_t reflectionTransform, std::int32_t blockSize,
+                                                                    std::int32_t airTransform)
+{
+    const juce::ScopedLock sl (lock);
+    forgetExpired();
+
+    for (const auto& entry : workSets)
+        if (auto held = entry.lock())
+            if (held->getReflectionTransform() == reflectionTransform && held->getBlockSize() == blockSize
+                && held->getAirTransform() == airTransform)
+                return held;
+
+    auto made = SharedWorkSets::build (reflectionTransform, blockSize, airTransform, workSetsPerShape);
+    if (made != nullptr)
+        workSets.push_back (made);
+    return made;
+}
+
 int SharedReflectionTables::getNumLiveTables() const
 {
     const juce::ScopedLock sl (lock);
@@ -58,5 +76,6 @@ void SharedReflectionTables::forgetExpired()
 {
     spectra.erase (std::remove_if (spectra.begin(), spectra.end(), [] (const auto& e) { return e.spectra.expired(); }), spectra.end());
     curves.erase (std::remove_if (curves.begin(), curves.end(), [] (const auto& e) { return e.curves.expired(); }), curves.end());
+    workSets.erase (std::remove_if (workSets.begin(), workSets.end(), [] (const auto& e) { return e.expired(); }), workSets.end());
 }
 } // namespace tmv

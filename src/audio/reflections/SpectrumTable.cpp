@@ -89,6 +89,11 @@ const float* SpectrumTable::getSpectrum() const noexcept
     return getEntry (index);
 }
 
+const float* SpectrumTable::getNextSpectrum() const noexcept
+{
+    return getEntry (index < target ? index + 1 : (index > target ? index - 1 : index));
+}
+
 const float* SpectrumTable::getEntry (std::int32_t entry) const noexcept
 {
     return spectrumLength > 0 ? values + entry * spectrumLength : nullptr;

@@ -48,6 +48,9 @@ public:
 
     /** The entry at the index, or null before build. */
     const float* getSpectrum() const noexcept;
+    /** The entry the next step reaches when that is known without drawing (the index short of its
+        target), else the one at the index; null before build. */
+    const float* getNextSpectrum() const noexcept;
     /** The entry at any index (no range check beyond null for an empty table). */
     const float* getEntry (std::int32_t entry) const noexcept;
 

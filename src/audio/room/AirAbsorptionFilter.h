@@ -48,6 +48,8 @@ public:
     bool hasKernel() const noexcept { return designed; }
 
     FftConvolver& getConvolver() noexcept { return convolver; }
+    /** Transforms with the given scratch (null: its own); as FftConvolver::useScratch. */
+    void useScratch (TransformScratch* scratch) noexcept { convolver.useScratch (scratch); }
 
 private:
     FftConvolver convolver;

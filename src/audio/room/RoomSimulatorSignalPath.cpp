@@ -1,5 +1,6 @@
 #include "audio/room/RoomSimulatorSignalPath.h"
 
+#include "audio/reflections/SharedReflectionTables.h"
 #include "state/ParameterSet.h"
 #include "state/ParameterTable.h"
 #include "state/ParameterLevels.h"
@@ -51,6 +52,31 @@ void RoomSimulatorSignalPath::prepare (const PlaybackConfiguration& newConfigura
     airAbsorption.prepare (configuration);
 
     reflections.prepare (configuration);
+
+    workSets = nullptr;
+    if (const auto& tables = reflections.getSharedTables())
+        workSets = tables->getWorkSets (reflections.getTransformScratch().transform.getTransformLength(),
+                                        juce::jmax (1, (int) configuration.getBlockSize()),
+                                        airAbsorption.getTransformScratch().transform.getTransformLength());
+}
+
+bool RoomSimulatorSignalPath::swapWorkBuffers (SharedWorkSets::Set& set) noexcept
+{
+    auto& transform = reflections.getTransformScratch();
+    auto& block = reflections.getBlockScratch();
+    auto& air = airAbsorption.getTransformScratch();
+    const auto points = transform.transform.getTransformLength();
+    const auto samples = block.sum.size();
+    const auto airPoints = air.transform.getTransformLength();
+
+    if (! transform.fits (points) || ! set.reflection.fits (points) || ! block.fits (samples) || ! set.block.fits (samples)
+        || ! air.fits (airPoints) || ! set.air.fits (airPoints))
+        return false;
+
+    transform.swap (set.reflection);
+    block.swap (set.block);
+    air.swap (set.air);
+    return true;
 }
 
 void RoomSimulatorSignalPath::reset() noexcept
@@ -75,6 +101,15 @@ void RoomSimulatorSignalPath::process (const juce::AudioBuffer<float>& input, ju
 
     mixer.clearChannels (n);
 
+    // A warm set of the ensemble's work buffers for this block, when one is free and fits; given
+    // back (and the own buffers taken back) before returning.
+    auto* borrowed = workSets != nullptr ? workSets->tryClaim() : nullptr;
+    if (borrowed != nullptr && ! swapWorkBuffers (*borrowed))
+    {
+        workSets->release (borrowed);
+        borrowed = nullptr;
+    }
+
     airAbsorption.process (output, n);
 
     router.buildInputs (output, n);
@@ -86,6 +121,12 @@ void RoomSimulatorSignalPath::process (const juce::AudioBuffer<float>& input, ju
         output.clear (0, n);
 
     mixer.mixInto (output, n);
+
+    if (borrowed != nullptr)
+    {
+        swapWorkBuffers (*borrowed);
+        workSets->release (borrowed);
+    }
 }
 
 void RoomSimulatorSignalPath::rebuildFromFrame (const RenderFrame& frame)

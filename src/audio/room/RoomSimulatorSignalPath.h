@@ -3,6 +3,7 @@
 #include "audio/path/AudioProcessingComponent.h"
 #include "audio/room/DirectSignalProcessor.h"
 #include "audio/reflections/EarlyReflectionProcessor.h"
+#include "audio/reflections/SharedWorkSets.h"
 #include "audio/room/MicrophoneMixer.h"
 #include "audio/room/RoomSimulatorInputRouter.h"
 #include "audio/room/TmvAirAbsorption.h"
@@ -10,6 +11,7 @@
 #include "stage/render/RoomRenderComponent.h"
 
 #include <atomic>
+#include <memory>
 
 namespace tmv
 {
@@ -62,8 +64,13 @@ public:
     DirectSignalProcessor& getDirectSignal() noexcept { return directSignal; }
     EarlyReflectionProcessor& getReflections() noexcept { return reflections; }
     TmvAirAbsorption& getAirAbsorption() noexcept { return airAbsorption; }
+    /** The ensemble's work sets this path borrows from (null without shared tables). */
+    const std::shared_ptr<SharedWorkSets>& getWorkSets() const noexcept { return workSets; }
 
 private:
+    /** Exchanges the stages' work buffers with the set's when both have the same shape. */
+    bool swapWorkBuffers (SharedWorkSets::Set& set) noexcept;
+
     ParameterSet& instance;
     ParameterSet& global;
     juce::Array<RoomRenderComponent*> renderComponents;
@@ -73,6 +80,7 @@ private:
     MicrophoneMixer mixer;
     DirectSignalProcessor directSignal;
     EarlyReflectionProcessor reflections;
+    std::shared_ptr<SharedWorkSets> workSets; // the ensemble's, borrowed a block at a time; set in prepare
     juce::CriticalSection applyLock;
     std::atomic<float> directGain { 0.0f };
     std::atomic<float> reflectionGain { 0.0f };

@@ -22,9 +22,11 @@ double usableAmount (double amount) noexcept
 void TmvAirAbsorption::prepare (const PlaybackConfiguration& configuration)
 {
     sampleRate = configuration.getSampleRate();
+    transformScratch.setSize (AirAbsorptionFilter::fftSize);
 
     for (int c = 0; c < 2; ++c)
     {
+        filters[c].useScratch (&transformScratch);
         filters[c].prepare (configuration);
         bypassers[c].prepare (configuration);
         latencyDelays[c].setSize (configuration, latencySamples);

@@ -54,9 +54,12 @@ public:
     std::int32_t getSampleRate() const noexcept { return sampleRate; }
     AirAbsorptionFilter& getFilter (int channel) noexcept { return filters[channel & 1]; }
     SingleChannelBypasser& getBypasser (int channel) noexcept { return bypassers[channel & 1]; }
+    /** The transform scratch both filters take turns with. */
+    TransformScratch& getTransformScratch() noexcept { return transformScratch; }
 
 private:
     std::int32_t sampleRate = 0;
+    TransformScratch transformScratch; // both filters' convolvers take turns with it
     AirAbsorptionFilter filters[2];
     SingleChannelBypasser bypassers[2];
     LatencyDelay latencyDelays[2];

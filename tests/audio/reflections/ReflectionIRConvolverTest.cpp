@@ -305,7 +305,7 @@ TEST (ReflectionIRConvolver, ConvolversTakingTurnsWithOneScratchRenderAsWithThei
     const auto ir = builtInResponses();
     for (const int rate : rates)
     {
-        tmv::ReflectionTransformScratch scratch;
+        tmv::TransformScratch scratch;
         scratch.setSize (2 * reflectionBlockSize (rate));
         ReflectionIRConvolver shared[3], own[3];
         std::vector<float> inputs[3];
@@ -347,7 +347,7 @@ TEST (ReflectionIRConvolver, ConvolversTakingTurnsWithOneScratchRenderAsWithThei
         }
 
         // A scratch of another size makes the response silent rather than read past its end.
-        tmv::ReflectionTransformScratch small;
+        tmv::TransformScratch small;
         small.setSize (64);
         shared[0].useScratch (&small);
         std::vector<float> silent (inputs[0].size(), 0.0f);

@@ -122,3 +122,32 @@ TEST (SpectrumTable, TheSameSeedRepeatsTheWalk)
     }
     EXPECT_GT (differ, 0);
 }
+
+TEST (SpectrumTable, TheNextSpectrumIsTheEntryTheNextStepReachesWhenItNeedsNoDraw)
+{
+    convtest::SelectedClassScope scope;
+    const auto a = convtest::noise (512, 7), b = convtest::noise (512, 8);
+    SpectrumTable table;
+    EXPECT_EQ (table.getNextSpectrum(), nullptr);
+    table.build (a.data(), b.data(), 512, 100);
+    table.setSeed (9);
+
+    int known = 0;
+    for (int call = 0; call < 2000; ++call)
+    {
+        const bool needsNoDraw = table.getIndex() != table.getTarget();
+        const auto* predicted = table.getNextSpectrum();
+        const auto* current = table.getSpectrum();
+        table.nextIndex();
+        if (needsNoDraw)
+        {
+            ++known;
+            ASSERT_EQ (predicted, table.getSpectrum()) << "call " << call;
+        }
+        else
+        {
+            ASSERT_EQ (predicted, current) << "call " << call;
+        }
+    }
+    EXPECT_GT (known, 1000);
+}

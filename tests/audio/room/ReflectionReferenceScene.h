@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/reflections/SharedReflectionTables.h"
 #include "audio/room/RoomSimulatorSignalPath.h"
 #include "audio/room/RoomSimulatorFixtures.h"
 #include "stage/render/RenderFrame.h"
@@ -48,15 +49,18 @@ struct Variant
     bool directOn; // off: the reflections alone, so the comparison is relative to their own peak
     const CapsuleLayout* capsules;
     int numCapsules;
+    bool directMoves = false; // the direct sound moves too: air absorption's kernel and the direct delays glide
 };
 
 constexpr Variant variants[] = { { "morphing, with direct sound", true, false, true, pairCapsules, 2 },
                                  { "sequential, without transients, reflections only", false, true, false, pairCapsules, 2 },
                                  { "morphing, six capsules, reflections only", true, false, false, sixCapsules, 6 },
-                                 { "morphing, tree, reflections only", true, false, false, treeCapsules, 6 } };
+                                 { "morphing, tree, reflections only", true, false, false, treeCapsules, 6 },
+                                 { "morphing, direct sound moving", true, false, true, pairCapsules, 2, true } };
 
 /** One path per capsule of the variant (inputs weighted as its layout says) in Concert Hall A,
-    each with its direct sound and three images; the images lie shift m further away after a move. */
+    each with its direct sound and three images; the images (and the direct sound, when the variant
+    moves it) lie shift m further away after a move. */
 inline std::unique_ptr<tmv::RenderFrame> makeFrame (const Variant& variant, float shift)
 {
     using namespace tmv;
@@ -88,7 +92,7 @@ inline std::unique_ptr<tmv::RenderFrame> makeFrame (const Variant& variant, floa
         for (const auto& image : images)
         {
             ImageSourceReflection r;
-            r.distance = image.distance + (image.order > 0 ? shift : 0.0f);
+            r.distance = image.distance + (image.order > 0 || variant.directMoves ? shift : 0.0f);
             r.order = image.order;
             r.surfaces[0] = image.s1;
             r.surfaces[1] = image.s2;
@@ -99,44 +103,47 @@ inline std::unique_ptr<tmv::RenderFrame> makeFrame (const Variant& variant, floa
     return frame;
 }
 
-/** The scene at a rate: the kept samples of both channels, block by block (channel 0's, then
-    channel 1's of each block). Message thread. */
-inline std::vector<float> render (const Variant& variant, std::int32_t rate)
+/** The scene at a rate, block by block: a room simulator's signal path (with the ensemble's
+    shared tables and work sets when given), its seeded input and the kept samples of both
+    channels (channel 0's, then channel 1's of each block). Message thread. */
+class SceneRender
 {
-    using namespace tmv;
-    RoomParameterSets sets;
+public:
+    SceneRender (const Variant& sceneVariant, std::int32_t rate, std::shared_ptr<tmv::SharedReflectionTables> tables = nullptr)
+        : variant (sceneVariant),
+          path (sets.instance, sets.global)
     {
+        using namespace tmv;
         MicrophoneMixerSettings settings;
         settings.resize (variant.numCapsules);
         for (int p = 0; p < variant.numCapsules; ++p)
             settings.setPan (p, variant.capsules[p].pan);
         settings.writeToParameters (sets.global);
-    }
-    RoomSimulatorSignalPath path (sets.instance, sets.global);
-    path.prepare (PlaybackConfiguration (rate, 2, 2, blockSize));
-    auto frame = makeFrame (variant, 0.0f);
-    path.rebuildFromFrame (*frame);
 
-    auto& reflections = path.getReflections();
-    for (int i = 0; i < reflections.getNumRenderers(); ++i)
-    {
-        auto& convolver = reflections.getRenderer (i)->getProcessor (0)->getConvolver();
-        convolver.getTable().setSeed (31 + i);
-        convolver.setStaggerSeed (31 + i);
-    }
-    path.reset();
+        if (tables != nullptr)
+            path.getReflections().setSharedTables (std::move (tables));
+        path.prepare (PlaybackConfiguration (rate, 2, 2, blockSize));
+        moves.push_back (makeFrame (variant, 0.0f));
+        path.rebuildFromFrame (*moves.back());
 
-    juce::Random random (2024);
-    std::vector<float> kept;
-    std::vector<std::unique_ptr<RenderFrame>> moves;
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    for (int b = 0; b < blocks; ++b)
+        auto& reflections = path.getReflections();
+        for (int i = 0; i < reflections.getNumRenderers(); ++i)
+        {
+            auto& convolver = reflections.getRenderer (i)->getProcessor (0)->getConvolver();
+            convolver.getTable().setSeed (31 + i);
+            convolver.setStaggerSeed (31 + i);
+        }
+        path.reset();
+    }
+
+    /** Renders block b (0 .. blocks - 1, in order) and keeps its samples. */
+    void renderBlock (int b)
     {
         for (const auto at : movesAt)
         {
             if (b == at)
             {
-                moves.push_back (makeFrame (variant, 0.7f * (float) (moves.size() + 1)));
+                moves.push_back (makeFrame (variant, 0.7f * (float) moves.size()));
                 path.updateFromFrame (*moves.back());
             }
         }
@@ -154,7 +161,27 @@ inline std::vector<float> render (const Variant& variant, std::int32_t rate)
             for (int i = 0; i < blockSize; i += stride)
                 kept.push_back (buffer.getSample (c, i));
     }
-    return kept;
+
+    tmv::RoomSimulatorSignalPath& getPath() noexcept { return path; }
+
+    std::vector<float> kept;
+
+private:
+    const Variant& variant;
+    RoomParameterSets sets;
+    tmv::RoomSimulatorSignalPath path;
+    std::vector<std::unique_ptr<tmv::RenderFrame>> moves;
+    juce::Random random { 2024 };
+    juce::AudioBuffer<float> buffer { 2, blockSize };
+};
+
+/** The scene at a rate, rendered alone: the kept samples. Message thread. */
+inline std::vector<float> render (const Variant& variant, std::int32_t rate)
+{
+    SceneRender scene (variant, rate);
+    for (int b = 0; b < blocks; ++b)
+        scene.renderBlock (b);
+    return scene.kept;
 }
 } // namespace reflectionref
 } // namespace tmvtest

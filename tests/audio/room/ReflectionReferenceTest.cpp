@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -20,6 +22,29 @@ struct ClassScope
     ~ClassScope() { tmv::vector::testing::forceProcessorClass (previous); }
     const tmv::vector::ProcessorClass previous = tmv::vector::currentProcessorClass();
 };
+
+/** Every kept sample within 1e-6 of the expected row's peak; the row is named on failure. */
+void expectNearReference (const std::vector<float>& actual, const std::vector<float>& expected, const std::string& row)
+{
+    using tmvtest::reflectionref::blockSize;
+    using tmvtest::reflectionref::stride;
+    ASSERT_EQ (actual.size(), expected.size()) << row;
+
+    double peak = 0.0;
+    for (float x : expected)
+        peak = std::max (peak, (double) std::abs (x));
+    ASSERT_GT (peak, 0.0) << row;
+
+    for (size_t i = 0; i < actual.size(); ++i)
+        ASSERT_NEAR (actual[i], expected[i], 1.0e-6 * peak)
+            << row << ", kept sample " << i << " (block " << i / (2 * blockSize / stride) << ")";
+}
+
+/** The reference row of a variant (index into the variants) at a rate. */
+const std::vector<float>& referenceRow (size_t variant, size_t rate)
+{
+    return reference[variant * std::size (tmvtest::reflectionref::rates) + rate];
+}
 } // namespace
 
 // The room simulator's output for a fixed, seeded scene stays what it was when the reference was
@@ -36,20 +61,37 @@ TEST (ReflectionReference, TheSceneRendersAsTheReference)
         for (const auto rate : rates)
         {
             ASSERT_LT (row, std::size (reference));
-            const auto& expected = reference[row++];
-            const auto actual = render (variant, rate);
-            ASSERT_EQ (actual.size(), expected.size()) << variant.name << ", " << rate;
-
-            double peak = 0.0;
-            for (float x : expected)
-                peak = std::max (peak, (double) std::abs (x));
-            ASSERT_GT (peak, 0.0) << variant.name << ", " << rate;
-
-            for (size_t i = 0; i < actual.size(); ++i)
-                ASSERT_NEAR (actual[i], expected[i], 1.0e-6 * peak)
-                    << variant.name << ", " << rate << " Hz, kept sample " << i << " (block "
-                    << i / (2 * blockSize / stride) << ")";
+            expectNearReference (render (variant, rate), reference[row++], std::string (variant.name) + ", " + std::to_string (rate) + " Hz");
         }
     }
     EXPECT_EQ (row, std::size (reference));
+}
+
+// Two instances of an ensemble, processed block by block in turn with the ensemble's shared tables
+// and work buffers, each render their own scene as the reference: nothing carries over from one
+// instance's block to the other's.
+TEST (ReflectionReference, InstancesTakingTurnsWithTheEnsembleWorkBuffersRenderAsTheReference)
+{
+    using namespace tmvtest::reflectionref;
+    const ClassScope sse2 (tmv::vector::sse2);
+    const auto count = std::size (variants);
+    for (size_t r = 0; r < std::size (rates); ++r)
+    {
+        for (size_t v = 0; v < count; ++v)
+        {
+            auto tables = std::make_shared<tmv::SharedReflectionTables>();
+            const auto w = (v + 1) % count;
+            SceneRender first (variants[v], rates[r], tables), second (variants[w], rates[r], tables);
+            ASSERT_NE (first.getPath().getWorkSets(), nullptr);
+            ASSERT_EQ (first.getPath().getWorkSets(), second.getPath().getWorkSets());
+            for (int b = 0; b < blocks; ++b)
+            {
+                first.renderBlock (b);
+                second.renderBlock (b);
+            }
+            const auto at = " Hz, taking turns with " + std::string (variants[w].name);
+            expectNearReference (first.kept, referenceRow (v, r), std::string (variants[v].name) + ", " + std::to_string (rates[r]) + at);
+            expectNearReference (second.kept, referenceRow (w, r), std::string (variants[w].name) + ", " + std::to_string (rates[r]) + " Hz, second");
+        }
+    }
 }

@@ -249,16 +249,16 @@ TEST (ComplexFftPlanarAvx, EachPassSequenceComputesTheDftAndRoundTrips)
             const std::size_t n = std::size_t { 1 } << l;
             // A plan of 64 complex points holds no tables of this transform: build them for it.
             std::unique_ptr<PlanTables> plan;
-            std::vector<float> builtTwiddles (2 * n + 16);
-            std::vector<std::int32_t> builtIndex (n / 4 + 16);
+            GuardedBuffer builtTwiddles (8 * n, 0), builtIndex (n + 64, 0);
             const float* twiddles = nullptr;
             const std::int32_t* index = nullptr;
             if (l == 6)
             {
-                c.buildTwiddles (l, tmv::vector::fft::quarterSineTable, 10, reinterpret_cast<std::uint8_t*> (builtTwiddles.data()));
-                c.buildIndex (l, reinterpret_cast<std::uint8_t*> (builtIndex.data()));
-                twiddles = builtTwiddles.data();
-                index = builtIndex.data();
+                c.buildTwiddles (l, tmv::vector::fft::quarterSineTable, 10, builtTwiddles.bytes());
+                c.buildIndex (l, builtIndex.bytes());
+                EXPECT_TRUE (builtTwiddles.intact() && builtIndex.intact()) << c.name;
+                twiddles = builtTwiddles.floats();
+                index = reinterpret_cast<const std::int32_t*> (builtIndex.bytes());
             }
             else
             {

@@ -12,10 +12,10 @@
 #include <random>
 #include <vector>
 
-// Whole split-array complex FFT of classes 2-4 beside FFTW's split-array guru plan, out of place on
-// the same data in fftwf_malloc buffers, n = 2^6 .. 2^12. FFTW gets the fastest of five fresh
-// FFTW_MEASURE plans; its inverse is the forward plan on exchanged real and imaginary arrays, and
-// it keeps its input by default, as ours does.
+// Whole split-array complex FFT of classes 2-4, and the planar one of classes 5-6, beside FFTW's
+// split-array guru plan, out of place on the same data in fftwf_malloc buffers, n = 2^6 .. 2^12.
+// FFTW gets the fastest of five fresh FFTW_MEASURE plans; its inverse is the forward plan on
+// exchanged real and imaginary arrays, and it keeps its input by default, as ours does.
 
 namespace
 {
@@ -40,6 +40,10 @@ const SplitClass splitClasses[] = {
       class3::realFftBuildBitReverseIndex },
     { 4, class4::splitComplexFftForward, class4::splitComplexFftInverse, class4::realFftBuildTwiddleTable,
       class4::realFftBuildBitReverseIndex },
+    { 5, class5::complexFftPlanarForward, class5::complexFftPlanarInverse, class5::realFftBuildTwiddleTable,
+      class5::realFftBuildBitReverseIndex },
+    { 6, class6::complexFftPlanarForward, class6::complexFftPlanarInverse, class6::realFftBuildTwiddleTable,
+      class6::realFftBuildBitReverseIndex },
 };
 
 std::vector<float> noise (std::size_t count, std::uint32_t seed)
@@ -197,8 +201,12 @@ void splitOrders (benchmark::internal::Benchmark* b)
 BENCHMARK (ourSplitFft<0, false>)->Name ("SplitComplexFftForward/class2")->Apply (splitOrders);
 BENCHMARK (ourSplitFft<1, false>)->Name ("SplitComplexFftForward/class3")->Apply (splitOrders);
 BENCHMARK (ourSplitFft<2, false>)->Name ("SplitComplexFftForward/class4")->Apply (splitOrders);
+BENCHMARK (ourSplitFft<3, false>)->Name ("SplitComplexFftForward/class5")->Apply (splitOrders);
+BENCHMARK (ourSplitFft<4, false>)->Name ("SplitComplexFftForward/class6")->Apply (splitOrders);
 BENCHMARK (fftwSplitFft<false>)->Name ("SplitComplexFftForward/fftwf")->Apply (splitOrders);
 BENCHMARK (ourSplitFft<0, true>)->Name ("SplitComplexFftInverse/class2")->Apply (splitOrders);
 BENCHMARK (ourSplitFft<1, true>)->Name ("SplitComplexFftInverse/class3")->Apply (splitOrders);
 BENCHMARK (ourSplitFft<2, true>)->Name ("SplitComplexFftInverse/class4")->Apply (splitOrders);
+BENCHMARK (ourSplitFft<3, true>)->Name ("SplitComplexFftInverse/class5")->Apply (splitOrders);
+BENCHMARK (ourSplitFft<4, true>)->Name ("SplitComplexFftInverse/class6")->Apply (splitOrders);
 BENCHMARK (fftwSplitFft<true>)->Name ("SplitComplexFftInverse/fftwf")->Apply (splitOrders);

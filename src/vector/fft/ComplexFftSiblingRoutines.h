@@ -100,3 +100,32 @@ namespace tmv::vector::class4
 {
 TMV_COMPLEX_FFT_QUAD_SIBLINGS
 } // namespace tmv::vector::class4
+
+// Planar forms of the whole complex FFT and its pass routines of classes 5 and 6: real parts in one
+// array, imaginary parts in another, any 4-byte alignment. On the same values each gives the bits
+// of its interleaved counterpart; the work buffer (8n bytes, 32-byte aligned) is always written.
+#define TMV_COMPLEX_FFT_PLANAR_ROUTINES                                                                               \
+    /** Unscaled DFT (exponent -2 pi i jk/n), natural order in and out; n a power of two from 2^7 to 2^18 (2^6     \
+        with tables laid out for it), tables of that n; the destination arrays may be the source arrays. */         \
+    void complexFftPlanarForward (const float* srcRe, const float* srcIm, float* dstRe, float* dstIm,            \
+                                  std::int32_t complexPoints, const float* twiddleTable,                        \
+                                  const std::int32_t* indexTable, float* work) noexcept;                        \
+    /** As the forward form with the exponent +2 pi i jk/n. */                                                      \
+    void complexFftPlanarInverse (const float* srcRe, const float* srcIm, float* dstRe, float* dstIm,            \
+                                  std::int32_t complexPoints, const float* twiddleTable,                        \
+                                  const std::int32_t* indexTable, float* work) noexcept;                        \
+    /** Passes in place on planar arrays in bit-reversed order, natural order out; n from 2^12 to 2^18. */         \
+    void complexFftPlanarForwardPasses (float* re, float* im, std::uint64_t complexPoints, const float* twiddleTable, \
+                                        float* work) noexcept;                                                    \
+    void complexFftPlanarInversePasses (float* re, float* im, std::uint64_t complexPoints, const float* twiddleTable, \
+                                        float* work) noexcept;
+
+namespace tmv::vector::class5
+{
+TMV_COMPLEX_FFT_PLANAR_ROUTINES
+} // namespace tmv::vector::class5
+
+namespace tmv::vector::class6
+{
+TMV_COMPLEX_FFT_PLANAR_ROUTINES
+} // namespace tmv::vector::class6

@@ -4,6 +4,7 @@
 
 #include "vector/ClassImplementations.h"
 #include "vector/ProcessorClass.h"
+#include "vector/fft/ComplexFftSiblingRoutines.h"
 #include "vector/fft/RealFftClassRoutines.h"
 #include "vector/fft/RealFftLimits.h"
 #include "vector/fft/RealFftQuarterSine.h"
@@ -32,6 +33,7 @@ using FftOps = Ops256;
 #include "RealFftBitReverseGroups.inl"
 #include "RealFftTablesAvx.inl"
 #include "ComplexFftAvx.inl"
+#include "ComplexFftPlanarAvx.inl"
 #include "ComplexFft64Avx.inl"
 #include "RealFftSmallAvx.inl"
 #include "RealFftSmallSharedAvx.inl"

@@ -4,6 +4,7 @@
 
 #include "vector/ClassImplementations.h"
 #include "vector/ProcessorClass.h"
+#include "vector/fft/ComplexFftSiblingRoutines.h"
 #include "vector/fft/RealFftClassRoutines.h"
 #include "vector/fft/RealFftLimits.h"
 #include "vector/fft/RealFftQuarterSine.h"
@@ -33,6 +34,7 @@ using FftOps = Ops256Fma;
 #include "RealFftBitReverseGroups.inl"
 #include "RealFftTablesAvx.inl"
 #include "ComplexFftAvx.inl"
+#include "ComplexFftPlanarAvx.inl"
 #include "ComplexFft64Avx.inl"
 #include "RealFftSmallAvx.inl"
 #include "RealFftSplitAvx.inl"

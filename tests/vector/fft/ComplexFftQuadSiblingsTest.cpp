@@ -130,17 +130,6 @@ std::vector<double> fftwDft (const float* re, const float* im, std::size_t point
     return result;
 }
 
-std::vector<float> interleave (const float* re, const float* im, std::size_t points)
-{
-    std::vector<float> pairs (2 * points);
-    for (std::size_t k = 0; k < points; ++k)
-    {
-        pairs[2 * k] = re[k];
-        pairs[2 * k + 1] = im[k];
-    }
-    return pairs;
-}
-
 /** Points k .. of a group-split area as interleaved pairs. */
 std::vector<float> interleaveGroups (const float* area, std::size_t points)
 {
@@ -153,32 +142,15 @@ std::vector<float> interleaveGroups (const float* area, std::size_t points)
     return pairs;
 }
 
-bool sameBits (const float* a, const float* b, std::size_t floats) { return std::memcmp (a, b, 4 * floats) == 0; }
-
 bool untouched (const GuardedBuffer& buffer)
 {
     return std::all_of (buffer.bytes(), buffer.bytes() + buffer.byteCount(), [] (std::uint8_t b) { return b == canaryByte; });
 }
 
-void fill (GuardedBuffer& buffer, const float* values, std::size_t count) { std::memcpy (buffer.floats(), values, 4 * count); }
-
-/** Split arrays, each starting its own offset past a 64-byte boundary, and whether the result overwrites the source. */
-struct SplitLayout
-{
-    std::size_t srcRe, srcIm, dstRe, dstIm;
-    bool inPlace;
-};
-
 const SplitLayout splitLayouts[] = {
     { 0, 0, 0, 0, false }, { 4, 0, 0, 0, false }, { 0, 0, 0, 8, false },
     { 8, 8, 4, 4, false }, { 0, 0, 0, 0, true },  { 4, 12, 4, 12, true },
 };
-
-std::string layoutName (const SplitLayout& l)
-{
-    return "offsets " + std::to_string (l.srcRe) + "/" + std::to_string (l.srcIm) + "/" + std::to_string (l.dstRe) + "/"
-           + std::to_string (l.dstIm) + (l.inPlace ? " in place" : "");
-}
 
 TEST (SplitComplexFft, WholeTransformsMatchFftwAndTheInterleavedCoreBitForBit)
 {

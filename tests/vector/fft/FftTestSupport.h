@@ -265,6 +265,38 @@ inline std::uint32_t bitsOf (float v)
     return bits;
 }
 
+inline bool sameBits (const float* a, const float* b, std::size_t floats) { return std::memcmp (a, b, 4 * floats) == 0; }
+
+inline void fill (GuardedBuffer& buffer, const float* values, std::size_t count)
+{
+    std::memcpy (buffer.floats(), values, 4 * count);
+}
+
+/** Split arrays (real parts, imaginary parts) as interleaved pairs. */
+inline std::vector<float> interleave (const float* re, const float* im, std::size_t points)
+{
+    std::vector<float> pairs (2 * points);
+    for (std::size_t k = 0; k < points; ++k)
+    {
+        pairs[2 * k] = re[k];
+        pairs[2 * k + 1] = im[k];
+    }
+    return pairs;
+}
+
+/** Split arrays, each starting its own offset past a 64-byte boundary, and whether the result overwrites the source. */
+struct SplitLayout
+{
+    std::size_t srcRe, srcIm, dstRe, dstIm;
+    bool inPlace;
+};
+
+inline std::string layoutName (const SplitLayout& l)
+{
+    return "offsets " + std::to_string (l.srcRe) + "/" + std::to_string (l.srcIm) + "/" + std::to_string (l.dstRe) + "/"
+           + std::to_string (l.dstIm) + (l.inPlace ? " in place" : "");
+}
+
 /** A built plan in guarded memory, with its work buffer. */
 struct BuiltPlan
 {

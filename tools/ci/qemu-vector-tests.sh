@@ -5,7 +5,7 @@
 #
 #   tools/ci/qemu-vector-tests.sh [build-dir]        (default: build/vector)
 #   TMV_QEMU_FILTER overrides the gtest filter of every model (default: the primitives' suites
-#   without their Large/Huge cases on every model; on one model per class of 2 to 5 also the FFT
+#   without their Large/Huge cases on every model; on one model per class of 2 to 6 also the FFT
 #   and cross-correlation suites, with the FFT orders capped at 14, the largest the signal path
 #   uses, so that the emulated runs stay within a few minutes).
 #
@@ -118,7 +118,7 @@ done
 echo "   ok"
 
 # model, the classes its detection must refuse (the test loop reports them as skipped), and
-# whether it also runs the transform suites (one model per top class 2 to 5)
+# whether it also runs the transform suites (one model per top class 2 to 6)
 models=(
     "qemu64,-pni|1 2 3 4 5 6|"
     "Opteron_G3|2 3 4 5 6|"
@@ -127,7 +127,7 @@ models=(
     "Penryn|3 5 6|"
     "Nehalem|3 5 6|transforms"
     "SandyBridge|3 6|transforms"
-    "Haswell||"
+    "Haswell||transforms"
 )
 
 logs="$(mktemp -d)"

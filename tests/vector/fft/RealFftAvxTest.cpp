@@ -298,6 +298,8 @@ TEST (RealFftAvxPlans, BothClassesBuildTheSameBytes)
     for (int order : { 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 23, 24 })
         for (int flag : { 1, 4 })
         {
+            if (order > fftOrderCap())
+                continue;
             Plan five (avxClasses[0], order, flag, 16, 0x5A);
             Plan six (avxClasses[1], order, flag, 16, 0x5A);
             const std::string row = "order " + std::to_string (order) + " flag " + std::to_string (flag);
@@ -329,6 +331,8 @@ TEST (RealFftAvxPlans, NothingWrittenOutsideThePlanAtAnyMisalignment)
         SKIP_UNLESS_RUNS (c);
         for (int order : { 5, 7, 8, 13, 19, 20, 23, 24 })
         {
+            if (order > fftOrderCap())
+                continue;
             std::int32_t specBytes, initBytes, workBytes;
             ASSERT_EQ (c.entries.getSize (order, 2, 0, &specBytes, &initBytes, &workBytes), ok);
             const int step = order >= 20 ? 40 : (order == 19 ? 21 : 1);

@@ -349,8 +349,8 @@ TEST (RealFftLargeOrdersRouted, ProductOrdersOnEveryClass)
 /** Orders 25-29 need gigabytes; they run only when TMV_FFT_LARGE_ORDERS=1 is set, one row at a
     time. Measured peak resident memory per row (plan, the init buffer while the plan is built, the
     data and a reference copy; flag 2, in place): order 25 about 0.4 GiB, 26 about 0.8 GiB, 27 about
-    1.6 GiB, 28 about 3.1 GiB (class 0's largest order; class 1 2.5 GiB), 29 about 5.0 GiB (class 1
-    only). */
+    1.6 GiB, 28 about 3.1 GiB (class 0's largest order; class 1 2.5 GiB), 29 about 5.0 GiB (class 1;
+    classes 5 and 6 take the same). */
 bool largeOrdersEnabled()
 {
     const char* value = std::getenv ("TMV_FFT_LARGE_ORDERS");

@@ -5,10 +5,9 @@
 #
 #   tools/ci/qemu-vector-tests.sh [build-dir]        (default: build/vector)
 #   TMV_QEMU_FILTER overrides the gtest filter of every model (default: the primitives' suites
-#   without their Large/Huge cases on every model; on one model per class of 2 to 5 also the FFT
-#   and cross-correlation suites, and on the class-6 model the cross-correlation suites, with the
-#   FFT orders capped at 14, the largest the signal path uses, so that the emulated runs stay
-#   within a few minutes).
+#   without their Large/Huge cases on every model; on one model per class of 2 to 6 also the FFT
+#   and cross-correlation suites, with the FFT orders capped at 14, the largest the signal path
+#   uses, so that the emulated runs stay within a few minutes).
 #
 # qemu-user's TCG decodes AVX, FMA and the SSE extensions whatever the -cpu model advertises, so
 # an instruction that leaked into a lower class would not fault under emulation: the static
@@ -25,7 +24,6 @@ transforms="RealFft*:ComplexFft*:SplitComplexFft*:DecimatedComplexFft*:BitRevers
 excluded="*Large*:*Huge*:CrossCorrelation.DetectionSizedCallMatchesReference"
 primitiveFilter="${TMV_QEMU_FILTER:-$primitives:-$excluded}"
 transformFilter="${TMV_QEMU_FILTER:-$primitives:$transforms:-$excluded}"
-correlationFilter="${TMV_QEMU_FILTER:-$primitives:CrossCorrelation*:-$excluded}"
 fftOrderCap=14
 
 if [[ ! -x "$binary" ]]; then
@@ -125,8 +123,7 @@ done
 echo "   ok"
 
 # model, the classes its detection must refuse (the test loop reports them as skipped), and
-# whether it also runs the transform suites (one model per top class 2 to 5) or only the
-# cross-correlation suites beside the primitives (class 6)
+# whether it also runs the transform suites (one model per top class 2 to 6)
 models=(
     "qemu64,-pni|1 2 3 4 5 6|"
     "Opteron_G3|2 3 4 5 6|"
@@ -135,7 +132,7 @@ models=(
     "Penryn|3 5 6|"
     "Nehalem|3 5 6|transforms"
     "SandyBridge|3 6|transforms"
-    "Haswell||correlation"
+    "Haswell||transforms"
 )
 
 logs="$(mktemp -d)"
@@ -145,7 +142,6 @@ for i in "${!models[@]}"; do
     model="${models[$i]%%|*}"
     filter="$primitiveFilter"
     [[ "${models[$i]##*|}" == transforms ]] && filter="$transformFilter"
-    [[ "${models[$i]##*|}" == correlation ]] && filter="$correlationFilter"
     TMV_FFT_MAX_ORDER=$fftOrderCap qemu-x86_64 -cpu "$model" "$binary" --gtest_filter="$filter" >"$logs/$i.log" 2>&1 &
     pids+=($!)
 done

@@ -12,10 +12,11 @@
 #include <vector>
 
 // Forward and inverse real FFT of classes 1, 5 and 6 beside FFTW's single-precision r2c / c2r at
-// orders 7-19, in one process, on identical fftwf_malloc buffers, out of place, plan flag 2 (the
+// orders 7-24, in one process, on identical fftwf_malloc buffers, out of place, plan flag 2 (the
 // signal path's flag). FFTW runs the fastest of five FFTW_MEASURE plans (wisdom forgotten between
-// them); its inverse is timed with FFTW_PRESERVE_INPUT and, with its default flags, on a fresh
-// copy of the spectrum per call (the copy is part of the time, since ours leave their input).
+// them; of two above order 18, where one measured plan takes seconds); its inverse is timed with
+// FFTW_PRESERVE_INPUT and, with its default flags, on a fresh copy of the spectrum per call (the
+// copy is part of the time, since ours leave their input).
 
 namespace
 {
@@ -88,13 +89,13 @@ void ourTransform (benchmark::State& state)
     fftwf_free (dst);
 }
 
-/** The fastest of five FFTW_MEASURE plans, wisdom forgotten before each. */
+/** The fastest of `attempts` FFTW_MEASURE plans, wisdom forgotten before each. */
 template <typename MakePlan>
-fftwf_plan fastestOfFive (MakePlan make, int rounds)
+fftwf_plan fastestOf (int attempts, MakePlan make, int rounds)
 {
     fftwf_plan best = nullptr;
     double bestTime = 0.0;
-    for (int attempt = 0; attempt < 5; ++attempt)
+    for (int attempt = 0; attempt < attempts; ++attempt)
     {
         fftwf_forget_wisdom();
         fftwf_plan plan = make();
@@ -129,7 +130,8 @@ void fftwTransform (benchmark::State& state)
     auto* pristine = static_cast<float*> (fftwf_malloc (4 * floats));
     const int rounds = std::max (4, (1 << 20) >> order);
     const unsigned flags = FFTW_MEASURE | (mode == 1 ? FFTW_PRESERVE_INPUT : 0u);
-    fftwf_plan plan = fastestOfFive (
+    fftwf_plan plan = fastestOf (
+        order <= 18 ? 5 : 2,
         [&] {
             return mode == 0 ? fftwf_plan_dft_r2c_1d (n, real, spectrum, flags) : fftwf_plan_dft_c2r_1d (n, spectrum, real, flags);
         },
@@ -172,3 +174,14 @@ BENCHMARK (ourTransform<5, true>)->Name ("RealFftAvxInverse/class5")->Apply (ord
 BENCHMARK (ourTransform<6, true>)->Name ("RealFftAvxInverse/class6")->Apply (orders);
 BENCHMARK (fftwTransform<1>)->Name ("RealFftAvxInverse/fftwfPreserveInput")->Apply (orders);
 BENCHMARK (fftwTransform<2>)->Name ("RealFftAvxInverse/fftwfOnCopy")->Apply (orders);
+
+// The blocked orders, 20-24.
+BENCHMARK (ourTransform<1, false>)->Name ("RealFftAvxForward/class1")->DenseRange (20, 24);
+BENCHMARK (ourTransform<5, false>)->Name ("RealFftAvxForward/class5")->DenseRange (20, 24);
+BENCHMARK (ourTransform<6, false>)->Name ("RealFftAvxForward/class6")->DenseRange (20, 24);
+BENCHMARK (fftwTransform<0>)->Name ("RealFftAvxForward/fftwf")->DenseRange (20, 24);
+BENCHMARK (ourTransform<1, true>)->Name ("RealFftAvxInverse/class1")->DenseRange (20, 24);
+BENCHMARK (ourTransform<5, true>)->Name ("RealFftAvxInverse/class5")->DenseRange (20, 24);
+BENCHMARK (ourTransform<6, true>)->Name ("RealFftAvxInverse/class6")->DenseRange (20, 24);
+BENCHMARK (fftwTransform<1>)->Name ("RealFftAvxInverse/fftwfPreserveInput")->DenseRange (20, 24);
+BENCHMARK (fftwTransform<2>)->Name ("RealFftAvxInverse/fftwfOnCopy")->DenseRange (20, 24);

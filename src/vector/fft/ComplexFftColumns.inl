@@ -284,7 +284,7 @@ void complexFftScatterColumns (float* dst, const float* src, std::int64_t stride
     {
         const float* from = src + 2 * static_cast<std::int64_t> (cols) * r;
         float* to = dst + 2 * stride * r;
-        if (interleave == 1)
+        if (interleave != 0)
         {
             for (int f = 0; f < 2 * cols; f += 2 * columnLanes)
                 for (int i = 0; i < columnLanes; ++i)

@@ -1,18 +1,18 @@
-// Blocked large-order complex transform of the classes with group-split passes: bit reversal
-// (index table, copy, block copy, or the two-level block permutation), row transforms by the
-// class's passes or by a deeper level, then the column stage in batches through the work buffer.
-// Included inside the class namespace after the class's passes, permutations and
-// ComplexFftColumns.inl; fftClass selects the class's shape tables.
+// Blocked large-order complex transform of the classes with group-split passes (runs of 4 points
+// in classes 1-4, of 8 in classes 5 and 6): bit reversal (index table, copy, block copy, or the
+// two-level block permutation), row transforms by the class's passes or by a deeper level, then
+// the column stage in batches through the work buffer. Included inside the class namespace after
+// the class's passes and permutations; fftClass selects the class's shape tables.
 
 namespace
 {
 /** Bytes of one piece of the out-of-place copy: keeps each count within 32 bits. */
 constexpr std::int64_t largeCopyPieceBytes = 0x800000;
 
-/** Classes 2-4: the complex order from which an out-of-place two-level reversal copies src to dst
+/** Classes 2-6: the complex order from which an out-of-place two-level reversal copies src to dst
     first (in pieces of that many values) and permutes in place; below it each group of dst is
-    permuted straight from src. 0: always copy first. */
-constexpr int copyFirstComplexOrder = fftClass == 2 ? 22 : (fftClass == 3 ? 19 : (fftClass == 4 ? 23 : 0));
+    permuted straight from src. 0 (class 1): always copy first. */
+constexpr int copyFirstComplexOrder = fftClass == 2 ? 22 : (fftClass == 3 ? 19 : (fftClass == 1 ? 0 : 23));
 
 template <bool inverse>
 void runRowPasses (float* row, std::int64_t points, const float* twiddles, float* work) noexcept

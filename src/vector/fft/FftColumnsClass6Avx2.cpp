@@ -19,4 +19,5 @@ inline void blockCopyKernel (const void* src, void* dst, std::int32_t bytes) noe
 } // namespace
 
 #include "ComplexFftColumns.inl"
+#include "ComplexFftBlockReverse.inl"
 } // namespace tmv::vector::class6

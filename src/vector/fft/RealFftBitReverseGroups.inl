@@ -150,27 +150,3 @@ void complexFftBitReverseCopy (const float* src, float* dst, int complexPoints, 
             moveGroupBlock (src, dst, quarter, indexTable[g] / 8, g);
     }
 }
-
-void complexFftBitReverseBlock (float* block, int count, const std::int32_t* pairTable) noexcept
-{
-    if (count < 4)
-        return;
-
-    const int half = count / 2;
-    const std::int32_t* entry = pairTable;
-    for (; *entry != 0; entry += 2)
-    {
-        const int a = entry[0] / 2;
-        const int b = entry[1] / 2;
-        swapComplex (block, a, b);
-        swapComplex (block, a + 1, half + b);
-        swapComplex (block, half + a, b + 1);
-        swapComplex (block, half + a + 1, half + b + 1);
-    }
-    swapComplex (block, 1, half);
-    for (++entry; *entry != 0; ++entry)
-    {
-        const int a = *entry / 2;
-        swapComplex (block, a + 1, half + a);
-    }
-}

@@ -34,6 +34,7 @@ inline void blockCopyKernel (const void* src, void* dst, std::int32_t bytes) noe
 
 #include "RealFftPlanCommon.inl"
 #include "RealFftBitReverseGroups.inl"
+#include "ComplexFftBlockReverse.inl"
 #include "RealFftTablesSse3.inl"
 #include "RealFftInitSequence.inl"
 #include "RealFftSmallScalar.inl"

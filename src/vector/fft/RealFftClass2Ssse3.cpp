@@ -30,6 +30,7 @@ constexpr int fftClass = 2;
 
 #include "RealFftPlanCommon.inl"
 #include "RealFftBitReverseGroups.inl"
+#include "ComplexFftBlockReverse.inl"
 #include "RealFftTablesSse3.inl"
 #include "RealFftInitSequence.inl"
 #include "RealFftSmallQuad.inl"

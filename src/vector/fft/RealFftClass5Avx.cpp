@@ -1,5 +1,5 @@
 // Real FFT of processor class 5 (AVX): plan initialisation, split steps and scaling, the whole
-// complex FFT, the 64-point kernels and the transforms, compiled with exactly this class's
+// complex FFT, the 64-point kernels, the blocked transform of orders 20-29 and the transforms, compiled with exactly this class's
 // instruction set. No product is fused with an addition.
 
 #include "vector/ClassImplementations.h"
@@ -38,6 +38,7 @@ using FftOps = Ops256;
 #include "RealFftSmallAvx.inl"
 #include "RealFftSmallSharedAvx.inl"
 #include "RealFftSplitAvx.inl"
+#include "ComplexFftLargeWide.inl"
 #include "RealFftInCacheAvx.inl"
 #include "RealFftTransforms.inl"
 } // namespace tmv::vector::class5

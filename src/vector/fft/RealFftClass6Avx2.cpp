@@ -1,5 +1,5 @@
 // Real FFT of processor class 6 (AVX2 with FMA): plan initialisation, split steps and scaling, the whole
-// complex FFT, the 64-point kernels and the transforms, compiled with exactly this class's
+// complex FFT, the 64-point kernels, the blocked transform of orders 20-29 and the transforms, compiled with exactly this class's
 // instruction set. Products fuse with additions only in the steps that name it.
 
 #include "vector/ClassImplementations.h"
@@ -38,6 +38,7 @@ using FftOps = Ops256Fma;
 #include "ComplexFft64Avx.inl"
 #include "RealFftSmallAvx.inl"
 #include "RealFftSplitAvx.inl"
+#include "ComplexFftLargeWide.inl"
 #include "RealFftInCacheAvx.inl"
 #include "RealFftTransforms.inl"
 } // namespace tmv::vector::class6

@@ -48,6 +48,18 @@
                                    const std::int32_t* indexTable) noexcept;                                    \
     void complexFftBitReverseBlock (float* block, int count, const std::int32_t* pairTable) noexcept;
 
+// Blocked transform of classes 2-6: the drivers (src to dst, equal or disjoint) and one level on
+// bit-reversed data in place, group-split out below depth 0.
+#define TMV_COMPLEX_FFT_LARGE_ROUTINES                                                                            \
+    void complexFftForwardLarge (const RealFftSpec* spec, const float* src, float* dst, int complexOrder,        \
+                                 float* work) noexcept;                                                           \
+    void complexFftInverseLarge (const RealFftSpec* spec, const float* src, float* dst, int complexOrder,        \
+                                 float* work) noexcept;                                                           \
+    void complexFftForwardLargeRecurse (const RealFftSpec* spec, float* data, int levelOrder, int depth,         \
+                                        float* work) noexcept;                                                    \
+    void complexFftInverseLargeRecurse (const RealFftSpec* spec, float* data, int levelOrder, int depth,         \
+                                        float* work) noexcept;
+
 // Complex core and blocked transform of classes 2-4 (as the class-1 members below).
 #define TMV_COMPLEX_FFT_QUAD_ROUTINES                                                                             \
     void complexFftForward (const float* src, float* dst, std::uint64_t complexPoints, const float* twiddleTable, \
@@ -58,14 +70,7 @@
                                   float* work, int layout) noexcept;                                              \
     void complexFftInversePasses (float* data, std::uint64_t complexPoints, const float* twiddleTable,           \
                                   float* work, int layout) noexcept;                                              \
-    void complexFftForwardLarge (const RealFftSpec* spec, const float* src, float* dst, int complexOrder,        \
-                                 float* work) noexcept;                                                           \
-    void complexFftInverseLarge (const RealFftSpec* spec, const float* src, float* dst, int complexOrder,        \
-                                 float* work) noexcept;                                                           \
-    void complexFftForwardLargeRecurse (const RealFftSpec* spec, float* data, int levelOrder, int depth,         \
-                                        float* work) noexcept;                                                    \
-    void complexFftInverseLargeRecurse (const RealFftSpec* spec, float* data, int levelOrder, int depth,         \
-                                        float* work) noexcept;
+    TMV_COMPLEX_FFT_LARGE_ROUTINES
 
 // Column machinery of the blocked forms of classes 1-6. Points are interleaved or, in the
 // group-split layout, runs of 4 (classes 1-4) or 8 (classes 5, 6) real parts then as many
@@ -75,7 +80,7 @@
     VectorStatus fftBlockCopy (const void* src, void* dst, std::int32_t bytes) noexcept;                         \
     /** Row r of cols points at src + r * stride goes to dst + r * cols (cols a multiple of 8). */               \
     void complexFftGatherColumns (const float* src, float* dst, std::int64_t stride, int rows, int cols) noexcept; \
-    /** The reverse of the gather; interleave 1 turns group-split runs into interleaved pairs. */               \
+    /** The reverse of the gather; a nonzero interleave turns group-split runs into interleaved pairs. */               \
     void complexFftScatterColumns (float* dst, const float* src, std::int64_t stride, int rows, int cols,          \
                                    int interleave) noexcept;                                                     \
     /** Column passes in place on data (groups of radix rows of span points, twiddle records per run);  \
@@ -226,15 +231,28 @@ TMV_REAL_FFT_COMPLEX_KERNELS_2_TO_5
 TMV_FFT_COLUMN_ROUTINES
 } // namespace tmv::vector::class4
 
-// The column machinery of classes 5 and 6, compiled in their own units ahead of their transforms.
+// The column machinery of classes 5 and 6, compiled in their own units ahead of their transforms,
+// with the blocked transform's tables and drivers, which their transform units hold.
+#define TMV_REAL_FFT_AVX_LARGE_ROUTINES                                                                           \
+    TMV_FFT_COLUMN_ROUTINES                                                                                       \
+    /** Block bit reversal in place: point j gets point rev(j) (count a power of two, 4096 in the   \
+        blocked transform), whatever the block's alignment. */                                                    \
+    void complexFftBitReverseBlock (float* block, int count, const std::int32_t* pairTable) noexcept;             \
+    std::uint8_t* realFftBuildTwoLevelBitReverse (int complexOrder, int groupBits, std::uint8_t* position) noexcept; \
+    std::uint8_t* realFftBuildLargeOrderTables (RealFftSpec* spec, int complexOrder, const float* values,      \
+                                                int sineOrder, std::uint8_t* position) noexcept;                \
+    std::uint8_t* realFftBuildLargeOrderTablesRecurse (RealFftSpec* spec, int levelOrder, const float* values, \
+                                                       int sineOrder, int depth, std::uint8_t* position) noexcept; \
+    TMV_COMPLEX_FFT_LARGE_ROUTINES
+
 namespace tmv::vector::class5
 {
-TMV_FFT_COLUMN_ROUTINES
+TMV_REAL_FFT_AVX_LARGE_ROUTINES
 } // namespace tmv::vector::class5
 
 namespace tmv::vector::class6
 {
-TMV_FFT_COLUMN_ROUTINES
+TMV_REAL_FFT_AVX_LARGE_ROUTINES
 } // namespace tmv::vector::class6
 
 // Real FFT of classes 5 and 6: entries, builders, split steps, the whole complex FFT and its pass

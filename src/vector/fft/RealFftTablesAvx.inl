@@ -117,10 +117,86 @@ std::uint8_t* buildInCacheBitReverse (int complexOrder, std::uint8_t* position) 
 
 int inCacheWorkBytes (int complexPoints) noexcept { return 8 * complexPoints; }
 
-/** Orders 20 and above run the class-1 blocked complex transform for now, on its own tables. */
 std::uint8_t* buildBlockedTables (RealFftSpec* spec, int complexOrder, const float* values, int sineOrder,
                                   std::uint8_t* position, std::uint8_t*) noexcept
 {
-    return class1::realFftBuildLargeOrderTables (spec, complexOrder, values, sineOrder, position);
+    return realFftBuildLargeOrderTables (spec, complexOrder, values, sineOrder, position);
+}
+
+/** Columns of one strip of the column stage: every level gathers 64 columns of all its rows. */
+constexpr int stripColumns = 64;
+
+/** The column records of one level of 2^levelOrder points in 2^splitBits rows, in the order the
+    column passes read them: per strip, per pass, per index i of the combined lower transforms,
+    per block of 8 columns, per power p: 8 cosines of 2 pi p x / C, then their 8 negated sines,
+    x = column + rowLength i, C the pass's transform length. The last pass of radix 4 keeps only
+    the first half of the i and the powers 1 and 2; the pass derives the rest. */
+void buildColumnTwiddles (int levelOrder, int splitBits, const float* values, int sineOrder, float* out) noexcept
+{
+    const long long points = 1ll << levelOrder;
+    const long long rowLength = 1ll << (levelOrder - splitBits);
+    const long long rows = 1ll << splitBits;
+    for (long long strip = 0; strip < rowLength; strip += stripColumns)
+    {
+        long long combined = 1;
+        for (int left = splitBits; left > 0;)
+        {
+            const int radixBits = (left == 2 || left == 4 || left == 6) ? 2 : 3;
+            const long long radix = 1ll << radixBits;
+            const bool lastRadix4 = left == 2;
+            const long long indices = lastRadix4 ? combined / 2 : combined;
+            const long long powers = lastRadix4 ? 2 : radix - 1;
+            // Angle steps of 2 pi / points: C = points combined radix / rows.
+            const long long step = rows / (combined * radix);
+            for (long long i = 0; i < indices; ++i)
+                for (long long block = 0; block < stripColumns; block += 8)
+                    for (long long p = 1; p <= powers; ++p)
+                    {
+                        for (int lane = 0; lane < 8; ++lane)
+                        {
+                            const long long x = strip + block + lane + rowLength * i;
+                            const auto w = sineSourceAt (values, sineOrder, p * step * x, points);
+                            out[lane] = w.c;
+                            out[8 + lane] = -w.s;
+                        }
+                        out += 16;
+                    }
+            combined *= radix;
+            left -= radixBits;
+        }
+    }
 }
 } // namespace
+
+std::uint8_t* realFftBuildLargeOrderTablesRecurse (RealFftSpec* spec, int levelOrder, const float* values,
+                                                   int sineOrder, int depth, std::uint8_t* position) noexcept
+{
+    const int splitBits = fftSplitTable[fftClass][levelOrder];
+    const int rest = levelOrder - splitBits;
+    if (rest <= fft::realFftClassLimits[fftClass].recursionInLimit)
+    {
+        spec->twiddleTable = reinterpret_cast<const float*> (position);
+        position = realFftBuildTwiddleTable (rest, values, sineOrder, position);
+        spec->workBytes = up64 (8 * (1 << rest));
+    }
+    else
+    {
+        position = realFftBuildLargeOrderTablesRecurse (spec, rest, values, sineOrder, depth + 1, position);
+    }
+
+    spec->columnTwiddles[depth] = reinterpret_cast<const float*> (position);
+    buildColumnTwiddles (levelOrder, splitBits, values, sineOrder, reinterpret_cast<float*> (position));
+    spec->workBytes = largerOf (spec->workBytes, 8 * (1 << fftColumnBatchTable[fftClass][levelOrder]));
+    // The level reserves more than its records take: 8 bytes for every other point.
+    return position + 8 * (1ll << (levelOrder - 1));
+}
+
+std::uint8_t* realFftBuildLargeOrderTables (RealFftSpec* spec, int complexOrder, const float* values, int sineOrder,
+                                            std::uint8_t* position) noexcept
+{
+    const auto& limits = fft::realFftClassLimits[fftClass];
+    position = realFftBuildTwoLevelBitReverse (complexOrder, limits.bitReverseGroupBits, position);
+    position = realFftBuildLargeOrderTablesRecurse (spec, complexOrder, values, sineOrder, 0, position);
+    spec->workBytes = largerOf (spec->workBytes, limits.twoLevelWorkFloor);
+    return position;
+}

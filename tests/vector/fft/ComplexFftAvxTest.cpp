@@ -89,26 +89,6 @@ struct Floats
     }
 };
 
-std::vector<double> fftwComplex (const float* z, std::size_t points, int sign)
-{
-    std::vector<fftw_complex> in (points), out (points);
-    for (std::size_t i = 0; i < points; ++i)
-    {
-        in[i][0] = z[2 * i];
-        in[i][1] = z[2 * i + 1];
-    }
-    auto plan = fftw_plan_dft_1d (static_cast<int> (points), in.data(), out.data(), sign, FFTW_ESTIMATE);
-    fftw_execute (plan);
-    fftw_destroy_plan (plan);
-    std::vector<double> result (2 * points);
-    for (std::size_t i = 0; i < points; ++i)
-    {
-        result[2 * i] = out[i][0];
-        result[2 * i + 1] = out[i][1];
-    }
-    return result;
-}
-
 std::size_t reverseBits (std::size_t i, int bits)
 {
     std::size_t r = 0;

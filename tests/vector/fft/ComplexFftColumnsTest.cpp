@@ -28,6 +28,7 @@ struct ColumnClass
     ColumnPass forward4;
     ColumnPass inverse8;
     ColumnPass inverse4;
+    void (*block) (float*, int, const std::int32_t*) noexcept;
 };
 
 #define TMV_COLUMN_CLASS(n, lanes)                                                                                \
@@ -35,7 +36,8 @@ struct ColumnClass
     {                                                                                                             \
         n, lanes, class##n::fftBlockCopy, class##n::complexFftGatherColumns, class##n::complexFftScatterColumns, \
             class##n::complexFftForwardColumnRadix8, class##n::complexFftForwardColumnRadix4,                    \
-            class##n::complexFftInverseColumnRadix8, class##n::complexFftInverseColumnRadix4                     \
+            class##n::complexFftInverseColumnRadix8, class##n::complexFftInverseColumnRadix4,                    \
+            class##n::complexFftBitReverseBlock                                                                  \
     }
 
 const ColumnClass columnClasses[] = {
@@ -240,7 +242,8 @@ TEST (ComplexFftColumns, GatherAndScatterMoveExactlyTheirColumns)
                             << where << " gather row " << r << " float " << f;
                 EXPECT_TRUE (block.intact()) << where;
 
-                for (int interleave = 0; interleave < 2; ++interleave)
+                // Any nonzero flag interleaves.
+                for (int interleave : { 0, 1, 2, -1 })
                 {
                     const float sentinel = std::numeric_limits<float>::quiet_NaN();
                     GuardedBuffer target (4 * stridedFloats, offset);
@@ -256,7 +259,7 @@ TEST (ComplexFftColumns, GatherAndScatterMoveExactlyTheirColumns)
                                 continue;
                             }
                             std::int64_t from = f;
-                            if (interleave == 1)
+                            if (interleave != 0)
                             {
                                 const std::int64_t point = f / 2;
                                 from = (point / c.lanes) * 2 * c.lanes + point % c.lanes + (f % 2) * c.lanes;
@@ -424,6 +427,82 @@ TEST (ComplexFftColumns, FinalRadix4FormDerivesTheUpperHalfTwiddles)
             pass (buffer.floats(), buffer.floats(), span, 1, twiddles.data());
             EXPECT_EQ (splitPoint (buffer.floats(), c.lanes, 3), Complex (1.0, 0.0)) << where;
             EXPECT_TRUE (buffer.intact()) << where;
+        }
+    }
+}
+
+/** The swap-pair table of a 4096-point block as the plans hold it after the coarse entries. */
+std::vector<std::int32_t> blockSwapTable()
+{
+    std::vector<std::int32_t> table (1025 + 16, -1);
+    class0::realFftBuildBitReversePairs (12, reinterpret_cast<std::uint8_t*> (table.data()));
+    return table;
+}
+
+// Point j labelled (j, -j - 0.5) ends up holding the label of rev12(j), whichever way the block's
+// alignment (16, 8 or 4 bytes) makes the routine move its points.
+TEST (ComplexFftColumns, BlockBitReversalAtEveryAlignment)
+{
+    const int count = 4096;
+    const auto table = blockSwapTable();
+    for (const auto& c : columnClasses)
+    {
+        if (! supported (c))
+            continue;
+        for (std::size_t offset : { std::size_t { 0 }, std::size_t { 16 }, std::size_t { 8 }, std::size_t { 4 }, std::size_t { 12 } })
+        {
+            GuardedBuffer buffer (8 * count, offset);
+            float* block = buffer.floats();
+            for (int j = 0; j < count; ++j)
+            {
+                block[2 * j] = static_cast<float> (j);
+                block[2 * j + 1] = -static_cast<float> (j) - 0.5f;
+            }
+            c.block (block, count, table.data());
+            const auto where = "class " + std::to_string (c.cls) + " offset " + std::to_string (offset);
+            for (int j = 0; j < count; ++j)
+            {
+                const int r = reverseBits (j, 12);
+                ASSERT_EQ (block[2 * j], static_cast<float> (r)) << where << " point " << j;
+                ASSERT_EQ (block[2 * j + 1], -static_cast<float> (r) - 0.5f) << where << " point " << j;
+            }
+            EXPECT_TRUE (buffer.intact()) << where;
+        }
+    }
+}
+
+// The single-group radix-4 pass of 16 positions reads its one 128-byte run of records (A, B) and
+// serves positions 8 to 15 from them: NaN behind that run never reaches the output.
+TEST (ComplexFftColumns, FinalRadix4ReadsOnlyItsFirstRun)
+{
+    const std::int64_t span = 16;
+    for (const auto& c : columnClasses)
+    {
+        if (! supported (c))
+            continue;
+        std::vector<float> records (256, std::numeric_limits<float>::quiet_NaN());
+        const auto angles = seededNoise (32, 3u);
+        // 32 floats: A then B for 8 positions in runs of the class's lanes.
+        for (int i = 0; i < 16; ++i)
+        {
+            const int run = i / c.lanes;
+            const int lane = i % c.lanes;
+            records[static_cast<std::size_t> (2 * c.lanes * run + lane)] = static_cast<float> (std::cos (3.0 * angles[static_cast<std::size_t> (i)]));
+            records[static_cast<std::size_t> (2 * c.lanes * run + c.lanes + lane)] = static_cast<float> (-std::sin (3.0 * angles[static_cast<std::size_t> (i)]));
+        }
+        for (int inverse = 0; inverse < 2; ++inverse)
+        {
+            const auto where = "class " + std::to_string (c.cls) + (inverse != 0 ? " inverse" : " forward");
+            const auto data = seededNoise (static_cast<std::size_t> (8 * span), 17u);
+            const auto expected = referenceColumnPass (data, records, c.lanes, 4, span, 1, inverse != 0);
+            std::vector<float> out (data);
+            (inverse != 0 ? c.inverse4 : c.forward4) (out.data(), out.data(), span, 1, records.data());
+            for (std::int64_t p = 0; p < 4 * span; ++p)
+            {
+                const Complex got = splitPoint (out.data(), c.lanes, p);
+                ASSERT_TRUE (std::isfinite (got.real()) && std::isfinite (got.imag())) << where << " point " << p;
+                EXPECT_LE (std::abs (got - expected[static_cast<std::size_t> (p)]), 1e-5) << where << " point " << p;
+            }
         }
     }
 }

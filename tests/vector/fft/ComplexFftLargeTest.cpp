@@ -1,6 +1,13 @@
 #include "FftTestSupport.h"
 
+#include "vector/ProcessorClass.h"
+#include "vector/fft/RealFftClassRoutines.h"
+
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <iostream>
+#include <memory>
 
 namespace
 {
@@ -66,5 +73,122 @@ TEST (ComplexFftLarge, Class0BlockTwiddleJoinGivesTheWholeDft)
             EXPECT_LE (relativeRmsError (data.data(), expected, data.size()), 1e-6)
                 << "length " << row.length << " sub-length " << row.subLength << (inverse != 0 ? " inverse" : " forward");
         }
+}
+
+/** The blocked transform of classes 5 and 6, called directly, and the plan builder it reads. */
+struct BlockedAvxClass
+{
+    int cls;
+    VectorStatus (*getSize) (std::int32_t, std::int32_t, std::int32_t, std::int32_t*, std::int32_t*, std::int32_t*) noexcept;
+    VectorStatus (*init) (RealFftSpec**, std::int32_t, std::int32_t, std::int32_t, std::uint8_t*, std::uint8_t*) noexcept;
+    void (*forward) (const RealFftSpec*, const float*, float*, int, float*) noexcept;
+    void (*inverse) (const RealFftSpec*, const float*, float*, int, float*) noexcept;
+};
+
+const BlockedAvxClass blockedAvxClasses[] = {
+    { 5, class5::realFftGetSize, class5::realFftInit, class5::complexFftForwardLarge, class5::complexFftInverseLarge },
+    { 6, class6::realFftGetSize, class6::realFftInit, class6::complexFftForwardLarge, class6::complexFftInverseLarge },
+};
+
+/** A plan of real order complexOrder + 1 in memory of its own, with a work buffer. */
+struct BlockedPlan
+{
+    std::vector<std::uint8_t> memory, init;
+    std::unique_ptr<GuardedBuffer> work;
+    RealFftSpec* spec = nullptr;
+
+    BlockedPlan (const BlockedAvxClass& c, int complexOrder, int flag)
+    {
+        std::int32_t specBytes = 0, initBytes = 0, workBytes = 0;
+        EXPECT_EQ (c.getSize (complexOrder + 1, flag, 0, &specBytes, &initBytes, &workBytes), ok);
+        memory.resize (static_cast<std::size_t> (specBytes));
+        init.resize (static_cast<std::size_t> (initBytes));
+        EXPECT_EQ (c.init (&spec, complexOrder + 1, flag, 0, memory.data(), init.data()), ok);
+        work = std::make_unique<GuardedBuffer> (static_cast<std::size_t> (spec->workBytes), 0);
+    }
+};
+
+bool supportedBlocked (const BlockedAvxClass& c)
+{
+    if (tmv::vector::testing::processorSupports (static_cast<ProcessorClass> (c.cls)))
+        return true;
+    std::cout << "class " << c.cls << " skipped: not supported by this processor\n";
+    return false;
+}
+
+class ComplexFftLargeAvx : public ::testing::TestWithParam<int>
+{
+};
+
+// Complex orders 19 (the smallest blocked order), 22 and 23 (where the rows go from 16 to 256 and
+// an out-of-place reversal from gathering out of the source to copying first): both directions
+// against FFTW in double; in place the same bits as out of place, the source left unchanged, and
+// a destination 8 bytes off a 32-byte boundary (rows through the work buffer) the same bits.
+TEST_P (ComplexFftLargeAvx, BothDirectionsAgainstFftwInAndOutOfPlace)
+{
+    const int m = GetParam();
+    const std::size_t points = std::size_t { 1 } << m;
+    const auto x = seededNoise (2 * points, 300u + static_cast<std::uint32_t> (m));
+    const std::vector<double> expected[2] = { fftwComplex (x.data(), points, FFTW_FORWARD), fftwComplex (x.data(), points, FFTW_BACKWARD) };
+    for (const auto& c : blockedAvxClasses)
+    {
+        if (! supportedBlocked (c))
+            continue;
+        BlockedPlan plan (c, m, 8);
+        for (int inverse = 0; inverse < 2; ++inverse)
+        {
+            const auto where = "class " + std::to_string (c.cls) + " complex order " + std::to_string (m)
+                               + (inverse != 0 ? " inverse" : " forward");
+            const auto run = inverse != 0 ? c.inverse : c.forward;
+            GuardedBuffer dst (8 * points, 0);
+            run (plan.spec, x.data(), dst.floats(), m, plan.work->floats());
+            EXPECT_LE (relativeRmsError (dst.floats(), expected[inverse], 2 * points), 1e-6) << where;
+
+            GuardedBuffer inPlace (8 * points, 8);
+            std::memcpy (inPlace.floats(), x.data(), 8 * points);
+            run (plan.spec, inPlace.floats(), inPlace.floats(), m, plan.work->floats());
+            EXPECT_EQ (std::memcmp (inPlace.floats(), dst.floats(), 8 * points), 0) << where << ": in place, +8";
+
+            const auto source = x;
+            GuardedBuffer shifted (8 * points, 8);
+            run (plan.spec, source.data(), shifted.floats(), m, plan.work->floats());
+            EXPECT_EQ (std::memcmp (shifted.floats(), dst.floats(), 8 * points), 0) << where << ": destination +8";
+            EXPECT_EQ (std::memcmp (source.data(), x.data(), 8 * points), 0) << where << ": source changed";
+            EXPECT_TRUE (dst.intact() && inPlace.intact() && shifted.intact() && plan.work->intact()) << where;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (BlockedOrders, ComplexFftLargeAvx, ::testing::Values (19, 22, 23),
+                          [] (const ::testing::TestParamInfo<int>& info) { return "m" + std::to_string (info.param); });
+
+// A scaling plan (scale 2^-n) gives the unscaled result times 2^-n bit for bit: the rows are
+// scaled once, and every later step is linear.
+TEST (ComplexFftLargeAvxScale, ScaledIsUnscaledTimesThePowerOfTwo)
+{
+    for (const auto& c : blockedAvxClasses)
+    {
+        if (! supportedBlocked (c))
+            continue;
+        for (int m : { 19, 23 })
+        {
+            const std::size_t points = std::size_t { 1 } << m;
+            const auto x = seededNoise (2 * points, 41u);
+            BlockedPlan unscaled (c, m, 8);
+            for (int inverse = 0; inverse < 2; ++inverse)
+            {
+                BlockedPlan scaled (c, m, inverse != 0 ? 2 : 1);
+                const auto run = inverse != 0 ? c.inverse : c.forward;
+                std::vector<float> a (2 * points), b (2 * points);
+                run (unscaled.spec, x.data(), a.data(), m, unscaled.work->floats());
+                run (scaled.spec, x.data(), b.data(), m, scaled.work->floats());
+                const float factor = scaled.spec->scale;
+                ASSERT_EQ (factor, std::ldexp (1.0f, -(m + 1)));
+                for (std::size_t i = 0; i < 2 * points; ++i)
+                    ASSERT_EQ (bitsOf (b[i]), bitsOf (a[i] * factor))
+                        << "class " << c.cls << " complex order " << m << (inverse != 0 ? " inverse" : " forward") << " at " << i;
+            }
+        }
+    }
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include "vector/ProcessorClass.h"
 #include "vector/fft/RealFftClassRoutines.h"
 
+#include <fftw3.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -356,5 +357,26 @@ inline void expectOnePlanServesSeveralThreads (int orderClass0, int orderOthers,
         for (std::size_t t = 0; t < 4; ++t)
             EXPECT_EQ (mismatches[t], 0) << c.name << " thread " << t;
     }
+}
+
+/** Complex DFT of `points` interleaved points in double precision by FFTW; sign FFTW_FORWARD or FFTW_BACKWARD. */
+inline std::vector<double> fftwComplex (const float* z, std::size_t points, int sign)
+{
+    std::vector<fftw_complex> in (points), out (points);
+    for (std::size_t i = 0; i < points; ++i)
+    {
+        in[i][0] = z[2 * i];
+        in[i][1] = z[2 * i + 1];
+    }
+    auto plan = fftw_plan_dft_1d (static_cast<int> (points), in.data(), out.data(), sign, FFTW_ESTIMATE);
+    fftw_execute (plan);
+    fftw_destroy_plan (plan);
+    std::vector<double> result (2 * points);
+    for (std::size_t i = 0; i < points; ++i)
+    {
+        result[2 * i] = out[i][0];
+        result[2 * i + 1] = out[i][1];
+    }
+    return result;
 }
 } // namespace tmvtest::fft

@@ -295,9 +295,11 @@ TEST (RealFftAvxPlans, BothClassesBuildTheSameBytes)
 {
     if (! runs (avxClasses[0]) || ! runs (avxClasses[1]))
         GTEST_SKIP() << "needs both classes";
-    for (int order = 5; order <= 19; ++order)
+    for (int order : { 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 23, 24 })
         for (int flag : { 1, 4 })
         {
+            if (order > fftOrderCap())
+                continue;
             Plan five (avxClasses[0], order, flag, 16, 0x5A);
             Plan six (avxClasses[1], order, flag, 16, 0x5A);
             const std::string row = "order " + std::to_string (order) + " flag " + std::to_string (flag);
@@ -327,11 +329,13 @@ TEST (RealFftAvxPlans, NothingWrittenOutsideThePlanAtAnyMisalignment)
     for (const auto& c : avxClasses)
     {
         SKIP_UNLESS_RUNS (c);
-        for (int order : { 5, 7, 8, 13, 19 })
+        for (int order : { 5, 7, 8, 13, 19, 20, 23, 24 })
         {
+            if (order > fftOrderCap())
+                continue;
             std::int32_t specBytes, initBytes, workBytes;
             ASSERT_EQ (c.entries.getSize (order, 2, 0, &specBytes, &initBytes, &workBytes), ok);
-            const int step = order == 19 ? 21 : 1;
+            const int step = order >= 20 ? 40 : (order == 19 ? 21 : 1);
             for (std::size_t offset = 0; offset < 64; offset += static_cast<std::size_t> (step))
             {
                 GuardedBuffer spec (static_cast<std::size_t> (specBytes), offset);
@@ -342,6 +346,153 @@ TEST (RealFftAvxPlans, NothingWrittenOutsideThePlanAtAnyMisalignment)
                 EXPECT_TRUE (spec.intact() && init.intact()) << c.entries.name << " order " << order << " offset " << offset;
             }
         }
+    }
+}
+
+// ---- large-order tables (orders 20 and above) ----
+
+long long reverseLow (long long i, int bits)
+{
+    long long r = 0;
+    for (int b = 0; b < bits; ++b)
+        r |= ((i >> b) & 1) << (bits - 1 - b);
+    return r;
+}
+
+/** Compares the column records of one level with cos and -sin of 2 pi p x / C recomputed pass by
+    pass: C = 2^j r for the pass that starts at bit j; x = column + R i; the last radix-4 pass has
+    only the first half of the i and the powers 1 and 2. Returns the records compared. */
+long long expectColumnRecords (const float* table, int levelOrder, int splitBits, const std::vector<float>& s,
+                               int sineOrder, const std::string& row)
+{
+    const int restBits = levelOrder - splitBits;
+    const long long rowLength = 1ll << restBits;
+    long long at = 0;
+    for (long long strip = 0; strip < rowLength; strip += 64)
+    {
+        long long combined = 1;
+        for (int j = restBits; j < levelOrder;)
+        {
+            const int left = levelOrder - j;
+            const long long radix = (left == 2 || left == 4 || left == 6) ? 4 : 8;
+            const bool last = left == 2;
+            const long long length = (1ll << j) * radix;
+            for (long long i = 0; i < (last ? combined / 2 : combined); ++i)
+                for (long long block = 0; block < 8; ++block)
+                    for (long long p = 1; p <= (last ? 2 : radix - 1); ++p)
+                    {
+                        for (int lane = 0; lane < 8; ++lane)
+                        {
+                            const long long x = strip + 8 * block + lane + rowLength * i;
+                            const auto w = cosSin (s, sineOrder, (p * x) % length, length);
+                            if (bitsOf (table[16 * at + lane]) != bitsOf (w.first) || bitsOf (table[16 * at + 8 + lane]) != bitsOf (-w.second))
+                            {
+                                ADD_FAILURE() << row << ": strip " << strip / 64 << " pass at bit " << j << " i " << i << " block "
+                                              << block << " power " << p << " lane " << lane;
+                                return at;
+                            }
+                        }
+                        ++at;
+                    }
+            combined *= radix;
+            j += radix == 4 ? 2 : 3;
+        }
+    }
+    return at;
+}
+
+// Orders 20-24: the two-level bit-reverse table at 144, the row twiddle table behind it (the
+// whole-transform table of the row order), the column records of every strip, the split tables
+// behind the level's reservation of 8 bytes per other point, and the work buffer of one row.
+TEST (RealFftAvxLargePlans, TablesOfOrders20To24)
+{
+    for (const auto& c : avxClasses)
+    {
+        SKIP_UNLESS_RUNS (c);
+        for (int order = 20; order <= 24; ++order)
+        {
+            const int m = order - 1;
+            const int splitBits = m <= 22 ? 4 : 8;
+            const int rowOrder = m - splitBits;
+            const std::string row = std::string (c.entries.name) + " order " + std::to_string (order);
+            Plan plan (c, order, 8, 0, 0xFF);
+            const auto* spec = plan.spec;
+            ASSERT_NE (spec, nullptr) << row;
+            int sineOrder = 0;
+            const auto s = sineSource (order, sineOrder);
+
+            EXPECT_EQ (offsetOf (spec, spec->bitReverseTable), 144) << row;
+            const long long coarse = 1ll << (m - 12);
+            const auto* t = spec->bitReverseTable;
+            for (long long i = 0; i < coarse; ++i)
+                ASSERT_EQ (t[i], 64 * reverseLow (i, m - 12)) << row << " coarse " << i;
+            const auto* swaps = t + coarse;
+            long long front = 0, palindromes = 0;
+            for (long long k = 1; k < 1024; ++k)
+            {
+                const long long r = reverseLow (k, 10);
+                if (k < r)
+                {
+                    ASSERT_EQ (swaps[front], 4 * k) << row << " pair " << k;
+                    ASSERT_EQ (swaps[front + 1], 4 * r) << row << " pair " << k;
+                    front += 2;
+                }
+                else if (k == r)
+                {
+                    ASSERT_EQ (swaps[1023 - palindromes], 4 * k) << row << " self-reversed " << k;
+                    ++palindromes;
+                }
+            }
+            EXPECT_EQ (front, 992) << row;
+            EXPECT_EQ (swaps[front], 0) << row;
+            EXPECT_EQ (swaps[1024], 0) << row;
+
+            const std::ptrdiff_t rowTable = up64 (144 + 4 * coarse + 4 * 1025);
+            if (order == 20)
+            {
+                EXPECT_EQ (rowTable, 4800);
+            }
+            EXPECT_EQ (offsetOf (spec, spec->twiddleTable), rowTable) << row;
+            // Both plans leave the same last 8 floats of the table unwritten.
+            Plan rowPlan (c, rowOrder + 1, 8, 0, 0xFF);
+            EXPECT_EQ (std::memcmp (spec->twiddleTable, rowPlan.spec->twiddleTable, std::size_t { 8 } << rowOrder), 0) << row;
+
+            const std::ptrdiff_t columns = rowTable + (std::ptrdiff_t { 8 } << rowOrder);
+            EXPECT_EQ (offsetOf (spec, spec->columnTwiddles[0]), columns) << row;
+            EXPECT_EQ (spec->columnTwiddles[1], nullptr) << row;
+            const long long records = expectColumnRecords (spec->columnTwiddles[0], m, splitBits, s, sineOrder, row);
+            EXPECT_EQ (records, (1ll << rowOrder) / 64 * (splitBits == 4 ? 56 : 1016)) << row;
+            EXPECT_EQ (offsetOf (spec, spec->forwardPostprocessTable), columns + (std::ptrdiff_t { 8 } << (m - 1))) << row;
+            EXPECT_EQ (spec->workBytes, 8 << rowOrder) << row;
+            EXPECT_EQ (plan.workBytes, (8 << rowOrder) + 64) << row;
+        }
+    }
+}
+
+// The largest recursive order, 28: the depth-1 column records (order 19 in 16 rows) lie before
+// those of depth 0, behind the order-15 row table. About 1.4 GB of plan and init buffer.
+TEST (RealFftAvxLargePlans, Order28RecursionTablesOptIn)
+{
+    const char* value = std::getenv ("TMV_FFT_LARGE_ORDERS");
+    if (value == nullptr || std::string (value) != "1")
+        GTEST_SKIP() << "set TMV_FFT_LARGE_ORDERS=1 to run orders 25-29";
+    for (const auto& c : avxClasses)
+    {
+        SKIP_UNLESS_RUNS (c);
+        Plan plan (c, 28, 8);
+        const auto* spec = plan.spec;
+        ASSERT_NE (spec, nullptr);
+        const std::string row = std::string (c.entries.name) + " order 28";
+        int sineOrder = 0;
+        const auto s = sineSource (28, sineOrder);
+        const std::ptrdiff_t rowTable = up64 (144 + 4 * (1ll << 15) + 4 * 1025);
+        EXPECT_EQ (offsetOf (spec, spec->twiddleTable), rowTable) << row;
+        EXPECT_EQ (offsetOf (spec, spec->columnTwiddles[1]), rowTable + (8 << 15)) << row;
+        EXPECT_EQ (offsetOf (spec, spec->columnTwiddles[0]), rowTable + (8 << 15) + (8 << 18)) << row;
+        EXPECT_EQ (expectColumnRecords (spec->columnTwiddles[1], 19, 4, s, sineOrder, row), 512 * 56) << row;
+        EXPECT_EQ (expectColumnRecords (spec->columnTwiddles[0], 27, 8, s, sineOrder, row), (1ll << 19) / 64 * 1016) << row;
+        EXPECT_EQ (offsetOf (spec, spec->forwardPostprocessTable), offsetOf (spec, spec->columnTwiddles[0]) + (std::ptrdiff_t { 8 } << 26)) << row;
+        EXPECT_EQ (spec->workBytes, 8 << 15) << row;
     }
 }
 

@@ -57,6 +57,22 @@ std::vector<double> fftwInverse (const std::vector<float>& packed)
     return out;
 }
 
+/** The entries of class cls (0-6), or null when this processor cannot run them. */
+const RealFftClass* blockedClassOf (int cls)
+{
+    static const RealFftClass avxClasses[] = {
+        { 5, "class5", class5::realFftGetSize, class5::realFftInit, class5::realFftForward, class5::realFftInverse,
+          class5::realFftInverseFromSymmetric, 19 },
+        { 6, "class6", class6::realFftGetSize, class6::realFftInit, class6::realFftForward, class6::realFftInverse,
+          class6::realFftInverseFromSymmetric, 19 },
+    };
+    if (cls < 5)
+        return realFftClassOf (cls);
+    if (cls > 6 || ! tmv::vector::testing::processorSupports (static_cast<ProcessorClass> (cls)))
+        return nullptr;
+    return &avxClasses[cls - 5];
+}
+
 struct LargeCase
 {
     int cls;
@@ -89,10 +105,15 @@ double scaleOf (int flag, bool forward, std::size_t n)
     return static_cast<double> (1.0f / static_cast<float> (n));
 }
 
-/** Every blocked order of classes 0-4 up to 24 (and the last in-cache order of class 0). */
+/** Every blocked order of classes 0-6 up to 24 (and the last in-cache order of class 0); classes
+    5 and 6 with every flag up to 22, then unscaled at 23 and both-scaled at 24 (the scaling of one
+    direction at 23 and 24 is checked bit for bit below). */
 std::vector<LargeCase> largeCases()
 {
     std::vector<LargeCase> cases;
+    for (int cls = 5; cls <= 6; ++cls)
+        for (int order = 20; order <= 24; ++order)
+            cases.push_back ({ cls, order, order <= 22 ? std::vector<int> { 1, 2, 4, 8 } : std::vector<int> { order == 23 ? 8 : 4 } });
     for (int cls = 0; cls <= 4; ++cls)
         for (int order = cls <= 1 ? 11 : (cls == 3 ? 17 : 19); order <= 24; ++order)
         {
@@ -118,9 +139,9 @@ class RealFftLargeOrders : public ::testing::TestWithParam<LargeCase>
 TEST_P (RealFftLargeOrders, BothDirectionsAgainstFftw)
 {
     const auto& row = GetParam();
-    if (realFftClassOf (row.cls) == nullptr)
+    if (blockedClassOf (row.cls) == nullptr)
         GTEST_SKIP() << "class " << row.cls << " is not supported here";
-    const auto& c = *realFftClassOf (row.cls);
+    const auto& c = *blockedClassOf (row.cls);
     const std::size_t n = std::size_t { 1 } << row.order;
     const auto input = seededNoise (n, static_cast<std::uint32_t> (9000 + row.order));
     const auto forwardExpected = fftwForward (input);
@@ -193,16 +214,17 @@ INSTANTIATE_TEST_SUITE_P (RealFftBlockedOrders, RealFftLargeOrders, ::testing::V
 TEST (RealFftLargeOrdersPlacement, EveryPlacementGivesTheSameBits)
 {
     // Classes 2 and 3 on both sides of the order from which an out-of-place reversal copies first
-    // (complex orders 22 and 19: real orders 23 and 20; class 4's, 24, is the same code) and class 3
-    // below its two-level order (real 17: block copy, then the in-place permutation).
+    // (complex orders 22 and 19: real orders 23 and 20; class 4's, 24, is the same code, and that
+    // of classes 5 and 6), and class 3 below its two-level order (real 17: block copy, then the
+    // in-place permutation).
     const std::pair<int, int> rows[] = { { 0, 12 }, { 0, 14 }, { 0, 22 }, { 1, 18 }, { 1, 19 }, { 1, 21 }, { 2, 19 },
                                          { 2, 22 }, { 2, 23 }, { 3, 17 }, { 3, 18 }, { 3, 19 }, { 3, 20 }, { 4, 20 },
-                                         { 4, 23 } };
+                                         { 4, 23 }, { 5, 20 }, { 5, 24 }, { 6, 20 }, { 6, 23 } };
     for (auto [cls, order] : rows)
     {
-        if (realFftClassOf (cls) == nullptr || order > fftOrderCap())
+        if (blockedClassOf (cls) == nullptr || order > fftOrderCap())
             continue;
-        const auto& c = *realFftClassOf (cls);
+        const auto& c = *blockedClassOf (cls);
         BuiltPlan plan (c, order, 2);
         ASSERT_EQ (plan.status, ok);
         const std::size_t n = std::size_t { 1 } << order;
@@ -232,13 +254,15 @@ TEST (RealFftLargeOrdersPlacement, EveryPlacementGivesTheSameBits)
 
 /** The blocked forms scale once, inside: a scaling plan gives the unscaled result times 2^-n
     exactly (the scale is a power of two, so every product is exact). */
-TEST (RealFftLargeOrdersPlacement, Classes2To4BlockedPlansScaleExactlyOnce)
+TEST (RealFftLargeOrdersPlacement, Classes2To6BlockedPlansScaleExactlyOnce)
 {
-    for (const auto& c : realFftClassesWithKernels())
+    for (int cls = 2; cls <= 6; ++cls)
     {
-        if (c.cls < 2)
+        if (blockedClassOf (cls) == nullptr)
             continue;
-        for (int order : { c.cls == 3 ? 17 : 19, 20, 22 })
+        const auto& c = *blockedClassOf (cls);
+        const std::vector<int> orders = c.cls >= 5 ? std::vector<int> { 20, 23, 24 } : std::vector<int> { c.cls == 3 ? 17 : 19, 20, 22 };
+        for (int order : orders)
         {
             if (order > fftOrderCap())
                 continue;
@@ -325,8 +349,8 @@ TEST (RealFftLargeOrdersRouted, ProductOrdersOnEveryClass)
 /** Orders 25-29 need gigabytes; they run only when TMV_FFT_LARGE_ORDERS=1 is set, one row at a
     time. Measured peak resident memory per row (plan, the init buffer while the plan is built, the
     data and a reference copy; flag 2, in place): order 25 about 0.4 GiB, 26 about 0.8 GiB, 27 about
-    1.6 GiB, 28 about 3.1 GiB (class 0's largest order; class 1 2.5 GiB), 29 about 5.0 GiB (class 1
-    only). */
+    1.6 GiB, 28 about 3.1 GiB (class 0's largest order; class 1 2.5 GiB), 29 about 5.0 GiB (class 1;
+    classes 5 and 6 take the same). */
 bool largeOrdersEnabled()
 {
     const char* value = std::getenv ("TMV_FFT_LARGE_ORDERS");
@@ -355,7 +379,7 @@ TEST_P (RealFftLargeOrdersOptIn, ImpulseToneAndRoundTripOptIn)
     if (! largeOrdersEnabled())
         GTEST_SKIP() << "set TMV_FFT_LARGE_ORDERS=1 to run orders 25-29";
     const auto& row = GetParam();
-    const RealFftClass* found = realFftClassOf (row.cls);
+    const RealFftClass* found = blockedClassOf (row.cls);
     if (found == nullptr)
         GTEST_SKIP() << "class " << row.cls << " not supported here";
     const auto& c = *found;
@@ -415,7 +439,10 @@ INSTANTIATE_TEST_SUITE_P (RealFftLargestOrders, RealFftLargeOrdersOptIn,
                                              OptInCase { 1, 29 }, OptInCase { 2, 25 }, OptInCase { 3, 25 }, OptInCase { 4, 25 },
                                              OptInCase { 2, 26 }, OptInCase { 3, 26 }, OptInCase { 4, 26 }, OptInCase { 2, 27 },
                                              OptInCase { 3, 27 }, OptInCase { 4, 27 }, OptInCase { 2, 28 }, OptInCase { 3, 28 },
-                                             OptInCase { 4, 28 }, OptInCase { 2, 29 }, OptInCase { 3, 29 }, OptInCase { 4, 29 }),
+                                             OptInCase { 4, 28 }, OptInCase { 2, 29 }, OptInCase { 3, 29 }, OptInCase { 4, 29 },
+                                             OptInCase { 5, 25 }, OptInCase { 6, 25 }, OptInCase { 5, 26 }, OptInCase { 6, 26 },
+                                             OptInCase { 5, 27 }, OptInCase { 6, 27 }, OptInCase { 5, 28 }, OptInCase { 6, 28 },
+                                             OptInCase { 5, 29 }, OptInCase { 6, 29 }),
                           optInName);
 
 /** 2^order floats in a block of its own from posix_memalign (2^31 bytes at order 29). */
@@ -434,10 +461,11 @@ public:
     float* data = nullptr;
 };
 
-/** Classes 2-4 at orders 25-29, one plan and one result at a time beside the class-2 result:
+/** Classes 2-6 at orders 25-29, one plan and one result at a time beside the class-2 result:
     FFTW double up to order 26, Parseval's sum at every order, and the bits that the order ranges
-    make equal (the three classes at 27, where all use the same split; classes 2 and 4 elsewhere). */
-TEST (RealFftQuadLargestOrders, AgainstFftwParsevalAndEachOtherOptIn)
+    make equal (classes 2-4 at 27, where all use the same split; classes 2 and 4 elsewhere). Classes
+    5 and 6 recurse at 28 and 29. */
+TEST (RealFftBlockedLargestOrders, AgainstFftwParsevalAndEachOtherOptIn)
 {
     if (! largeOrdersEnabled())
         GTEST_SKIP() << "set TMV_FFT_LARGE_ORDERS=1 to run orders 25-29";
@@ -455,9 +483,9 @@ TEST (RealFftQuadLargestOrders, AgainstFftwParsevalAndEachOtherOptIn)
         AlignedFloats first (n);
         ASSERT_NE (first.data, nullptr) << "order " << order;
         int firstClass = -1;
-        for (int cls = 2; cls <= 4; ++cls)
+        for (int cls = 2; cls <= 6; ++cls)
         {
-            const RealFftClass* c = realFftClassOf (cls);
+            const RealFftClass* c = blockedClassOf (cls);
             if (c == nullptr)
                 continue;
             const auto where = std::string (c->name) + " order " + std::to_string (order);
@@ -482,7 +510,7 @@ TEST (RealFftQuadLargestOrders, AgainstFftwParsevalAndEachOtherOptIn)
                 std::memcpy (first.data, out.data, 4 * n);
                 firstClass = cls;
             }
-            else if (firstClass == 2 && (cls == 4 || order == 27))
+            else if (firstClass == 2 && (cls == 4 || (cls == 3 && order == 27)))
             {
                 EXPECT_EQ (std::memcmp (first.data, out.data, 4 * n), 0) << where << ": bits differ from class 2";
             }

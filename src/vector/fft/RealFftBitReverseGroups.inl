@@ -136,20 +136,13 @@ void complexFftBitReverseCopy (const float* src, float* dst, int complexPoints, 
         }
         return;
     }
+    // Destination-sequential order: each destination line is written whole, in turn, and only the
+    // reads scatter. Walking the source instead scatters the writes and costs a third more of the
+    // whole transform at 2^15 points, where every array still fits the second-level cache.
     const int quarter = complexPoints / 4;
     const int groups = complexPoints / 16;
-    if (complexPoints < 65536)
-    {
-        for (int g = groups - 1; g >= 0; --g)
-            moveGroupBlock (src, dst, quarter, g, indexTable[g] / 8);
-    }
-    else
-    {
-        // Destination-sequential order keeps the writes streaming for arrays of 512 KiB and more,
-        // where the scattered writes of the other order cost twice the in-place permutation.
-        for (int g = 0; g < groups; ++g)
-            moveGroupBlock (src, dst, quarter, indexTable[g] / 8, g);
-    }
+    for (int g = 0; g < groups; ++g)
+        moveGroupBlock (src, dst, quarter, indexTable[g] / 8, g);
 }
 
 void complexFftBitReverseBlock (float* block, int count, const std::int32_t* pairTable) noexcept

@@ -44,63 +44,64 @@ std::uint8_t* realFftBuildTwoLevelBitReverse (int complexOrder, int groupBits, s
 
 namespace
 {
+/** A complex value as its eight raw bytes: the permutations move values and never look at them,
+    and one 8-byte move per point is half the work of moving its two floats. */
+using Point = std::uint64_t;
+
+inline Point readPoint (const float* data, int point) noexcept
+{
+    Point p;
+    __builtin_memcpy (&p, data + 2 * static_cast<long long> (point), sizeof p);
+    return p;
+}
+
+inline void writePoint (float* data, int point, Point p) noexcept
+{
+    __builtin_memcpy (data + 2 * static_cast<long long> (point), &p, sizeof p);
+}
+
+/** The sixteen points of group g, entry 4t + u being lane u of quarter t. */
+inline void readGroup (const float* data, int quarter, int g, Point* block) noexcept
+{
+    for (int t = 0; t < 4; ++t)
+        for (int u = 0; u < 4; ++u)
+            block[4 * t + u] = readPoint (data, t * quarter + 4 * g + u);
+}
+
+/** Writes a block read by readGroup into group g transposed, rows and columns in the order
+    0, 2, 1, 3: destination quarter r, lane c takes entry 4 rev(c) + rev(r). */
+inline void writeGroupTransposed (const Point* block, float* data, int quarter, int g) noexcept
+{
+    constexpr int reverse2[4] = { 0, 2, 1, 3 };
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            writePoint (data, r * quarter + 4 * g + c, block[4 * reverse2[c] + reverse2[r]]);
+}
+
 /** Moves the 4 x 4 block of group `from` (rows = quarters) transposed, rows and columns in the
     order 0, 2, 1, 3, into group `to`. The block is read completely before it is written. */
 void moveGroupBlock (const float* src, float* dst, int quarter, int from, int to) noexcept
 {
-    static const int reverse2[4] = { 0, 2, 1, 3 };
-    float block[32];
-    for (int t = 0; t < 4; ++t)
-        for (int u = 0; u < 4; ++u)
-        {
-            const int point = t * quarter + 4 * from + u;
-            block[8 * t + 2 * u] = src[2 * point];
-            block[8 * t + 2 * u + 1] = src[2 * point + 1];
-        }
-    for (int t = 0; t < 4; ++t)
-        for (int u = 0; u < 4; ++u)
-        {
-            const int point = reverse2[u] * quarter + 4 * to + reverse2[t];
-            dst[2 * point] = block[8 * t + 2 * u];
-            dst[2 * point + 1] = block[8 * t + 2 * u + 1];
-        }
+    Point block[16];
+    readGroup (src, quarter, from, block);
+    writeGroupTransposed (block, dst, quarter, to);
 }
 
 void exchangeGroupBlocks (float* data, int quarter, int g, int p) noexcept
 {
-    static const int reverse2[4] = { 0, 2, 1, 3 };
-    float first[32];
-    float second[32];
-    for (int t = 0; t < 4; ++t)
-        for (int u = 0; u < 4; ++u)
-        {
-            const int pointG = t * quarter + 4 * g + u;
-            const int pointP = t * quarter + 4 * p + u;
-            first[8 * t + 2 * u] = data[2 * pointG];
-            first[8 * t + 2 * u + 1] = data[2 * pointG + 1];
-            second[8 * t + 2 * u] = data[2 * pointP];
-            second[8 * t + 2 * u + 1] = data[2 * pointP + 1];
-        }
-    for (int t = 0; t < 4; ++t)
-        for (int u = 0; u < 4; ++u)
-        {
-            const int toP = reverse2[u] * quarter + 4 * p + reverse2[t];
-            const int toG = reverse2[u] * quarter + 4 * g + reverse2[t];
-            data[2 * toP] = first[8 * t + 2 * u];
-            data[2 * toP + 1] = first[8 * t + 2 * u + 1];
-            data[2 * toG] = second[8 * t + 2 * u];
-            data[2 * toG + 1] = second[8 * t + 2 * u + 1];
-        }
+    Point first[16];
+    Point second[16];
+    readGroup (data, quarter, g, first);
+    readGroup (data, quarter, p, second);
+    writeGroupTransposed (first, data, quarter, p);
+    writeGroupTransposed (second, data, quarter, g);
 }
 
 void swapComplex (float* data, int a, int b) noexcept
 {
-    const float re = data[2 * a];
-    const float im = data[2 * a + 1];
-    data[2 * a] = data[2 * b];
-    data[2 * a + 1] = data[2 * b + 1];
-    data[2 * b] = re;
-    data[2 * b + 1] = im;
+    const Point atA = readPoint (data, a);
+    writePoint (data, a, readPoint (data, b));
+    writePoint (data, b, atA);
 }
 } // namespace
 
@@ -135,18 +136,11 @@ void complexFftBitReverseCopy (const float* src, float* dst, int complexPoints, 
         }
         return;
     }
+    // Destination-sequential order: each destination line is written whole, in turn, and only the
+    // reads scatter. Walking the source instead scatters the writes and costs a third more of the
+    // whole transform at 2^15 points, where every array still fits the second-level cache.
     const int quarter = complexPoints / 4;
     const int groups = complexPoints / 16;
-    if (complexPoints < 65536)
-    {
-        for (int g = groups - 1; g >= 0; --g)
-            moveGroupBlock (src, dst, quarter, g, indexTable[g] / 8);
-    }
-    else
-    {
-        // Destination-sequential order keeps the writes streaming for arrays of 512 KiB and more,
-        // where the scattered writes of the other order cost twice the in-place permutation.
-        for (int g = 0; g < groups; ++g)
-            moveGroupBlock (src, dst, quarter, indexTable[g] / 8, g);
-    }
+    for (int g = 0; g < groups; ++g)
+        moveGroupBlock (src, dst, quarter, indexTable[g] / 8, g);
 }

@@ -1,3 +1,5 @@
+#include "support/BenchSignals.h"
+
 #include "vector/ProcessorClass.h"
 #include "vector/fft/RealFftClassRoutines.h"
 
@@ -42,16 +44,6 @@ const ClassEntries entriesOf[7] = {
     { class6::realFftGetSize, class6::realFftInit, class6::realFftForward, class6::realFftInverse },
 };
 
-std::vector<float> noise (std::size_t count)
-{
-    std::mt19937 generator (1234);
-    std::uniform_real_distribution<float> distribution (-1.0f, 1.0f);
-    std::vector<float> values (count);
-    for (auto& v : values)
-        v = distribution (generator);
-    return values;
-}
-
 template <int cls, bool inverse>
 void ourTransform (benchmark::State& state)
 {
@@ -72,7 +64,7 @@ void ourTransform (benchmark::State& state)
     const std::size_t n = std::size_t { 1 } << order;
     auto* src = static_cast<float*> (fftwf_malloc (4 * (n + 2)));
     auto* dst = static_cast<float*> (fftwf_malloc (4 * (n + 2)));
-    const auto input = noise (n);
+    const auto input = tmvbench::seededNoise (n);
     std::copy (input.begin(), input.end(), src);
     const auto transform = inverse ? entries.inverse : entries.forward;
     if (transform (src, dst, spec, work.data()) != ok)
@@ -136,7 +128,7 @@ void fftwTransform (benchmark::State& state)
             return mode == 0 ? fftwf_plan_dft_r2c_1d (n, real, spectrum, flags) : fftwf_plan_dft_c2r_1d (n, spectrum, real, flags);
         },
         rounds);
-    const auto input = noise (floats);
+    const auto input = tmvbench::seededNoise (floats);
     std::copy (input.begin(), input.end(), pristine);
     if (mode == 0)
         std::copy (input.begin(), input.begin() + n, real);

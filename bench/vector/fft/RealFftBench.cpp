@@ -1,3 +1,5 @@
+#include "support/BenchSignals.h"
+
 #include "vector/fft/RealFftClassRoutines.h"
 
 #include <benchmark/benchmark.h>
@@ -53,16 +55,6 @@ const PlanEntries planEntries[5] = {
     { class4::realFftGetSize, class4::realFftInit },
 };
 
-std::vector<float> noise (std::size_t count)
-{
-    std::mt19937 generator (1234);
-    std::uniform_real_distribution<float> distribution (-1.0f, 1.0f);
-    std::vector<float> values (count);
-    for (auto& v : values)
-        v = distribution (generator);
-    return values;
-}
-
 template <int cls, bool inverse>
 void ourRealFft (benchmark::State& state)
 {
@@ -78,7 +70,7 @@ void ourRealFft (benchmark::State& state)
     const std::size_t n = std::size_t { 1 } << order;
     auto* src = static_cast<float*> (fftwf_malloc (4 * n));
     auto* dst = static_cast<float*> (fftwf_malloc (4 * n));
-    const auto input = noise (n);
+    const auto input = tmvbench::seededNoise (n);
     std::copy (input.begin(), input.end(), src);
     const auto transform = inverse ? entries.inverse : entries.forward;
     if (transform (src, dst, spec, work) != ok)
@@ -108,24 +100,6 @@ enum class FftwCase
     inverseOnACopy
 };
 
-/** Seconds per execution of a plan, over enough runs to take about 20 ms. */
-double secondsPerRun (fftwf_plan plan)
-{
-    using Clock = std::chrono::steady_clock;
-    fftwf_execute (plan);
-    int runs = 1;
-    for (;;)
-    {
-        const auto start = Clock::now();
-        for (int r = 0; r < runs; ++r)
-            fftwf_execute (plan);
-        const double seconds = std::chrono::duration<double> (Clock::now() - start).count();
-        if (seconds > 0.02 || runs > (1 << 20))
-            return seconds / runs;
-        runs *= 4;
-    }
-}
-
 template <FftwCase which>
 void fftwRealFft (benchmark::State& state)
 {
@@ -134,7 +108,7 @@ void fftwRealFft (benchmark::State& state)
     auto* real = static_cast<float*> (fftwf_malloc (sizeof (float) * static_cast<std::size_t> (n)));
     auto* spectrum = static_cast<fftwf_complex*> (fftwf_malloc (sizeof (fftwf_complex) * static_cast<std::size_t> (n / 2 + 1)));
     auto* spectrumCopy = static_cast<fftwf_complex*> (fftwf_malloc (sizeof (fftwf_complex) * static_cast<std::size_t> (n / 2 + 1)));
-    const auto input = noise (static_cast<std::size_t> (n + 2));
+    const auto input = tmvbench::seededNoise (static_cast<std::size_t> (n + 2));
     const auto fill = [&] {
         if (which == FftwCase::forward)
             std::copy (input.begin(), input.begin() + n, real);
@@ -157,7 +131,7 @@ void fftwRealFft (benchmark::State& state)
             plan = fftwf_plan_dft_c2r_1d (n, spectrumCopy, real, FFTW_MEASURE);
         fill();
         std::copy (reinterpret_cast<float*> (spectrum), reinterpret_cast<float*> (spectrum) + n + 2, reinterpret_cast<float*> (spectrumCopy));
-        const double seconds = secondsPerRun (plan);
+        const double seconds = tmvbench::secondsPerCall ([plan] { fftwf_execute (plan); });
         if (best == nullptr || seconds < bestSeconds)
         {
             if (best != nullptr)

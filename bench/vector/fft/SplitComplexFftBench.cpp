@@ -1,3 +1,5 @@
+#include "support/BenchSignals.h"
+
 #include "vector/ProcessorClass.h"
 #include "vector/fft/ComplexFftSiblingRoutines.h"
 #include "vector/fft/RealFftClassRoutines.h"
@@ -46,16 +48,6 @@ const SplitClass splitClasses[] = {
       class6::realFftBuildBitReverseIndex },
 };
 
-std::vector<float> noise (std::size_t count, std::uint32_t seed)
-{
-    std::mt19937 generator (seed);
-    std::uniform_real_distribution<float> distribution (-1.0f, 1.0f);
-    std::vector<float> values (count);
-    for (auto& v : values)
-        v = distribution (generator);
-    return values;
-}
-
 /** Four 64-byte aligned arrays of n floats (source and destination pairs) holding the same noise in every case. */
 struct SplitBuffers
 {
@@ -67,8 +59,8 @@ struct SplitBuffers
     explicit SplitBuffers (std::size_t n)
         : srcRe (alloc (n)), srcIm (alloc (n)), dstRe (alloc (n)), dstIm (alloc (n))
     {
-        const auto re = noise (n, 31);
-        const auto im = noise (n, 32);
+        const auto re = tmvbench::seededNoise (n, 31);
+        const auto im = tmvbench::seededNoise (n, 32);
         std::copy (re.begin(), re.end(), srcRe);
         std::copy (im.begin(), im.end(), srcIm);
     }
@@ -124,38 +116,14 @@ void ourSplitFft (benchmark::State& state)
     fftwf_free (work);
 }
 
-/** Seconds per execution of a split plan, over enough runs to take about 20 ms. */
-double secondsPerRun (fftwf_plan plan, const SplitBuffers& b, bool inverse)
-{
-    using Clock = std::chrono::steady_clock;
-    const auto run = [&] {
-        if (inverse)
-            fftwf_execute_split_dft (plan, b.srcIm, b.srcRe, b.dstIm, b.dstRe);
-        else
-            fftwf_execute (plan);
-    };
-    run();
-    int runs = 1;
-    for (;;)
-    {
-        const auto start = Clock::now();
-        for (int r = 0; r < runs; ++r)
-            run();
-        const double seconds = std::chrono::duration<double> (Clock::now() - start).count();
-        if (seconds > 0.02 || runs > (1 << 20))
-            return seconds / runs;
-        runs *= 4;
-    }
-}
-
 template <bool inverse>
 void fftwSplitFft (benchmark::State& state)
 {
     const int m = static_cast<int> (state.range (0));
     const std::size_t n = std::size_t { 1 } << m;
     SplitBuffers buffers (n);
-    const auto re = noise (n, 31);
-    const auto im = noise (n, 32);
+    const auto re = tmvbench::seededNoise (n, 31);
+    const auto im = tmvbench::seededNoise (n, 32);
     fftwf_iodim dim { static_cast<int> (n), 1, 1 };
     fftwf_plan best = nullptr;
     double bestSeconds = 0.0;
@@ -167,7 +135,12 @@ void fftwSplitFft (benchmark::State& state)
         // Planning overwrites the arrays: the same data again before timing.
         std::copy (re.begin(), re.end(), buffers.srcRe);
         std::copy (im.begin(), im.end(), buffers.srcIm);
-        const double seconds = secondsPerRun (plan, buffers, inverse);
+        const double seconds = tmvbench::secondsPerCall ([&] {
+            if (inverse)
+                fftwf_execute_split_dft (plan, buffers.srcIm, buffers.srcRe, buffers.dstIm, buffers.dstRe);
+            else
+                fftwf_execute (plan);
+        });
         if (best == nullptr || seconds < bestSeconds)
         {
             if (best != nullptr)

@@ -1,3 +1,5 @@
+#include "support/BenchSignals.h"
+
 #include "vector/AlignedAllocation.h"
 #include "vector/ProcessorClass.h"
 #include "vector/xcorr/CrossCorrelation.h"
@@ -68,23 +70,13 @@ bool runsHere (benchmark::State& state, ProcessorClass cls)
     return false;
 }
 
-std::vector<float> noise (std::uint32_t seed)
-{
-    std::mt19937 generator (seed);
-    std::uniform_real_distribution<float> distribution (-1.0f, 1.0f);
-    std::vector<float> values (signalLength);
-    for (auto& v : values)
-        v = distribution (generator);
-    return values;
-}
-
 template <int index, int selector>
 void crossCorrelateDetection (benchmark::State& state)
 {
     const auto& entries = classEntries[index];
     if (! runsHere (state, entries.cls))
         return;
-    const auto a = noise (1), b = noise (2);
+    const auto a = tmvbench::seededNoise (signalLength, 1), b = tmvbench::seededNoise (signalLength, 2);
     std::vector<float> out (lagCount);
     std::int32_t bytes = 0;
     entries.bufferSize (signalLength, signalLength, lagCount, lowLag, 13, selector, &bytes);
@@ -133,7 +125,7 @@ struct ChainSignals
         second = static_cast<float*> (fftwf_malloc (4 * n));
         std::fill (first, first + n, 0.0f);
         std::fill (second, second + n, 0.0f);
-        const auto a = noise (1), b = noise (2);
+        const auto a = tmvbench::seededNoise (signalLength, 1), b = tmvbench::seededNoise (signalLength, 2);
         for (std::size_t i = 0; i < len; ++i)
         {
             first[i] = a[i % a.size()];
@@ -307,7 +299,7 @@ void chainOrders (benchmark::internal::Benchmark* b)
 
 void scalarBaseline (benchmark::State& state)
 {
-    const auto a = noise (1), b = noise (2);
+    const auto a = tmvbench::seededNoise (signalLength, 1), b = tmvbench::seededNoise (signalLength, 2);
     std::vector<float> out (lagCount);
     for (auto _ : state)
     {

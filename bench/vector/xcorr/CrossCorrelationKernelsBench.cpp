@@ -1,3 +1,5 @@
+#include "support/BenchSignals.h"
+
 #include "vector/ProcessorClass.h"
 #include "vector/xcorr/CrossCorrelationClassRoutines.h"
 
@@ -47,16 +49,6 @@ const ClassKernels classKernels[7] = {
 
 constexpr std::int32_t fullCount = 512;
 
-std::vector<float> noise (std::size_t n, std::uint32_t seed)
-{
-    std::mt19937 generator (seed);
-    std::uniform_real_distribution<float> distribution (-1.0f, 1.0f);
-    std::vector<float> values (n);
-    for (auto& v : values)
-        v = distribution (generator);
-    return values;
-}
-
 bool supported (benchmark::State& state, ProcessorClass cls)
 {
     if (testing::processorSupports (cls))
@@ -72,7 +64,7 @@ void fullLags (benchmark::State& state)
     const auto n = static_cast<std::int32_t> (state.range (1));
     if (index < 7 && ! supported (state, classKernels[index].cls))
         return;
-    const auto x = noise (static_cast<std::size_t> (n + fullCount), 1), y = noise (static_cast<std::size_t> (n), 2);
+    const auto x = tmvbench::seededNoise (static_cast<std::size_t> (n + fullCount), 1), y = tmvbench::seededNoise (static_cast<std::size_t> (n), 2);
     std::vector<float> out (fullCount);
     for (auto _ : state)
     {
@@ -98,7 +90,7 @@ void trailingLags (benchmark::State& state)
     const auto n = static_cast<std::int32_t> (state.range (1));
     if (index < 7 && ! supported (state, classKernels[index].cls))
         return;
-    const auto x = noise (static_cast<std::size_t> (n), 3), y = noise (static_cast<std::size_t> (n), 4);
+    const auto x = tmvbench::seededNoise (static_cast<std::size_t> (n), 3), y = tmvbench::seededNoise (static_cast<std::size_t> (n), 4);
     std::vector<float> out (static_cast<std::size_t> (n));
     for (auto _ : state)
     {
@@ -124,7 +116,7 @@ void conjugateProduct (benchmark::State& state)
     const auto n = static_cast<std::int32_t> (state.range (1));
     if (index < 7 && ! supported (state, classKernels[index].cls))
         return;
-    const auto a = noise (static_cast<std::size_t> (n), 5), b = noise (static_cast<std::size_t> (n), 6);
+    const auto a = tmvbench::seededNoise (static_cast<std::size_t> (n), 5), b = tmvbench::seededNoise (static_cast<std::size_t> (n), 6);
     std::vector<float> out (static_cast<std::size_t> (n));
     for (auto _ : state)
     {
@@ -155,7 +147,7 @@ void reversal (benchmark::State& state)
     const bool inPlace = state.range (2) != 0;
     if (index < 7 && ! supported (state, classKernels[index].cls))
         return;
-    auto src = noise (static_cast<std::size_t> (n), 7);
+    auto src = tmvbench::seededNoise (static_cast<std::size_t> (n), 7);
     std::vector<float> dst (static_cast<std::size_t> (n));
     float* target = inPlace ? src.data() : dst.data();
     for (auto _ : state)

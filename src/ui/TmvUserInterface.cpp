@@ -83,6 +83,9 @@ TmvUserInterface::TmvUserInterface (AudioProcessorAdapter& processor) : juce::Au
         stage = std::make_unique<StageComponent> (*selection, *watcher, *globalParameters);
     }
 
+    auto* global = database.getGlobalProcessor();
+    preferences = std::make_unique<TmvPreferences> (global != nullptr ? &global->getSettings() : nullptr);
+
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
     setName ("TmvUserInterface");
 
@@ -94,8 +97,7 @@ TmvUserInterface::TmvUserInterface (AudioProcessorAdapter& processor) : juce::Au
     addAndMakeVisible (*cornerResizer);
 
     setLookAndFeel (&lookAndFeel);
-    preferences.setSize (600, 310);
-    addChildComponent (preferences);
+    addChildComponent (*preferences);
 
     // The host's own drags go through the same snapping as the grip.
     setResizable (true, false);
@@ -166,7 +168,7 @@ void TmvUserInterface::resized()
             writeParameter (*globalParameters, uiSizeId, text);
     }
 
-    preferences.setTopLeftPosition (w / 2 - 300, h / 2 - 155);
+    preferences->setTopLeftPosition (w / 2 - 300, h / 2 - 155);
     repaint();
 }
 

@@ -6,6 +6,8 @@
 #include "ui/base/SelectionBasedPluginInstanceComponent.h"
 #include "ui/base/TmvLookAndFeel.h"
 #include "ui/stage/StageComponent.h"
+#include "ui/toolbar/TmvPreferences.h"
+#include "ui/toolbar/TmvToolbar.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -74,7 +76,7 @@ public:
     TmvLookAndFeel& getTmvLookAndFeel() noexcept { return lookAndFeel; }
     TmvUserInterfaceBoundsConstrainer& getSnapper() noexcept { return constrainer; }
 
-    juce::Component& getToolbar() noexcept { return toolbar; }
+    TmvToolbar& getToolbar() noexcept { return toolbar; }
     juce::Component& getInstanceList() noexcept { return instanceList; }
     juce::Component& getGlobalControls() noexcept { return globalControls; }
     /** The column inside the global-controls slot; null without a global processor. */
@@ -83,7 +85,7 @@ public:
     juce::Component& getStage() noexcept { return stage != nullptr ? static_cast<juce::Component&> (*stage) : noStage; }
     /** The stage view; null only without a global processor. */
     StageComponent* getStageView() noexcept { return stage.get(); }
-    juce::Component& getPreferences() noexcept { return preferences; }
+    TmvPreferences& getPreferences() noexcept { return *preferences; }
     juce::ResizableCornerComponent& getCornerResizer() noexcept { return *cornerResizer; }
 
     static constexpr int defaultWidth = 1350, defaultHeight = 800;
@@ -94,7 +96,7 @@ private:
     TmvLookAndFeel lookAndFeel;
     std::unique_ptr<PluginInstanceSelection> selection;
     std::unique_ptr<InstanceListWatcher> watcher;
-    juce::Component toolbar { "toolbar" };
+    TmvToolbar toolbar;
     juce::Component instanceList { "instanceList" };
     juce::Component globalControls { "globalControls" };
     std::unique_ptr<TmvGlobalControlsComponent> globalColumn;
@@ -105,7 +107,7 @@ private:
     TmvUserInterfaceBoundsConstrainer constrainer;
     std::unique_ptr<juce::ResizableCornerComponent> cornerResizer;
     ParameterSet* globalParameters = nullptr;
-    juce::Component preferences { "preferences" };
+    std::unique_ptr<TmvPreferences> preferences;
     EditorModals modals;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TmvUserInterface)

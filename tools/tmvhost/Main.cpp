@@ -28,7 +28,7 @@ int main (int argc, char* argv[])
         return 0;
     }
 
-    if (options.editorCycles > 0)
+    if (options.editorCycles > 0 || options.editorOpen)
         ensureWindowManagerAtoms();
 
     // Hosting needs a message manager; this thread is the message thread and also plays the

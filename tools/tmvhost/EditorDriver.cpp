@@ -1,6 +1,7 @@
 #include "EditorDriver.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
@@ -9,6 +10,27 @@ namespace
 Display* asDisplay (void* display)
 {
     return static_cast<Display*> (display);
+}
+
+/** The window's title: WM_NAME as its bytes, which JUCE stores as UTF-8 (XFetchName takes only
+    Latin-1 titles). */
+juce::String windowName (Display* d, Window window)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    juce::String name;
+
+    if (XGetWindowProperty (d, window, XA_WM_NAME, 0, 1024, False, AnyPropertyType, &type, &format, &count, &after,
+                            &data) == Success
+        && data != nullptr && format == 8)
+        name = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) count);
+
+    if (data != nullptr)
+        XFree (data);
+
+    return name;
 }
 } // namespace
 
@@ -55,6 +77,56 @@ void EditorDriver::sync()
 {
     if (display != nullptr)
         XSync (asDisplay (display), False);
+}
+
+unsigned long EditorDriver::findTopLevelWindow (const juce::String& name, juce::Rectangle<int>& bounds)
+{
+    if (display == nullptr)
+        return 0;
+
+    auto* d = asDisplay (display);
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    unsigned long found = 0;
+
+    if (XQueryTree (d, DefaultRootWindow (d), &root, &parent, &children, &count) == 0)
+        return 0;
+
+    for (unsigned int i = 0; i < count && found == 0; ++i)
+    {
+        XWindowAttributes attributes {};
+
+        if (windowName (d, children[i]) == name && XGetWindowAttributes (d, children[i], &attributes) != 0
+            && attributes.map_state == IsViewable)
+        {
+            found = children[i];
+            bounds = { attributes.x, attributes.y, attributes.width, attributes.height };
+        }
+    }
+
+    if (children != nullptr)
+        XFree (children);
+
+    return found;
+}
+
+bool EditorDriver::requestClose (unsigned long window)
+{
+    if (display == nullptr || window == 0)
+        return false;
+
+    auto* d = asDisplay (display);
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom (d, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = (long) XInternAtom (d, "WM_DELETE_WINDOW", False);
+    event.xclient.data.l[1] = CurrentTime;
+    const auto sent = XSendEvent (d, window, False, NoEventMask, &event) != 0;
+    XFlush (d);
+    return sent;
 }
 
 juce::Rectangle<int> EditorDriver::getScreenBounds() const

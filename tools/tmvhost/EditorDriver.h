@@ -27,6 +27,12 @@ public:
     /** The screen's bounds (the root window's); empty without a display. */
     juce::Rectangle<int> getScreenBounds() const;
 
+    /** The first top-level window with this name and its bounds on the screen; 0 when none. */
+    unsigned long findTopLevelWindow (const juce::String& name, juce::Rectangle<int>& bounds);
+
+    /** Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW). */
+    bool requestClose (unsigned long window);
+
     /** The screen's pixels in the area, opaque; the part of the area on the screen only, an
         invalid image when none is. */
     juce::Image grab (juce::Rectangle<int> screenArea);

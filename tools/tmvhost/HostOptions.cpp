@@ -88,6 +88,12 @@ bool parseHostOptions (const juce::StringArray& args, HostOptions& options, juce
                 return false;
             }
 
+            if (options.standaloneProgram.isNotEmpty())
+            {
+                error = "give exactly one of --vst3, --lv2 and --standalone";
+                return false;
+            }
+
             options.format = option == "--vst3" ? PluginFormatKind::vst3 : PluginFormatKind::lv2;
             options.location = value;
             haveFormat = true;
@@ -147,6 +153,18 @@ bool parseHostOptions (const juce::StringArray& args, HostOptions& options, juce
             options.outputFile = value;
         else if (option == "--editor-snapshot")
             options.editorSnapshotFile = value;
+        else if (option == "--standalone")
+        {
+            if (haveFormat)
+            {
+                error = "give exactly one of --vst3, --lv2 and --standalone";
+                return false;
+            }
+
+            options.standaloneProgram = value;
+            options.editorOpen = true;    // its window is the editor's
+            haveFormat = true;
+        }
         else if (option == "--write-input")
             options.inputCopyFile = value;
         else if (option == "--save-state")
@@ -329,6 +347,10 @@ bool parseHostOptions (const juce::StringArray& args, HostOptions& options, juce
 juce::String hostUsage()
 {
     return "usage: tmvhost (--vst3 <bundle> | --lv2 <bundle-folder-or-URI>) [options]\n"
+           "       tmvhost --standalone <program> [--editor-drive] [--editor-snapshot FILE]\n"
+           "                          start the Standalone, drive and snapshot its editor, close its window\n"
+           "                          and report standalone-window editor-events editor-events-off-screen\n"
+           "                          [editor-snapshot] standalone-exit-code\n"
            "  --rate HZ               sample rate (default 48000)\n"
            "  --block N               largest block in samples (default 512)\n"
            "  --blocks N              blocks of generated signal (default 8)\n"

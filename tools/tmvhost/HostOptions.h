@@ -75,6 +75,7 @@ struct HostOptions
     bool editorOpen = false;                // the first instance's editor stays open for the whole run
     bool editorDrive = false;               // a fixed XTest pointer script is played on the open editor
     juce::String editorSnapshotFile;        // PNG of the editor window's pixels at the end of the run
+    juce::String standaloneProgram;         // the Standalone to start and drive instead of loading a bundle
     bool showHelp = false;
 };
 

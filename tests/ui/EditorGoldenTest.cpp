@@ -37,6 +37,41 @@ INSTANTIATE_TEST_SUITE_P (Sizes, EditorGoldenTest, ::testing::ValuesIn (goldenRo
 
 namespace
 {
+struct PointRow
+{
+    const char* what;
+    juce::Point<int> actual, expected;
+};
+
+TEST (EditorGeometry, TheOrchestraSceneAtTheDefaultSizeStandsWhereItsImageShowsIt)
+{
+    editortest::OrchestraScene scene;
+    auto& editor = *scene.fixture.editor();
+    ASSERT_EQ (editor.getBounds(), juce::Rectangle<int> (0, 0, 1350, 800));
+    auto& stage = *editor.getStageView();
+    auto& canvas = stage.getCanvas();
+    const auto inEditor = [&] (juce::Component& c, juce::Point<int> p) { return editor.getLocalPoint (&c, p); };
+    const auto centreOf = [&] (juce::Component& item) {
+        return inEditor (*item.getParentComponent(), item.getBounds().getCentre());
+    };
+    auto& toolbar = editor.getToolbar();
+
+    const PointRow rows[] = {
+        { "view position", stage.getViewport().getViewPosition(), { 15, 190 } },
+        { "stage origin", inEditor (canvas, canvas.stageToPixel (0.0f, 0.0f)), { 700, 357 } },
+        { "Decca Tree", centreOf (canvas.getMicrophoneItem()), { 700, 417 } },
+        { "Violins", centreOf (*canvas.findSoundSource (scene.fixture.processor (0).getPluginInstance())), { 620, 277 } },
+        { "Violas", centreOf (*canvas.findSoundSource (scene.fixture.processor (1).getPluginInstance())), { 700, 257 } },
+        { "Celli", centreOf (*canvas.findSoundSource (scene.fixture.processor (2).getPluginInstance())), { 780, 277 } },
+        { "S", inEditor (toolbar, toolbar.getSizeButton (0).getPosition()), { 1170, 56 } },
+        { "gear", inEditor (toolbar, toolbar.getPreferencesButton().getPosition()), { 1305, 56 } },
+        { "grip", editor.getCornerResizer().getPosition(), { 1340, 790 } },
+    };
+
+    for (const auto& row : rows)
+        EXPECT_EQ (row.actual, row.expected) << row.what;
+}
+
 TEST (EditorPaint, TheWholeWindowIsPaintedAtTheTallestSize)
 {
     // The background image is 1000 pixels tall; the editor grows to 1100.

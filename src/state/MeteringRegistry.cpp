@@ -139,6 +139,43 @@ void MeteringRegistry::startSignalListeners()
             listener->start();
 }
 
+void MeteringRegistry::stopSignalListeners (std::int32_t id)
+{
+    // Copied first, as for start.
+    juce::Array<MeteringSignalListener*> toStop;
+
+    {
+        const juce::ScopedLock sl (lock);
+        toStop = signalListeners;
+    }
+
+    for (auto* listener : toStop)
+        if (listener->getId() == id)
+            listener->stop();
+}
+
+bool MeteringRegistry::isSignalListenerRunning (std::int32_t id) const
+{
+    const juce::ScopedLock sl (lock);
+
+    for (auto* listener : signalListeners)
+        if (listener->getId() == id && listener->isRunning())
+            return true;
+
+    return false;
+}
+
+bool MeteringRegistry::isSignalListenerWaiting (std::int32_t id) const
+{
+    const juce::ScopedLock sl (lock);
+
+    for (auto* listener : signalListeners)
+        if (listener->getId() == id && listener->isRunning() && listener->isWaitingForSignal())
+            return true;
+
+    return false;
+}
+
 int MeteringRegistry::getNumBroadcasters() const
 {
     const juce::ScopedLock sl (lock);

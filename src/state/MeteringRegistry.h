@@ -75,13 +75,20 @@ private:
     JUCE_DECLARE_NON_COPYABLE (MeteringListener)
 };
 
-/** An analysis of the instance's audio signal that the editor starts by its code. */
+/** An analysis of the instance's audio signal that the editor starts, watches and stops by its
+    code. Message thread, except the state queries (any thread). */
 class MeteringSignalListener
 {
 public:
     virtual ~MeteringSignalListener() = default;
     virtual void start() = 0;
     virtual std::int32_t getId() const = 0;
+    /** From start until the analysis has delivered its result or was stopped. */
+    virtual bool isRunning() const { return false; }
+    /** Started, but no signal has arrived yet to analyse. */
+    virtual bool isWaitingForSignal() const { return false; }
+    /** Ends the analysis; one that is already computing delivers nothing. */
+    virtual void stop() {}
 };
 
 /** The metering hub of one instance, inside its ParameterSet: broadcasters, connected listeners
@@ -114,6 +121,12 @@ public:
 
     /** Starts every analyser whose code is 'IODe', in order. */
     void startSignalListeners();
+    /** Stops every analyser of the code, in order. */
+    void stopSignalListeners (std::int32_t id);
+    /** Whether any analyser of the code is running. */
+    bool isSignalListenerRunning (std::int32_t id) const;
+    /** Whether any analyser of the code is running and still waiting for a signal. */
+    bool isSignalListenerWaiting (std::int32_t id) const;
 
     int getNumBroadcasters() const;
     int getNumListeners() const;

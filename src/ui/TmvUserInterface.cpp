@@ -5,7 +5,6 @@
 #include "core/TmvGlobalProcessor.h"
 #include "ui/base/GuiResources.h"
 #include "ui/base/ParameterWrite.h"
-#include "ui/base/PluginInstanceComponent.h"
 #include "ui/global/TmvGlobalControlsComponent.h"
 
 namespace tmv
@@ -26,17 +25,6 @@ PluginInstanceDatabase& theDatabase()
     jassert (database != nullptr);    // the editor's own processor has joined it
     return *database;
 }
-
-/** The selected instance's controls until they exist: an empty panel bound to the instance. */
-class EmptyInstanceControls : public PluginInstanceComponent
-{
-public:
-    EmptyInstanceControls (PluginInstance& instance, InstanceListWatcher& watcher)
-        : PluginInstanceComponent (instance, &watcher)
-    {
-        setName ("instanceControls");
-    }
-};
 } // namespace
 
 //==============================================================================
@@ -50,25 +38,13 @@ void TmvUserInterface::TmvUserInterfaceBoundsConstrainer::checkBounds (juce::Rec
 }
 
 //==============================================================================
-TmvUserInterface::InstanceControlsContainer::InstanceControlsContainer (PluginInstanceSelection& selectionToFollow,
-                                                                        InstanceListWatcher& watcherToUse)
-    : SelectionBasedPluginInstanceComponent (selectionToFollow), watcher (watcherToUse)
-{
-}
-
-juce::Component* TmvUserInterface::InstanceControlsContainer::createContentComponent (PluginInstance& instance)
-{
-    return new EmptyInstanceControls (instance, watcher);
-}
-
-//==============================================================================
 TmvUserInterface::TmvUserInterface (AudioProcessorAdapter& processor) : juce::AudioProcessorEditor (processor)
 {
     auto& database = theDatabase();
     selection = std::make_unique<PluginInstanceSelection> (database, processor.getPluginInstance());
     watcher = std::make_unique<InstanceListWatcher> (database);
 
-    instanceControls = std::make_unique<InstanceControlsContainer> (*selection, *watcher);
+    instanceControls = std::make_unique<InstanceControlsContainer> (*selection, watcher.get());
     instanceControls->selectionChanged();
 
     cornerResizer = std::make_unique<juce::ResizableCornerComponent> (this, &constrainer);

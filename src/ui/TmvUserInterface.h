@@ -5,6 +5,7 @@
 #include "ui/base/InstanceListWatcher.h"
 #include "ui/base/SelectionBasedPluginInstanceComponent.h"
 #include "ui/base/TmvLookAndFeel.h"
+#include "ui/instance/TmvInstanceControlsComponent.h"
 #include "ui/stage/StageComponent.h"
 #include "ui/toolbar/TmvPreferences.h"
 #include "ui/toolbar/TmvToolbar.h"
@@ -36,17 +37,8 @@ public:
                           bool isStretchingBottom, bool isStretchingRight) override;
     };
 
-    /** The container of the selected instance's controls (its content is an empty slot until the
-        instance controls exist). */
-    class InstanceControlsContainer : public SelectionBasedPluginInstanceComponent
-    {
-    public:
-        InstanceControlsContainer (PluginInstanceSelection& selection, InstanceListWatcher& watcher);
-        juce::Component* createContentComponent (PluginInstance& instance) override;
-
-    private:
-        InstanceListWatcher& watcher;
-    };
+    /** The strip of the selected instance's controls along the bottom. */
+    using InstanceControlsContainer = TmvInstanceControlsComponent::Container;
 
     /** Builds the editor for the processor's instance, last restoring its size from 'UiSz'. */
     explicit TmvUserInterface (AudioProcessorAdapter& processor);

@@ -58,7 +58,7 @@ TEST (TmvUserInterface, LayoutFollowsTheWindowSize)
         EXPECT_FALSE (editor.getPreferences().isVisible());
         ASSERT_NE (editor.getInstanceControls().getContentComponent(), nullptr);
         EXPECT_EQ (editor.getInstanceControls().getContentComponent()->getBounds(),
-                   editor.getInstanceControls().getLocalBounds());
+                   editor.getInstanceControls().getLocalBounds().withTrimmedBottom (5).reduced (5));
     }
 }
 

@@ -65,8 +65,11 @@ void InputOffsetDetector::start()
     if (phase == idle && (captureBuffer.getNumChannels() != 2 || captureBuffer.getNumSamples() != captureLength))
         captureBuffer.setSize (2, captureLength, false, true, false);
 
-    // A new generation makes the audio thread capture from the start again.
+    // A new generation makes the audio thread capture from the start again. The count reads 0
+    // (waiting) at once, also while no block runs; a block of the old generation that is running
+    // right now may store its count once more, and the next block resets it.
     dropResult.store (false);
+    position.store (0, std::memory_order_relaxed);
     word.store (makeWord (generationOf (w) + 1, capturing), std::memory_order_release);
     startTimer (pollIntervalMs);
 }

@@ -58,7 +58,7 @@ public:
 
     /** Message thread: ends a capture or a detection waiting for its analysis; a running
         analysis finishes without writing its result. */
-    void stop();
+    void stop() override;
 
     std::int32_t getId() const override;
 
@@ -80,8 +80,10 @@ public:
 
     Phase getPhase() const noexcept { return phaseOf (word.load (std::memory_order_acquire)); }
     /** From start until the analysis has written its result (or the detection was stopped). */
-    bool isRunning() const noexcept { return getPhase() != idle; }
+    bool isRunning() const noexcept override { return getPhase() != idle; }
     bool isCapturing() const noexcept { return getPhase() == capturing; }
+    /** Capturing, and no block has yet reached the start threshold (any thread). */
+    bool isWaitingForSignal() const noexcept override { return isCapturing() && getPosition() == 0; }
     bool isPolling() const noexcept { return isTimerRunning(); }
 
     /** Samples of one capture channel, as prepared (allocated once a detection starts). */

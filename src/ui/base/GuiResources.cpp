@@ -209,7 +209,14 @@ void drawPanelTitle (juce::Graphics& g, const juce::String& text, juce::Rectangl
     auto area = r.withHeight (30);
     if (leaveRoomForButton)
         area = area.withLeft (22);
-    g.drawText (text, area.translated (0, 2), juce::Justification::centred, false);
+    // A title that would reach under the 29-pixel button (or the bevel) of a narrow panel is
+    // squeezed into the space right of the button, never cut.
+    const auto margin = leaveRoomForButton ? 9 : 3;
+    if (g.getCurrentFont().getStringWidthFloat (text) > (float) (area.getWidth() - 2 * margin))
+        g.drawFittedText (text, area.withTrimmedLeft (margin).withTrimmedRight (3).translated (0, 2),
+                          juce::Justification::centred, 1, 0.7f);
+    else
+        g.drawText (text, area.translated (0, 2), juce::Justification::centred, false);
 }
 
 void drawOverlayTitle (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> r)

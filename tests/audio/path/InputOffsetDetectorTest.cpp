@@ -355,3 +355,23 @@ TEST (InputOffsetDetector, ConsecutiveDetectionsEachRunOnTheThread)
         EXPECT_NEAR (rig.parameters.getDouble (delayOffsetId), lag * 1000.0 / 48000.0, 1.0e-5);
     }
 }
+
+TEST (InputOffsetDetector, WaitsForASignalOnlyUntilTheFirstLoudBlock)
+{
+    DetectorRig rig (48000, 480);
+    EXPECT_FALSE (rig.detector->isWaitingForSignal()) << "idle";
+
+    rig.detector->start();
+    EXPECT_TRUE (rig.detector->isWaitingForSignal());
+    rig.captureUntilComplete (Source (0, 1.0f, 1L << 40), 5);
+    EXPECT_TRUE (rig.detector->isWaitingForSignal()) << "silence";
+
+    rig.captureUntilComplete (Source (0, 1.0f), 1);
+    EXPECT_FALSE (rig.detector->isWaitingForSignal()) << "capturing";
+
+    // A restart waits again at once, before any block has run.
+    rig.detector->start();
+    EXPECT_TRUE (rig.detector->isWaitingForSignal());
+    rig.detector->stop();
+    EXPECT_FALSE (rig.detector->isWaitingForSignal());
+}

@@ -31,10 +31,14 @@ juce::AudioBuffer<float> block (float left, float right)
 struct Analyser : MeteringSignalListener
 {
     explicit Analyser (std::int32_t code) : id (code) {}
-    void start() override { ++starts; }
+    void start() override { ++starts; running = true; }
     std::int32_t getId() const override { return id; }
+    bool isRunning() const override { return running; }
+    bool isWaitingForSignal() const override { return waiting; }
+    void stop() override { ++stops; running = false; }
     std::int32_t id;
-    int starts = 0;
+    int starts = 0, stops = 0;
+    bool running = false, waiting = false;
 };
 } // namespace
 
@@ -158,4 +162,33 @@ TEST (MeteringRegistry, StartsOnlyInputOffsetAnalysers)
     EXPECT_EQ (detector.starts, 2);
     EXPECT_EQ (second.starts, 1);
     EXPECT_EQ (registry.getNumSignalListeners(), 2);
+}
+
+TEST (MeteringRegistry, ReportsAndStopsAnalysersByCode)
+{
+    ParameterSet set;
+    const auto code = fourCharCode ("IODe");
+    Analyser detector (code), other (fourCharCode ("Othr"));
+    auto& registry = set.getMeteringRegistry();
+    EXPECT_FALSE (registry.isSignalListenerRunning (code)) << "no analyser at all";
+
+    for (auto* a : { &detector, &other })
+        registry.addSignalListener (a);
+    other.running = other.waiting = true;
+    EXPECT_FALSE (registry.isSignalListenerRunning (code)) << "another code does not count";
+    EXPECT_FALSE (registry.isSignalListenerWaiting (code));
+
+    registry.startSignalListeners();
+    EXPECT_TRUE (registry.isSignalListenerRunning (code));
+    EXPECT_FALSE (registry.isSignalListenerWaiting (code));
+    detector.waiting = true;
+    EXPECT_TRUE (registry.isSignalListenerWaiting (code));
+
+    registry.stopSignalListeners (code);
+    EXPECT_EQ (detector.stops, 1);
+    EXPECT_EQ (other.stops, 0);
+    EXPECT_FALSE (registry.isSignalListenerRunning (code));
+    EXPECT_FALSE (registry.isSignalListenerWaiting (code)) << "waiting counts only while running";
+    for (auto* a : { &detector, &other })
+        registry.removeSignalListener (a);
 }

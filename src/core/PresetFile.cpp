@@ -180,14 +180,22 @@ juce::Result PresetFile::save (juce::File& target)
     if (target == juce::File())
         return juce::Result::fail (noWritePermission);
 
-    if (! target.hasFileExtension (extension))
-        target = target.withFileExtension (extension);
+    target = getSaveTarget (target);
 
     if (! writeReplacing (target, createFileData()))
         return juce::Result::fail (noWritePermission);
 
     file = target;
     return juce::Result::ok();
+}
+
+juce::File PresetFile::getSaveTarget (const juce::File& target) const
+{
+    // Appended, not swapped: "Strings v1.2" must not become "Strings v1.<extension>".
+    if (target == juce::File() || target.hasFileExtension (extension))
+        return target;
+
+    return target.getSiblingFile (target.getFileName() + "." + extension);
 }
 
 juce::Result PresetFile::load (const juce::File& source)

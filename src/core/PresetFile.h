@@ -20,11 +20,15 @@ public:
     void setFileExtension (const juce::String& newExtension);
     const juce::String& getFileExtension() const noexcept { return extension; }
 
-    /** Writes the record to the file, first giving it the record's extension when it has another
-        one (the caller's object changes). The content goes to a sibling "<name>.part" that
+    /** Writes the record to the file, first appending the record's extension when the name does
+        not end in it (the caller's object changes). The content goes to a sibling "<name>.part" that
         replaces the target only once it is complete and read back unchanged. On success the
         record's file becomes the file; on failure "No Write Permisson" and nothing changes. */
     juce::Result save (juce::File& file);
+
+    /** The file save writes for a target: the target itself when it ends in the record's
+        extension, else the target's name with ".<extension>" appended. */
+    juce::File getSaveTarget (const juce::File& target) const;
 
     /** Reads a preset file: "Not a PresetFile" without the record's extension (any case) or when
         the content is not a whole preset, "File could not be opened" when it cannot be read.

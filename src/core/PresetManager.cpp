@@ -119,12 +119,25 @@ void PresetManager::handleParameterChanges()
     refreshCurrentPreset();
 }
 
+namespace
+{
+/** The file a "Preset" text names; a path that is not absolute here names none. */
+juce::File presetFileOf (const juce::String& path)
+{
+    return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+}
+} // namespace
+
 void PresetManager::refreshCurrentPreset()
 {
-    const auto path = parameters.getString (Parameters::preset);
-    const auto file = juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+    const auto file = presetFileOf (parameters.getString (Parameters::preset));
 
     if (file != currentPreset.getFile())
         currentPreset.load (file);
+}
+
+void PresetManager::reloadCurrentPreset()
+{
+    currentPreset.load (presetFileOf (parameters.getString (Parameters::preset)));
 }
 } // namespace tmv

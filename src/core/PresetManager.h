@@ -18,8 +18,8 @@ public:
     explicit PresetManager (ParameterSet& instanceParameters);
     ~PresetManager() override;
 
-    /** Writes the preset parameters and the current texts to the file (given the preset extension
-        when it has another one: the caller's object changes) and sets "Preset" to its path. */
+    /** Writes the preset parameters and the current texts to the file (the preset extension
+        appended when its name does not end in it: the caller's object changes) and sets "Preset" to its path. */
     juce::Result savePreset (juce::File& file);
 
     /** Saves under a name typed by the user: the name made a legal file name, dots kept, plus
@@ -37,6 +37,11 @@ public:
         the file system does); the parameters are not touched, a failed load is ignored. A path
         that is not absolute here (a project from another system) names no file. */
     void refreshCurrentPreset();
+
+    /** Reads the record again from the file "Preset" names, even when it is the record's file
+        already (its texts were rewritten elsewhere); the parameters are not touched and a failed
+        read keeps the record. */
+    void reloadCurrentPreset();
 
     /** Every id of the set but "Preset" and "PositionIndex", in the set's iteration order. */
     void collectPresetParameterIds();

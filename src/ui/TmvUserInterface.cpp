@@ -6,6 +6,7 @@
 #include "ui/base/GuiResources.h"
 #include "ui/base/ParameterWrite.h"
 #include "ui/global/TmvGlobalControlsComponent.h"
+#include "ui/list/TmvListComponent.h"
 
 namespace tmv
 {
@@ -43,6 +44,7 @@ TmvUserInterface::TmvUserInterface (AudioProcessorAdapter& processor) : juce::Au
     auto& database = theDatabase();
     selection = std::make_unique<PluginInstanceSelection> (database, processor.getPluginInstance());
     watcher = std::make_unique<InstanceListWatcher> (database);
+    instanceList = std::make_unique<TmvListComponent> (*selection, *watcher);
 
     instanceControls = std::make_unique<InstanceControlsContainer> (*selection, watcher.get());
     instanceControls->selectionChanged();
@@ -66,7 +68,9 @@ TmvUserInterface::TmvUserInterface (AudioProcessorAdapter& processor) : juce::Au
     setName ("TmvUserInterface");
 
     addAndMakeVisible (toolbar);
-    addAndMakeVisible (instanceList);
+    addAndMakeVisible (*instanceList);
+    // The arrows move the instance selection wherever the focus is, unless a child used them.
+    addKeyListener (instanceList.get());
     addAndMakeVisible (globalControls);
     addAndMakeVisible (*instanceControls);
     addAndMakeVisible (getStage());
@@ -88,6 +92,7 @@ TmvUserInterface::~TmvUserInterface()
         juce::Component::unfocusAllComponents();
 
     modals.dismissAll();
+    removeKeyListener (instanceList.get());
     setConstrainer (nullptr);
     setLookAndFeel (nullptr);
 
@@ -124,13 +129,13 @@ void TmvUserInterface::resized()
     const auto h = getHeight();
 
     toolbar.setBounds (20, 56, w - 40, 26);
-    instanceList.setBounds (20, 82, 290, h - 82);
-    globalControls.setBounds (w - 260, instanceList.getY(), 240, instanceList.getHeight());
+    instanceList->setBounds (20, 82, 290, h - 82);
+    globalControls.setBounds (w - 260, instanceList->getY(), 240, instanceList->getHeight());
     if (globalColumn != nullptr)
         globalColumn->setBounds (globalControls.getLocalBounds());
-    instanceControls->setBounds (instanceList.getRight(), h - 258, w - 570, 258);
+    instanceControls->setBounds (instanceList->getRight(), h - 258, w - 570, 258);
 
-    stageArea = juce::Rectangle<int>::leftTopRightBottom (instanceList.getRight(), instanceList.getY(),
+    stageArea = juce::Rectangle<int>::leftTopRightBottom (instanceList->getRight(), instanceList->getY(),
                                                          globalControls.getX(), instanceControls->getY());
     getStage().setBounds (stageArea.reduced (5));
     cornerResizer->setBounds (w - 10, h - 10, 10, 10);

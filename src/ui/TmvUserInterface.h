@@ -19,6 +19,7 @@ namespace tmv
 class AudioProcessorAdapter;
 class ParameterSet;
 class TmvGlobalControlsComponent;
+class TmvListComponent;
 
 /** The plug-in's editor window: owns every panel, lays them out from its width and height, paints
     the background and the frame of the stage area, keeps its size in the global "UI Size" ('UiSz')
@@ -69,7 +70,8 @@ public:
     TmvUserInterfaceBoundsConstrainer& getSnapper() noexcept { return constrainer; }
 
     TmvToolbar& getToolbar() noexcept { return toolbar; }
-    juce::Component& getInstanceList() noexcept { return instanceList; }
+    /** The instance list column; also the editor's key listener for Up and Down. */
+    TmvListComponent& getInstanceList() noexcept { return *instanceList; }
     juce::Component& getGlobalControls() noexcept { return globalControls; }
     /** The column inside the global-controls slot; null without a global processor. */
     TmvGlobalControlsComponent* getGlobalColumn() noexcept { return globalColumn.get(); }
@@ -89,7 +91,7 @@ private:
     std::unique_ptr<PluginInstanceSelection> selection;
     std::unique_ptr<InstanceListWatcher> watcher;
     TmvToolbar toolbar;
-    juce::Component instanceList { "instanceList" };
+    std::unique_ptr<TmvListComponent> instanceList;
     juce::Component globalControls { "globalControls" };
     std::unique_ptr<TmvGlobalControlsComponent> globalColumn;
     std::unique_ptr<InstanceControlsContainer> instanceControls;

@@ -148,7 +148,8 @@ TEST_F (PresetFileTest, DisplayNameIsTheFileNameWithoutItsExtension)
     const Row rows[] = {
         { "Horns.tmv2preset", "Horns" },
         { "Violins 1.2.tmv2preset", "Violins 1.2" },
-        { "Strings.txt", "Strings" }, // saved as Strings.tmv2preset
+        { "Strings.txt", "Strings.txt" },   // saved as Strings.txt.tmv2preset
+        { "Strings v1.2", "Strings v1.2" }, // the extension is appended, the ".2" stays
     };
 
     for (const auto& row : rows)

@@ -166,21 +166,57 @@ protected:
 };
 } // namespace
 
-TEST_F (PresetManagerTest, SavingStringsTxtWritesStringsTmv2presetAndSetsPreset)
+TEST_F (PresetManagerTest, SavingAppendsTheExtensionAndSetsPreset)
+{
+    struct Row { const char* fileName; const char* expectedFileName; const char* displayName; };
+    const Row rows[] = {
+        { "Strings", "Strings.tmv2preset", "Strings" },
+        { "Strings v1.2", "Strings v1.2.tmv2preset", "Strings v1.2" },
+        { "Strings.txt", "Strings.txt.tmv2preset", "Strings.txt" },
+        { "Horns.tmv2preset", "Horns.tmv2preset", "Horns" },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.fileName);
+        Instance instance;
+        auto file = folder.getChildFile (row.fileName);
+        const auto result = instance.manager.savePreset (file);
+
+        ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+        const auto expected = folder.getChildFile (row.expectedFileName);
+        EXPECT_EQ (file, expected);
+        EXPECT_TRUE (expected.existsAsFile());
+        EXPECT_FALSE (expected.getSiblingFile (expected.getFileName() + ".part").exists());
+        EXPECT_EQ (instance.set.getString (Parameters::preset), expected.getFullPathName());
+        EXPECT_EQ (instance.manager.getCurrentPreset().getFile(), expected);
+        EXPECT_EQ (instance.manager.getCurrentPreset().getDisplayName(), row.displayName);
+    }
+
+    EXPECT_FALSE (folder.getChildFile ("Strings v1.tmv2preset").exists());
+    EXPECT_FALSE (folder.getChildFile ("Strings.txt").exists());
+}
+
+TEST_F (PresetManagerTest, ReloadReadsTheSameFileAgain)
 {
     Instance instance;
-    auto file = folder.getChildFile ("Strings.txt");
-    const auto result = instance.manager.savePreset (file);
+    auto file = folder.getChildFile ("Cellos.tmv2preset");
+    ASSERT_TRUE (instance.manager.savePreset (file).wasOk());
 
-    ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
-    const auto expected = folder.getChildFile ("Strings.tmv2preset");
-    EXPECT_EQ (file, expected);
-    EXPECT_TRUE (expected.existsAsFile());
-    EXPECT_FALSE (folder.getChildFile ("Strings.txt").exists());
-    EXPECT_FALSE (folder.getChildFile ("Strings.tmv2preset.part").exists());
-    EXPECT_EQ (instance.set.getString (Parameters::preset), expected.getFullPathName());
-    EXPECT_EQ (instance.manager.getCurrentPreset().getFile(), expected);
-    EXPECT_EQ (instance.manager.getCurrentPreset().getDisplayName(), "Strings");
+    PresetFile rewritten;
+    rewritten.setFileExtension (PresetManager::presetExtension);
+    ASSERT_TRUE (rewritten.load (file).wasOk());
+    rewritten.setLibrary ("New Library");
+    ASSERT_TRUE (rewritten.save (file).wasOk());
+
+    instance.manager.refreshCurrentPreset();
+    EXPECT_EQ (instance.manager.getCurrentPreset().getLibrary(), "") << "same path: refresh reads nothing";
+    instance.manager.reloadCurrentPreset();
+    EXPECT_EQ (instance.manager.getCurrentPreset().getLibrary(), "New Library");
+
+    ASSERT_TRUE (file.replaceWithText ("not a preset"));
+    instance.manager.reloadCurrentPreset();
+    EXPECT_EQ (instance.manager.getCurrentPreset().getLibrary(), "New Library") << "a failed read keeps the record";
 }
 
 TEST_F (PresetManagerTest, SavedFileIsTheOneXmlLineOfTheSeventeenPairs)

@@ -6,6 +6,7 @@
 #include "core/TmvGlobalProcessor.h"
 #include "ui/TmvUserInterface.h"
 #include "ui/base/GuiResources.h"
+#include "ui/list/TmvListComponent.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 #include "ui/base/GuiResources.h"
 #include "ui/base/ParameterWrite.h"
 #include "ui/global/TmvGlobalControlsComponent.h"
+#include "ui/list/TmvInstanceHeaderComponent.h"
 #include "ui/list/TmvListComponent.h"
 
 namespace tmv
@@ -36,6 +37,23 @@ void TmvUserInterface::TmvUserInterfaceBoundsConstrainer::checkBounds (juce::Rec
 {
     bounds.setSize (snapSide (bounds.getWidth(), minimumWidth, maximumWidth),
                     snapSide (bounds.getHeight(), minimumHeight, maximumHeight));
+}
+
+//==============================================================================
+TmvUserInterface::InstanceControlsContainer::InstanceControlsContainer (PluginInstanceSelection& selectionToFollow,
+                                                                        InstanceListWatcher* watcherToUse)
+    : TmvInstanceControlsComponent::Container (selectionToFollow, watcherToUse), watcher (watcherToUse)
+{
+}
+
+juce::Component* TmvUserInterface::InstanceControlsContainer::createContentComponent (PluginInstance& instance)
+{
+    auto* content = Container::createContentComponent (instance);
+
+    if (auto* controls = dynamic_cast<TmvInstanceControlsComponent*> (content))
+        controls->getModules().setHeader (std::make_unique<TmvInstanceHeaderComponent> (instance, watcher));
+
+    return content;
 }
 
 //==============================================================================

@@ -39,7 +39,16 @@ public:
     };
 
     /** The strip of the selected instance's controls along the bottom. */
-    using InstanceControlsContainer = TmvInstanceControlsComponent::Container;
+    /** The selected instance's controls, with that instance's header in the stack's header row. */
+    class InstanceControlsContainer : public TmvInstanceControlsComponent::Container
+    {
+    public:
+        InstanceControlsContainer (PluginInstanceSelection& selection, InstanceListWatcher* watcher);
+        juce::Component* createContentComponent (PluginInstance& instance) override;
+
+    private:
+        InstanceListWatcher* watcher;
+    };
 
     /** Builds the editor for the processor's instance, last restoring its size from 'UiSz'. */
     explicit TmvUserInterface (AudioProcessorAdapter& processor);

@@ -1,5 +1,11 @@
 #include "EditorScene.h"
 
+#include "ui/global/RoomSetupComponent.h"
+#include "ui/global/TmvGlobalControlsComponent.h"
+#include "ui/instance/LevelMeterComponent.h"
+#include "ui/list/TmvInstanceListHeaderComponent.h"
+#include "ui/list/TmvListComponent.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -70,6 +76,30 @@ TEST (EditorGeometry, TheOrchestraSceneAtTheDefaultSizeStandsWhereItsImageShowsI
 
     for (const auto& row : rows)
         EXPECT_EQ (row.actual, row.expected) << row.what;
+
+    // The list's rows in list order, with their numbers and names.
+    auto& list = editor.getInstanceList().getList();
+    ASSERT_EQ (list.getNumRows(), 3);
+    const char* names[] = { "Violins", "Violas", "Celli" };
+
+    for (int i = 0; i < 3; ++i)
+    {
+        ASSERT_NE (list.getRow (i), nullptr);
+        EXPECT_EQ (list.getRow (i)->getNameLabel().getText(), names[i]);
+    }
+
+    // The instance controls' stack stands centred in the strip, unscrolled: no scroll bar.
+    auto& controls = *editor.getInstanceControls().getControls();
+    EXPECT_EQ (inEditor (controls.getModules(), {}).x, 362);
+    EXPECT_FALSE (controls.getViewport().getHorizontalScrollBar().isVisible());
+    EXPECT_EQ (tmv::LevelMeterComponent::numSegments, 33);
+
+    // At the tallest size the room chooser is a list 430 pixels tall.
+    editor.setSize (1600, 1100);
+    editortest::OrchestraScene::settle (editor);
+    auto& rooms = editor.getGlobalColumn()->getRoomSetup().getRoomChooser();
+    EXPECT_NE (rooms.getListBox(), nullptr);
+    EXPECT_EQ (rooms.getHeight(), 430);
 }
 
 TEST (EditorPaint, TheWholeWindowIsPaintedAtTheTallestSize)

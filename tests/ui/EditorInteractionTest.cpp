@@ -4,6 +4,9 @@
 #include "ui/global/MicrophoneMixerComponent.h"
 #include "ui/global/RoomSetupComponent.h"
 #include "ui/global/TmvGlobalControlsComponent.h"
+#include "ui/list/TmvInstanceHeaderComponent.h"
+#include "ui/list/TmvInstanceListHeaderComponent.h"
+#include "ui/list/TmvListComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +77,30 @@ TEST (EditorInteraction, ADragInOneEditorShowsInTheOtherAfterOneTick)
     const auto shown = TwoEditors::itemIn (*editors.b, violins).getStagePosition();
     EXPECT_FLOAT_EQ (shown.x, written.x);
     EXPECT_FLOAT_EQ (shown.y, written.y);
+}
+
+TEST (EditorInteraction, ARenameAndAColourInOneEditorShowInTheOtherAfterOneTick)
+{
+    TwoEditors editors;
+    auto* header = dynamic_cast<TmvInstanceHeaderComponent*> (
+        editors.a().getInstanceControls().getControls()->getModules().getHeader());
+    ASSERT_NE (header, nullptr);
+    auto* rowInB = editors.b->getInstanceList().getList().getRow (0);
+    ASSERT_NE (rowInB, nullptr);
+    ASSERT_EQ (rowInB->getNameLabel().getText(), "Violins");
+
+    // As the name's in-place editor commits, and as the palette hands over a pick.
+    header->getNameLabel().setText ("First Violins", juce::sendNotificationSync);
+    header->getSwatch().setColour (juce::Colour (0xff8040c0));
+    header->getSwatch().getListener().colourChanged();
+    EXPECT_EQ (rowInB->getNameLabel().getText(), "Violins") << "not before the tick";
+
+    TwoEditors::oneTick (*editors.b);
+    rowInB = editors.b->getInstanceList().getList().getRow (0);
+    ASSERT_NE (rowInB, nullptr);
+    EXPECT_EQ (rowInB->getNameLabel().getText(), "First Violins");
+    EXPECT_EQ (rowInB->getInstanceColour(), juce::Colour (0xff8040c0));
+    EXPECT_EQ (TwoEditors::itemIn (*editors.b, editors.instance (0)).getColour(), juce::Colour (0xff8040c0));
 }
 
 TEST (EditorInteraction, ARoomChangeAndAMixerMoveShowInTheOtherAfterOneTick)
@@ -163,6 +190,7 @@ TEST (EditorInteraction, AHostThreadAddsAndRemovesInstancesWhileTwoEditorsTick)
         auto& canvas = editor->getStageView()->getCanvas();
         EXPECT_EQ (canvas.getNumSoundSources(), 5);
         EXPECT_EQ (editor->getWatcher().getInstances().size(), 5);
+        EXPECT_EQ (editor->getInstanceList().getList().getNumRows(), 5);
 
         for (int i = 0; i < 3; ++i)
             EXPECT_NE (canvas.findSoundSource (editors.instance (i)), nullptr) << i;
@@ -176,5 +204,6 @@ TEST (EditorInteraction, AHostThreadAddsAndRemovesInstancesWhileTwoEditorsTick)
     editortest::OrchestraScene::settle (editors.a());
     editors.a().getWatcher().update();
     EXPECT_EQ (editors.a().getStageView()->getCanvas().getNumSoundSources(), 3);
+    EXPECT_EQ (editors.a().getInstanceList().getList().getNumRows(), 3);
 }
 } // namespace

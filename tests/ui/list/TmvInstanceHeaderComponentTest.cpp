@@ -20,6 +20,8 @@ struct HeaderFixture
 {
     explicit HeaderFixture (int instances = 2) : fixture (instances)
     {
+        // The header under test stands alone over the editor: the stack's own header goes.
+        fixture.editor()->getInstanceControls().getControls()->getModules().setHeader (nullptr);
         header = std::make_unique<TmvInstanceHeaderComponent> (instanceOf (fixture, 0), &fixture.editor()->getWatcher());
         header->setBounds (310, 542, 676, 30);
         fixture.editor()->addAndMakeVisible (*header);

@@ -45,7 +45,7 @@ TmvPresetMenu::TmvPresetMenu (juce::Component& anchorToFollow, juce::Component& 
     closeButton = std::make_unique<TmvButtonLarge>();
 
     // Presets lying directly in the presets folder are listed too, so a save there stays visible.
-    lists[0]->setDirectory (presetsFolder, true, true);
+    listFolder (0, presetsFolder, true);
 
     columns[0]->addListener (relays[0].get());
     columns[0]->addListener (this);
@@ -93,10 +93,28 @@ TmvPresetMenu::~TmvPresetMenu()
     scanThread.stopThread (2000);
 }
 
+void TmvPresetMenu::listFolder (int column, const juce::File& folder, bool includeFolders)
+{
+    auto& list = *lists[column];
+    const auto changes = folder != list.getDirectory() || list.isFindingDirectories() != includeFolders
+                         || ! list.isFindingFiles();
+    list.setDirectory (folder, includeFolders, true);
+
+    // Only a folder that exists is scanned, and only a change starts a scan.
+    if (changes && folder.isDirectory())
+        awaitingResult[column] = true;
+}
+
+void TmvPresetMenu::clearList (int column)
+{
+    lists[column]->clear();
+    awaitingResult[column] = false;
+}
+
 bool TmvPresetMenu::isStillLoading() const
 {
-    for (auto& list : lists)
-        if (list->isStillLoading())
+    for (int i = 0; i < 3; ++i)
+        if (awaitingResult[i] || lists[i]->isStillLoading())
             return true;
 
     return false;
@@ -161,15 +179,15 @@ void TmvPresetMenu::changeListenerCallback (juce::ChangeBroadcaster* source)
         {
             if (chosen != lists[1]->getDirectory())
             {
-                lists[1]->setDirectory (chosen, true, true);
-                lists[2]->clear();
+                listFolder (1, chosen, true);
+                clearList (2);
             }
         }
         else
         {
             // A preset of the presets folder itself: nothing to list beside it.
-            lists[1]->clear();
-            lists[2]->clear();
+            clearList (1);
+            clearList (2);
         }
     }
     else if (source == relays[1].get())
@@ -177,9 +195,16 @@ void TmvPresetMenu::changeListenerCallback (juce::ChangeBroadcaster* source)
         const auto chosen = columns[1]->getSelectedFile();
 
         if (isExistingFolder (chosen))
-            lists[2]->setDirectory (chosen, false, true);
+            listFolder (2, chosen, false);
         else
-            lists[2]->clear();
+            clearList (2);
+    }
+    else
+    {
+        // A list's change message reaches its column first (registered before the menu).
+        for (int i = 0; i < 3; ++i)
+            if (source == lists[i].get() && ! lists[i]->isStillLoading())
+                awaitingResult[i] = false;
     }
 }
 
@@ -240,12 +265,12 @@ void TmvPresetMenu::showPreset (const juce::File& file)
 
     if (g == presetsFolder)
     {
-        lists[1]->setDirectory (p, true, true);
+        listFolder (1, p, true);
     }
     else if (g.getParentDirectory() == presetsFolder)
     {
-        lists[1]->setDirectory (g, true, true);
-        lists[2]->setDirectory (p, false, true);
+        listFolder (1, g, true);
+        listFolder (2, p, false);
     }
     else if (p != presetsFolder)
     {

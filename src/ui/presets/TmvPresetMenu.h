@@ -51,7 +51,8 @@ public:
     /** Opens the columns at a preset of the presets folder, up to two folders deep. */
     void showPreset (const juce::File& file);
 
-    /** Whether any of the three lists is still being scanned. */
+    /** Whether any of the three lists is still being scanned or its last result has not reached
+        its column yet. */
     bool isStillLoading() const;
 
     /** The bounds the menu takes in an editor of width editorWidth for an anchor whose top edge
@@ -66,6 +67,12 @@ public:
     juce::TimeSliceThread& getScanThread() noexcept { return scanThread; }
 
 private:
+    /** Lists a folder in a column's list; until the scan's last change message has arrived the
+        list counts as loading (the scan stops counting as loading just before it posts it). */
+    void listFolder (int column, const juce::File& folder, bool includeFolders);
+    /** Empties a column's list; nothing is awaited from it any more. */
+    void clearList (int column);
+
     juce::Component& anchor;
     juce::Component& editor;
     const juce::File presetsFolder;
@@ -78,6 +85,7 @@ private:
     std::unique_ptr<juce::FileListComponent> columns[3];
     std::unique_ptr<TmvPresetComponent> details;
     std::unique_ptr<TmvButtonLarge> closeButton;
+    bool awaitingResult[3] = { false, false, false };
 
     JUCE_DECLARE_NON_COPYABLE (TmvPresetMenu)
 };

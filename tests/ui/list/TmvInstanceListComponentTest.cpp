@@ -147,6 +147,22 @@ TEST (TmvInstanceListComponent, UpAndDownMoveTheSelectionFromAnyOrigin)
     EXPECT_EQ (selection.getCurrentInstance(), &instanceOf (fixture, 1));
 }
 
+TEST (TmvInstanceListComponent, TheEditorPassesArrowsToTheListWhileAnotherPanelHasTheFocus)
+{
+    tmvtest::EditorFixture fixture (3);
+    auto& editor = *fixture.editor();
+    showOnDesktop (editor);
+    auto& elsewhere = editor.getGlobalControls();
+    elsewhere.setWantsKeyboardFocus (true);
+    elsewhere.grabKeyboardFocus();
+    ASSERT_TRUE (elsewhere.hasKeyboardFocus (false));
+    ASSERT_NE (editor.getPeer(), nullptr);
+
+    EXPECT_TRUE (editor.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::downKey)));
+    EXPECT_EQ (editor.getSelection().getCurrentInstance(), &instanceOf (fixture, 1));
+    EXPECT_TRUE (elsewhere.hasKeyboardFocus (false)) << "the focus stays where it was";
+}
+
 TEST (TmvInstanceListComponent, ClickingARowSelectsItsInstanceAndAClickBesideKeepsTheSelection)
 {
     tmvtest::EditorFixture fixture (3);

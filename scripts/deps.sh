@@ -6,7 +6,7 @@ packages=(
     build-essential cmake ninja-build ccache pkg-config git python3
     juce-modules-source juce-modules-source-data
     libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev
-    libxcursor-dev libxext-dev libgl-dev libpng-dev libjpeg-dev zlib1g-dev lv2-dev
+    libxcursor-dev libxext-dev libxtst-dev libgl-dev libpng-dev libjpeg-dev zlib1g-dev lv2-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev libfftw3-dev
     xvfb xauth qemu-user clang libclang-rt-14-dev fonts-dejavu-extra
 )

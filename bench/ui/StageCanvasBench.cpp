@@ -8,6 +8,7 @@
 #include "stage/sources/SoundSourceSetup.h"
 #include "state/ParameterDescriptor.h"
 #include "state/ParameterSet.h"
+#include "ui/TmvUserInterface.h"
 #include "ui/base/InstanceListWatcher.h"
 #include "ui/stage/StageComponent.h"
 
@@ -105,4 +106,31 @@ void BM_StageCanvasVisibleRepaint (benchmark::State& state)
     }
 }
 BENCHMARK (BM_StageCanvasVisibleRepaint)->Unit (benchmark::kMillisecond);
+
+/** For reference beside the canvas: one paint of a whole 1350 × 800 editor on the same scene,
+    every panel and the stage with it, as a host's first expose or a window-wide repaint asks. */
+void BM_EditorWholeRepaint (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+    {
+        StageScene scene;
+        TmvUserInterface editor (*scene.processors.front());
+        editor.setSize (1350, 800);
+
+        if (auto* stage = editor.getStageView())
+            stage->getCanvas().timerCallback();
+
+        juce::Image target (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true, juce::SoftwareImageType());
+
+        for (auto _ : state)
+        {
+            juce::Graphics g (target);
+            editor.paintEntireComponent (g, true);
+            benchmark::DoNotOptimize (target.getPixelData());
+        }
+        state.counters["editorW"] = editor.getWidth();
+        state.counters["editorH"] = editor.getHeight();
+    }
+}
+BENCHMARK (BM_EditorWholeRepaint)->Unit (benchmark::kMillisecond);
 } // namespace

@@ -11,23 +11,52 @@ ParameterListener::~ParameterListener()
 
 void ParameterListener::leaveAllLists()
 {
-    // A list destroyed before this listener has nulled its entry here.
-    for (auto* list : lists)
-        if (list != nullptr)
-            list->removeListener (this);
+    // A list destroyed before this listener has nulled its entry here. One being destroyed on
+    // another thread right now holds its lock and waits for listsLock: back off until it is done.
+    for (;;)
+    {
+        const juce::ScopedLock sl (listsLock);
+        int index = 0;
 
-    lists.clear();
+        while (index < lists.size() && lists.getUnchecked (index) == nullptr)
+            ++index;
+
+        if (index == lists.size())
+        {
+            lists.clear();
+            return;
+        }
+
+        if (lists.getUnchecked (index)->tryRemoveListener (this))
+        {
+            lists.remove (index);
+            continue;
+        }
+
+        const juce::ScopedUnlock su (listsLock);
+        juce::Thread::yield();
+    }
 }
 
 void ParameterListener::leaveList (ParameterListenerList& list)
 {
-    const auto index = lists.indexOf (&list);
+    for (;;)
+    {
+        const juce::ScopedLock sl (listsLock);
+        const auto index = lists.indexOf (&list);
 
-    if (index < 0)
-        return;
+        if (index < 0)
+            return;
 
-    lists.remove (index);
-    list.removeListener (this);
+        if (list.tryRemoveListener (this))
+        {
+            lists.remove (index);
+            return;
+        }
+
+        const juce::ScopedUnlock su (listsLock);
+        juce::Thread::yield();
+    }
 }
 
 void ParameterListener::addParameterId (std::int32_t id)
@@ -60,6 +89,8 @@ ParameterListenerList::~ParameterListenerList()
 
 void ParameterListenerList::detachFromListener (ParameterListener* listener)
 {
+    const juce::ScopedLock sl (listener->listsLock);
+
     for (auto& entry : listener->lists)
         if (entry == this)
             entry = nullptr;
@@ -70,12 +101,26 @@ void ParameterListenerList::addListener (ParameterListener* listener)
     if (listener == nullptr)
         return;
 
-    {
-        const juce::ScopedLock sl (lock);
-        listeners.add (listener);
-    }
-
+    const juce::ScopedLock sl (lock);
+    listeners.add (listener);
+    const juce::ScopedLock ll (listener->listsLock);
     listener->lists.add (this);
+}
+
+bool ParameterListenerList::tryRemoveListener (ParameterListener* listener)
+{
+    const juce::ScopedTryLock sl (lock);
+
+    if (! sl.isLocked() || isCalledByOtherThread (listener))
+        return false;
+
+    const auto index = listeners.indexOf (listener);
+
+    if (index >= 0)
+        listeners.set (index, &placeholder);
+
+    purgeFlag.exchange (1);
+    return true;
 }
 
 void ParameterListenerList::removeListener (ParameterListener* listener)

@@ -12,7 +12,9 @@ class ParameterListenerList;
 /** Observer of one or more ParameterSets. It is told that something it follows changed, never
     which id or value: it re-reads what it needs. Called on the thread that made the change.
     A listener leaves every list it was added to in its destructor; a list destroyed first
-    detaches itself, so the two may be destroyed in either order (on the same thread). */
+    detaches itself, so the two may be destroyed in either order, also on different threads (an
+    instance's set goes on the host's thread while an editor's listener of it goes on the message
+    thread): the record of the lists is guarded by the listener's own lock. */
 class ParameterListener
 {
 public:
@@ -45,6 +47,9 @@ private:
 
     juce::Array<std::int32_t> ids;
     juce::Array<ParameterListenerList*> lists; // an entry is null once that list is destroyed
+    // Guards lists. A list takes it while holding its own lock; this side only ever tries a
+    // list's lock while holding it, so the two never wait for each other.
+    juce::CriticalSection listsLock;
 
     JUCE_DECLARE_NON_COPYABLE (ParameterListener)
 };
@@ -76,6 +81,10 @@ public:
 
     /** Replaces the listener's first entry by the placeholder and flags a purge. */
     void removeListener (ParameterListener* listener);
+
+    /** As removeListener, unless the lock is taken or another thread is calling the listener
+        right now: then false, and nothing changed. */
+    bool tryRemoveListener (ParameterListener* listener);
 
     /** Calls every listener that follows the id, once per entry, on the calling thread. */
     void notifyParameter (std::int32_t id);

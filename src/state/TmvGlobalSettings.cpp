@@ -83,10 +83,11 @@ void TmvGlobalSettings::writeDefaults()
 
 void TmvGlobalSettings::setErMorphing (bool shouldMorph)
 {
-    if (shouldMorph == erMorphing)
+    if (shouldMorph == erMorphing.load())
         return;
 
-    erMorphing = shouldMorph;
+    erMorphing.store (shouldMorph);
+    changeCount.fetch_add (1);
     sendChangeMessage();
     file->setValue (erMorphingKey, shouldMorph);
     file->setNeedsToBeSaved (true);

@@ -3,6 +3,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <memory>
 
 namespace tmv
@@ -11,7 +12,9 @@ namespace tmv
     folder "wendmark-audio" of the user's application data, with "PluginVersion" and
     "ER-Morphing", and the maker's folders in the user's documents. Owned by the global
     processor; message thread. Changes are saved 3000 ms after they were made, or at the latest
-    when the object is destroyed. */
+    when the object is destroyed. Editors hear of a change through the change broadcaster (its
+    listeners join and leave on the message thread); parts built on a host's thread poll
+    getChangeCount instead, which needs no message-manager lock. */
 class TmvGlobalSettings : public juce::ChangeBroadcaster
 {
 public:
@@ -24,10 +27,15 @@ public:
     /** Creates the maker's documents folder and saves this version's defaults at once. */
     void writeDefaults();
 
-    bool getErMorphing() const noexcept { return erMorphing; }
+    /** The stored preference; any thread. */
+    bool getErMorphing() const noexcept { return erMorphing.load(); }
 
-    /** Stores the preference and schedules a save; the same value changes nothing. Message thread. */
+    /** Stores the preference, counts the change, broadcasts it and schedules a save; the same
+        value changes nothing. Message thread. */
     void setErMorphing (bool shouldMorph);
+
+    /** Number of changes of a preference so far; any thread, lock-free. */
+    juce::uint32 getChangeCount() const noexcept { return changeCount.load(); }
 
     /** "wendmark-audio" in the user's documents (not created here). */
     juce::File getMakerDocumentsFolder() const;
@@ -54,7 +62,9 @@ public:
 
 private:
     std::unique_ptr<juce::PropertiesFile> file;
-    bool erMorphing = false;
+    std::atomic<bool> erMorphing { false };
+    std::atomic<juce::uint32> changeCount { 0 };
+    static_assert (std::atomic<bool>::is_always_lock_free && std::atomic<juce::uint32>::is_always_lock_free);
 
     JUCE_DECLARE_NON_COPYABLE (TmvGlobalSettings)
 };

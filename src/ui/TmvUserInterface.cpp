@@ -61,6 +61,9 @@ TmvUserInterface::TmvUserInterface (AudioProcessorAdapter& processor) : juce::Au
         stage = std::make_unique<StageComponent> (*selection, *watcher, *globalParameters);
     }
 
+    auto* global = database.getGlobalProcessor();
+    preferences = std::make_unique<TmvPreferences> (global != nullptr ? &global->getSettings() : nullptr);
+
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
     setName ("TmvUserInterface");
 
@@ -74,8 +77,7 @@ TmvUserInterface::TmvUserInterface (AudioProcessorAdapter& processor) : juce::Au
     addAndMakeVisible (*cornerResizer);
 
     setLookAndFeel (&lookAndFeel);
-    preferences.setSize (600, 310);
-    addChildComponent (preferences);
+    addChildComponent (*preferences);
 
     // The host's own drags go through the same snapping as the grip.
     setResizable (true, false);
@@ -147,14 +149,32 @@ void TmvUserInterface::resized()
             writeParameter (*globalParameters, uiSizeId, text);
     }
 
-    preferences.setTopLeftPosition (w / 2 - 300, h / 2 - 155);
+    preferences->setTopLeftPosition (w / 2 - 300, h / 2 - 155);
     repaint();
 }
 
 void TmvUserInterface::paint (juce::Graphics& g)
 {
     if (backgroundImage.isValid())
-        drawGuiImage (g, backgroundImage, (int) ((float) (getWidth() - backgroundImage.getWidth()) * 0.5f), 0);
+    {
+        const auto x = (int) ((float) (getWidth() - backgroundImage.getWidth()) * 0.5f);
+        drawGuiImage (g, backgroundImage, x, 0);
+
+        // The image is 1000 pixels tall and the editor up to 1100: its last row carries on below
+        // it, so no part of the window is left unpainted.
+        const auto below = getHeight() - backgroundImage.getHeight();
+
+        if (below > 0)
+        {
+            // Row by row, unscaled: a stretched draw would blend the row's ends with transparency.
+            const auto lastRow = backgroundImage.getClippedImage ({ 0, backgroundImage.getHeight() - 1,
+                                                                    backgroundImage.getWidth(), 1 });
+
+            for (int y = backgroundImage.getHeight(); y < getHeight(); ++y)
+                if (g.clipRegionIntersects ({ x, y, lastRow.getWidth(), 1 }))
+                    g.drawImageAt (lastRow, x, y);
+        }
+    }
 
     drawSideStrip (g, { 0, 0, 20, getHeight() });
     drawSideStrip (g, { getWidth() - 20, 0, 20, getHeight() });

@@ -7,6 +7,8 @@
 #include "ui/base/TmvLookAndFeel.h"
 #include "ui/instance/TmvInstanceControlsComponent.h"
 #include "ui/stage/StageComponent.h"
+#include "ui/toolbar/TmvPreferences.h"
+#include "ui/toolbar/TmvToolbar.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -36,7 +38,8 @@ public:
                           bool isStretchingBottom, bool isStretchingRight) override;
     };
 
-    /** The strip of the selected instance's controls along the bottom. */
+    /** The strip of the selected instance's controls along the bottom, each instance's header in
+        its stack's header row. */
     using InstanceControlsContainer = TmvInstanceControlsComponent::Container;
 
     /** Builds the editor for the processor's instance, last restoring its size from 'UiSz'. */
@@ -67,7 +70,7 @@ public:
     TmvLookAndFeel& getTmvLookAndFeel() noexcept { return lookAndFeel; }
     TmvUserInterfaceBoundsConstrainer& getSnapper() noexcept { return constrainer; }
 
-    juce::Component& getToolbar() noexcept { return toolbar; }
+    TmvToolbar& getToolbar() noexcept { return toolbar; }
     /** The instance list column; also the editor's key listener for Up and Down. */
     TmvListComponent& getInstanceList() noexcept { return *instanceList; }
     juce::Component& getGlobalControls() noexcept { return globalControls; }
@@ -77,7 +80,7 @@ public:
     juce::Component& getStage() noexcept { return stage != nullptr ? static_cast<juce::Component&> (*stage) : noStage; }
     /** The stage view; null only without a global processor. */
     StageComponent* getStageView() noexcept { return stage.get(); }
-    juce::Component& getPreferences() noexcept { return preferences; }
+    TmvPreferences& getPreferences() noexcept { return *preferences; }
     juce::ResizableCornerComponent& getCornerResizer() noexcept { return *cornerResizer; }
 
     static constexpr int defaultWidth = 1350, defaultHeight = 800;
@@ -88,7 +91,7 @@ private:
     TmvLookAndFeel lookAndFeel;
     std::unique_ptr<PluginInstanceSelection> selection;
     std::unique_ptr<InstanceListWatcher> watcher;
-    juce::Component toolbar { "toolbar" };
+    TmvToolbar toolbar;
     std::unique_ptr<TmvListComponent> instanceList;
     juce::Component globalControls { "globalControls" };
     std::unique_ptr<TmvGlobalControlsComponent> globalColumn;
@@ -99,7 +102,7 @@ private:
     TmvUserInterfaceBoundsConstrainer constrainer;
     std::unique_ptr<juce::ResizableCornerComponent> cornerResizer;
     ParameterSet* globalParameters = nullptr;
-    juce::Component preferences { "preferences" };
+    std::unique_ptr<TmvPreferences> preferences;
     EditorModals modals;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TmvUserInterface)

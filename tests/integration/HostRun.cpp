@@ -84,6 +84,34 @@ juce::String codeText (std::int32_t id)
     return text;
 }
 
+/** The JUCE assertions of a run that the run itself asks for: a host that sets and gets state on
+    a worker thread of its own (the default of tmvhost's background actions) is warned about by
+    its own hosting code, and so is the restart the plug-in requests from inside such a call; a
+    block beyond the prepared size (--oversize-block) is warned about by the LV2 client. Every
+    other assertion, above all any of the plug-in's own code, is a fault. */
+juce::StringArray unexpectedAssertions (const juce::StringArray& command, const juce::String& output)
+{
+    const auto stateOnWorker = (command.contains ("--automate-chunks") || command.contains ("--roundtrip-while-processing"))
+                               && command[command.indexOf ("--state-thread") + 1] != "message";
+    const auto oversize = command.contains ("--oversize-block");
+    juce::StringArray unexpected;
+
+    for (const auto& line : juce::StringArray::fromLines (output))
+    {
+        if (! line.contains ("JUCE Assertion failure"))
+            continue;
+
+        const auto hostSide = line.contains ("juce_VST3PluginFormat.cpp") || line.contains ("juce_LV2PluginFormat.cpp");
+
+        if ((hostSide && stateOnWorker) || (oversize && line.contains ("juce_LV2_Client.cpp:521")))
+            continue;
+
+        unexpected.add (line);
+    }
+
+    return unexpected;
+}
+
 const char* const sandboxedVariables[] = { "HOME", "TMPDIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
                                            "XDG_DOCUMENTS_DIR", "DISPLAY", "WAYLAND_DISPLAY", "LV2_PATH" };
 } // namespace
@@ -151,16 +179,17 @@ juce::String HostResult::value (const juce::String& key) const
     return found != values.end() ? found->second : juce::String();
 }
 
-HostResult runTmvhost (const juce::StringArray& args, bool withReport)
+juce::StringArray onOwnScreen (const juce::StringArray& command)
+{
+    juce::StringArray wrapped { "xvfb-run", "-a", "-s", "-screen 0 " + juce::String (ownScreenWidth) + "x"
+                                                           + juce::String (ownScreenHeight) + "x24" };
+    wrapped.addArray (command);
+    return wrapped;
+}
+
+HostResult runProgram (const juce::StringArray& command)
 {
     HostResult result;
-    juce::StringArray command { TMV_TMVHOST_PATH };
-    command.addArray (args);
-
-    // The "key: value" report the tests read comes with --info only.
-    if (withReport && ! args.contains ("--info") && ! args.contains ("--help"))
-        command.add ("--info");
-
     juce::ChildProcess process;
 
     if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
@@ -181,7 +210,22 @@ HostResult runTmvhost (const juce::StringArray& args, bool withReport)
             result.values[line.substring (0, separator)] = line.substring (separator + 2);
     }
 
+    // Both JUCE builds, the plug-in's and the host's, log their assertions (JUCE_LOG_ASSERTIONS).
+    const auto unexpected = unexpectedAssertions (command, result.output);
+    EXPECT_TRUE (unexpected.isEmpty()) << unexpected.joinIntoString ("\n") << "\n" << describeRun (result);
     return result;
+}
+
+HostResult runTmvhost (const juce::StringArray& args, bool withReport, bool ownScreen)
+{
+    juce::StringArray command { TMV_TMVHOST_PATH };
+    command.addArray (args);
+
+    // The "key: value" report the tests read comes with --info only.
+    if (withReport && ! args.contains ("--info") && ! args.contains ("--help"))
+        command.add ("--info");
+
+    return runProgram (ownScreen ? onOwnScreen (command) : command);
 }
 
 juce::AudioBuffer<float> readWav (const juce::String& path)
@@ -214,11 +258,11 @@ bool writeBytes (const juce::String& path, const juce::MemoryBlock& bytes)
 const BundleFormat vst3Bundle { "Vst3", "--vst3", TMV_VST3_BUNDLE, false };
 const BundleFormat lv2Bundle { "Lv2", "--lv2", TMV_LV2_BUNDLE, true };
 
-HostResult runBundle (const BundleFormat& format, const juce::StringArray& args)
+HostResult runBundle (const BundleFormat& format, const juce::StringArray& args, bool ownScreen)
 {
     juce::StringArray all { format.option, format.location };
     all.addArray (args);
-    return runTmvhost (all);
+    return runTmvhost (all, true, ownScreen);
 }
 
 std::string describeRun (const HostResult& result)

@@ -44,9 +44,22 @@ struct HostResult
     bool has (const juce::String& key) const { return values.count (key) != 0; }
 };
 
+/** The screen of the X server a run gets of its own: wide enough for the largest editor. */
+constexpr int ownScreenWidth = 1920, ownScreenHeight = 1200;
+
+/** The command, run under an X server of its own (xvfb-run) with a screen of ownScreenWidth ×
+    ownScreenHeight; the run's DISPLAY is that server's. */
+juce::StringArray onOwnScreen (const juce::StringArray& command);
+
+/** Runs the command and waits for it, collecting its output and "key: value" lines; adds a test
+    failure when the output holds a JUCE assertion the run does not ask for (a host calling state
+    from its worker thread, a block beyond the prepared size). */
+HostResult runProgram (const juce::StringArray& command);
+
 /** Runs the built tmvhost with the arguments and waits for it; with the report, --info is added
-    for the "key: value" lines the tests read, without it tmvhost prints its summary for a person. */
-HostResult runTmvhost (const juce::StringArray& args, bool withReport = true);
+    for the "key: value" lines the tests read, without it tmvhost prints its summary for a person.
+    With ownScreen it runs under an X server of its own (onOwnScreen). */
+HostResult runTmvhost (const juce::StringArray& args, bool withReport = true, bool ownScreen = false);
 
 /** Reads a whole WAV file; an empty buffer when it cannot be read. */
 juce::AudioBuffer<float> readWav (const juce::String& path);
@@ -69,8 +82,8 @@ struct BundleFormat
 extern const BundleFormat vst3Bundle;
 extern const BundleFormat lv2Bundle;
 
-/** Runs tmvhost on the bundle with the extra arguments. */
-HostResult runBundle (const BundleFormat& format, const juce::StringArray& args);
+/** Runs tmvhost on the bundle with the extra arguments (on a screen of its own: see runTmvhost). */
+HostResult runBundle (const BundleFormat& format, const juce::StringArray& args, bool ownScreen = false);
 
 /** The run's exit code and whole output, for failure messages. */
 std::string describeRun (const HostResult& result);
@@ -114,7 +127,10 @@ public:
         that worked. */
     explicit BundleHost (const BundleFormat& format);
 
-    HostResult run (const juce::StringArray& args) const { return runBundle (format, args); }
+    HostResult run (const juce::StringArray& args, bool ownScreen = false) const
+    {
+        return runBundle (format, args, ownScreen);
+    }
 
     /** Writes the default chunk with the edits to a file of the sandbox; its path, or empty when
         the edit failed. */

@@ -163,6 +163,35 @@ TEST (ParameterListenerList, SetDestroyedBeforeItsListenersDetachesThem)
     EXPECT_EQ (second->getListeners().getNumEntries(), 0);
 }
 
+TEST (ParameterListenerList, ASetAndItsListenerGoingOnTwoThreadsAtOnceLeaveNothingBehind)
+{
+    // A host destroys an instance (and its set) on its own thread while an editor's listener of
+    // that set goes on the message thread; either may come first, in any interleaving.
+    for (int round = 0; round < 200; ++round)
+    {
+        auto set = std::make_unique<ParameterSet>();
+        auto other = std::make_unique<ParameterSet>();
+        auto listener = std::make_unique<ActingListener> (nullptr);
+        listener->addParameterId (idA);
+        set->getListeners().addListener (listener.get());
+        other->getListeners().addListener (listener.get());
+        std::atomic<int> ready { 0 };
+
+        std::thread host ([&] {
+            ++ready;
+            while (ready.load() < 2) {}
+            set.reset();
+        });
+
+        ++ready;
+        while (ready.load() < 2) {}
+        listener.reset();
+        host.join();
+
+        EXPECT_EQ (other->getListeners().getNumEntries() - other->getListeners().getNumPlaceholders(), 0) << round;
+    }
+}
+
 TEST (ParameterListenerList, RemovalWaitsForACallRunningOnAnotherThread)
 {
     ParameterListenerList list;

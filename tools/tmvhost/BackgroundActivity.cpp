@@ -24,7 +24,47 @@ bool BackgroundActivity::hasStateWork() const
 
 bool BackgroundActivity::hasWork() const
 {
-    return hasStateWork() || options.editorCycles > 0;
+    return hasStateWork() || options.editorCycles > 0 || options.editorOpen;
+}
+
+namespace
+{
+/** A person's pace: the editor's message thread handles one event before the next comes. */
+constexpr double stepSpacingMs = 30.0;
+/** Time for the window to be mapped and painted before the first event. */
+constexpr double firstStepDelayMs = 400.0;
+
+double nowMs()
+{
+    return juce::Time::getMillisecondCounterHiRes();
+}
+
+juce::MemoryBlock pluginChunk (PluginFormatKind format, HostedPlugin& plugin)
+{
+    juce::MemoryBlock chunk;
+    extractPluginChunk (format, plugin.getState(), chunk);
+    return chunk;
+}
+} // namespace
+
+bool BackgroundActivity::openEditor()
+{
+    auto& instance = plugins.front()->instance();
+    editor.reset (instance.hasEditor() ? instance.createEditorIfNeeded() : nullptr);
+
+    if (editor == nullptr)
+    {
+        noEditor = true;
+        return false;
+    }
+
+    // In a window of the host's, as a host shows it; the window does not own the editor.
+    editorWindow = std::make_unique<juce::DocumentWindow> ("tmvhost editor", juce::Colours::black,
+                                                           juce::DocumentWindow::closeButton);
+    editorWindow->setContentNonOwned (editor.get(), true);
+    editorWindow->setTopLeftPosition (0, 0);
+    editorWindow->setVisible (true);
+    return true;
 }
 
 void BackgroundActivity::begin (const std::atomic<int>& blocksDone)
@@ -36,6 +76,77 @@ void BackgroundActivity::begin (const std::atomic<int>& blocksDone)
 
     if (hasStateWork() && options.stateThread == StateThreadKind::worker)
         worker = std::thread ([this] { workerLoop(); });
+
+    if (options.editorOpen && openEditor())
+    {
+        openedSize = editor->getLocalBounds();
+
+        if (options.editorDrive)
+        {
+            driver = std::make_unique<EditorDriver>();
+            script = editorPointerScript (editor->getWidth(), editor->getHeight());
+            nextStepAt = nowMs() + firstStepDelayMs;
+            chunkBeforeScript = pluginChunk (options.format, *plugins.front());
+        }
+    }
+}
+
+void BackgroundActivity::playPointerStep()
+{
+    const auto& step = script[nextStep++];
+    const auto screen = editor->localPointToGlobal (step.at);
+    nextStepAt = nowMs() + stepSpacingMs;
+
+    // The server would clamp a point beyond its screen to the edge: the step would land elsewhere.
+    if (! driver->getScreenBounds().contains (screen))
+    {
+        ++pointerEventsOffScreen;
+        return;
+    }
+
+    using K = PointerStep::Kind;
+    bool sent = driver->moveTo (screen);
+
+    if (step.kind == K::press || step.kind == K::release)
+        sent = driver->setButton (1, step.kind == K::press) && sent;
+    else if (step.kind == K::wheelUp || step.kind == K::wheelDown)
+        sent = driver->setButton (step.kind == K::wheelUp ? 4 : 5, true) && driver->setButton (step.kind == K::wheelUp ? 4 : 5, false)
+               && sent;
+
+    pointerEvents += sent ? 1 : 0;
+}
+
+void BackgroundActivity::finishEditorRun()
+{
+    if (driver != nullptr && driver->isReady())
+    {
+        // Steps the run was too short for are played now, at the same pace.
+        while (nextStep < script.size())
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (juce::jmax (1, (int) (nextStepAt - nowMs())));
+
+            if (nowMs() >= nextStepAt)
+                playPointerStep();
+        }
+
+        driver->sync();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+        chunkChangedByEditor = pluginChunk (options.format, *plugins.front()) != chunkBeforeScript;
+    }
+
+    if (options.editorSnapshotFile.isNotEmpty())
+    {
+        if (driver == nullptr)
+            driver = std::make_unique<EditorDriver>();
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+        const auto image = driver->grab (editor->getScreenBounds());
+        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (options.editorSnapshotFile);
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat png;
+        snapshotDone = image.isValid() && out.openedOk() && png.writeImageToStream (image, out);
+    }
 }
 
 void BackgroundActivity::workerLoop()
@@ -103,6 +214,9 @@ void BackgroundActivity::onMessageThread()
         nextStateBlock = done + options.automateEvery;
     }
 
+    if (driver != nullptr && driver->isReady() && editor != nullptr && nextStep < script.size() && nowMs() >= nextStepAt)
+        playPointerStep();
+
     if (editorCycles >= options.editorCycles || noEditor || done < nextEditorBlock)
         return;
 
@@ -110,20 +224,8 @@ void BackgroundActivity::onMessageThread()
 
     if (editor == nullptr)
     {
-        auto& instance = plugins.front()->instance();
-        editor.reset (instance.hasEditor() ? instance.createEditorIfNeeded() : nullptr);
-
-        if (editor == nullptr)
-        {
-            noEditor = true;
+        if (! openEditor())
             return;
-        }
-
-        // In a window of the host's, as a host shows it; the window does not own the editor.
-        editorWindow = std::make_unique<juce::DocumentWindow> ("tmvhost editor", juce::Colours::black,
-                                                               juce::DocumentWindow::closeButton);
-        editorWindow->setContentNonOwned (editor.get(), true);
-        editorWindow->setVisible (true);
     }
     else
     {
@@ -145,7 +247,12 @@ void BackgroundActivity::end()
         worker.join();
 
     if (editor != nullptr)
+    {
+        if (options.editorOpen)
+            finishEditorRun();
+
         closeEditor();
+    }
 }
 
 void BackgroundActivity::closeEditor()

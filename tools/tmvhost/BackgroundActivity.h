@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EditorDriver.h"
 #include "HostOptions.h"
 #include "HostedPlugin.h"
 
@@ -10,10 +11,11 @@
 
 /** What a host does to its instances while their audio runs: sets states in turn (automation of
     the sources, as a host restoring snapshots does), gets, sets and gets the first instance's
-    state back and compares the two, and opens and closes the first instance's editor. Actions
-    are paced by the blocks the audio thread has finished: one every options.automateEvery
-    blocks. State actions run on the thread options.stateThread names; the editor always on the
-    message thread. */
+    state back and compares the two, and opens and closes the first instance's editor, or keeps it
+    open for the whole run and plays a pointer script on it. State actions are paced by the blocks
+    the audio thread has finished: one every options.automateEvery blocks; pointer steps by the
+    wall clock. State actions run on the thread options.stateThread names; the editor always on
+    the message thread. */
 class BackgroundActivity
 {
 public:
@@ -38,12 +40,25 @@ public:
     int roundTripChunkMismatches() const { return chunkMismatches.load(); }
     int editorCyclesDone() const { return editorCycles; }
     bool editorMissing() const { return noEditor; }
+    /** Pointer events the server accepted. */
+    int editorEvents() const { return pointerEvents; }
+    /** Steps left out because their point lay beyond the screen. */
+    int editorEventsOffScreen() const { return pointerEventsOffScreen; }
+    /** The open editor's size, as the host's window holds it. */
+    juce::Rectangle<int> editorSize() const { return openedSize; }
+    /** Whether the first instance's chunk differed after the pointer script from before it. */
+    bool editorChangedChunk() const { return chunkChangedByEditor; }
+    /** Whether the snapshot was written. */
+    bool snapshotWritten() const { return snapshotDone; }
 
 private:
     bool hasStateWork() const;
     void stateAction();
     void workerLoop();
+    bool openEditor();
     void closeEditor();
+    void playPointerStep();
+    void finishEditorRun();
 
     std::vector<std::unique_ptr<HostedPlugin>>& plugins;
     const HostOptions& options;
@@ -66,4 +81,15 @@ private:
     int editorCycles = 0;
     int nextEditorBlock = 0;
     bool noEditor = false;
+
+    std::unique_ptr<EditorDriver> driver;
+    std::vector<PointerStep> script;
+    size_t nextStep = 0;
+    double nextStepAt = 0.0;    // ms on the high-resolution counter
+    int pointerEvents = 0;
+    int pointerEventsOffScreen = 0;
+    juce::Rectangle<int> openedSize;
+    juce::MemoryBlock chunkBeforeScript;
+    bool chunkChangedByEditor = false;
+    bool snapshotDone = false;
 };

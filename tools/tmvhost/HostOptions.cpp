@@ -53,11 +53,13 @@ bool parseHostOptions (const juce::StringArray& args, HostOptions& options, juce
         }
 
         if (option == "--info" || option == "--reload-state" || option == "--realtime"
-            || option == "--roundtrip-while-processing")
+            || option == "--roundtrip-while-processing" || option == "--editor-open" || option == "--editor-drive")
         {
             (option == "--info"           ? options.printInfo
              : option == "--reload-state" ? options.reloadState
              : option == "--realtime"     ? options.realtime
+             : option == "--editor-open"  ? options.editorOpen
+             : option == "--editor-drive" ? options.editorDrive
                                           : options.roundTripWhileProcessing) = true;
             continue;
         }
@@ -83,6 +85,12 @@ bool parseHostOptions (const juce::StringArray& args, HostOptions& options, juce
             if (haveFormat)
             {
                 error = "give exactly one of --vst3 and --lv2";
+                return false;
+            }
+
+            if (options.standaloneProgram.isNotEmpty())
+            {
+                error = "give exactly one of --vst3, --lv2 and --standalone";
                 return false;
             }
 
@@ -143,6 +151,20 @@ bool parseHostOptions (const juce::StringArray& args, HostOptions& options, juce
             options.inputFile = value;
         else if (option == "--out")
             options.outputFile = value;
+        else if (option == "--editor-snapshot")
+            options.editorSnapshotFile = value;
+        else if (option == "--standalone")
+        {
+            if (haveFormat)
+            {
+                error = "give exactly one of --vst3, --lv2 and --standalone";
+                return false;
+            }
+
+            options.standaloneProgram = value;
+            options.editorOpen = true;    // its window is the editor's
+            haveFormat = true;
+        }
         else if (option == "--write-input")
             options.inputCopyFile = value;
         else if (option == "--save-state")
@@ -281,6 +303,18 @@ bool parseHostOptions (const juce::StringArray& args, HostOptions& options, juce
         return false;
     }
 
+    if ((options.editorDrive || options.editorSnapshotFile.isNotEmpty()) && ! options.editorOpen)
+    {
+        error = "--editor-drive and --editor-snapshot need --editor-open";
+        return false;
+    }
+
+    if (options.editorOpen && options.editorCycles > 0)
+    {
+        error = "give at most one of --editor-open and --editor-cycles";
+        return false;
+    }
+
     if (options.reprepareAt >= 0 && options.reprepareRate <= 0.0)
     {
         error = "--reprepare-at needs --reprepare-rate";
@@ -313,6 +347,10 @@ bool parseHostOptions (const juce::StringArray& args, HostOptions& options, juce
 juce::String hostUsage()
 {
     return "usage: tmvhost (--vst3 <bundle> | --lv2 <bundle-folder-or-URI>) [options]\n"
+           "       tmvhost --standalone <program> [--editor-drive] [--editor-snapshot FILE]\n"
+           "                          start the Standalone, drive and snapshot its editor, close its window\n"
+           "                          and report standalone-window editor-events editor-events-off-screen\n"
+           "                          [editor-snapshot] standalone-exit-code\n"
            "  --rate HZ               sample rate (default 48000)\n"
            "  --block N               largest block in samples (default 512)\n"
            "  --blocks N              blocks of generated signal (default 8)\n"
@@ -358,6 +396,12 @@ juce::String hostUsage()
            "  --reprepare-at K        blocks before the re-preparation (default: half of them)\n"
            "  --destroy-order SEED    destroy the instances in a random order from this seed\n"
            "  --editor-cycles N       open and close the first instance's editor N times while audio runs\n"
+           "  --editor-open           keep the first instance's editor open for the whole run\n"
+           "  --editor-drive          play a fixed pointer script on that editor through XTest while audio\n"
+           "                          runs: drag the first source, turn the wheel on the stage, click the\n"
+           "                          room arrow, drag a mixer fader, open and close the preferences\n"
+           "                          (the screen must hold the whole editor: xvfb-run -s \"-screen 0 1920x1200x24\")\n"
+           "  --editor-snapshot FILE  write the editor window's pixels as PNG at the end of the run\n"
            "Prints 'key: value' lines on stdout, in this order: format identifier name manufacturer\n"
            "version inputs outputs parameters plugin-parameters sample-rate block-size, the --info keys,\n"
            "[loaded-state-size | loaded-chunk-size] [chunk-md5-before-reprepare reprepared-rate] latency blocks\n"
@@ -369,7 +413,9 @@ juce::String hostUsage()
            "process-locks-after-warm-up process-try-locks-after-warm-up process-waits-after-warm-up and, the\n"
            "largest of any instance, process-max-locks-in-a-block process-lock-objects; [background-thread\n"
            "background-state-sets background-roundtrips background-roundtrip-mismatches\n"
-           "background-roundtrip-chunk-mismatches] [editor editor-cycles] host-state-size state-size state-head\n"
+           "background-roundtrip-chunk-mismatches] [editor editor-cycles | editor editor-events editor-width\n"
+           "editor-height [editor-events-off-screen editor-changed-chunk] [editor-snapshot]] host-state-size\n"
+           "state-size state-head\n"
            "[state-reload-identical] [instances and, per instance K, instance-K-state-size\n"
            "instance-K-output-identical instance-K-process-allocations], then for every instance K\n"
            "instance-K-global-part-md5 instance-K-chunk-md5 instance-K-output-peak, and last destroy-order\n"

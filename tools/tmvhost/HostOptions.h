@@ -72,6 +72,10 @@ struct HostOptions
     bool randomDestroyOrder = false;
     juce::int64 destroySeed = 0;            // seed of the order in which instances are destroyed
     int editorCycles = 0;                   // times the first instance's editor is opened and closed while audio runs
+    bool editorOpen = false;                // the first instance's editor stays open for the whole run
+    bool editorDrive = false;               // a fixed XTest pointer script is played on the open editor
+    juce::String editorSnapshotFile;        // PNG of the editor window's pixels at the end of the run
+    juce::String standaloneProgram;         // the Standalone to start and drive instead of loading a bundle
     bool showHelp = false;
 };
 

@@ -606,6 +606,23 @@ int runHostSession (const HostOptions& options)
         report ("editor-cycles", juce::String (activity.editorCyclesDone()));
     }
 
+    if (options.editorOpen)
+    {
+        report ("editor", activity.editorMissing() ? "none" : "yes");
+        report ("editor-events", juce::String (activity.editorEvents()));
+        report ("editor-width", juce::String (activity.editorSize().getWidth()));
+        report ("editor-height", juce::String (activity.editorSize().getHeight()));
+
+        if (options.editorDrive)
+        {
+            report ("editor-events-off-screen", juce::String (activity.editorEventsOffScreen()));
+            report ("editor-changed-chunk", activity.editorChangedChunk() ? "yes" : "no");
+        }
+
+        if (options.editorSnapshotFile.isNotEmpty())
+            report ("editor-snapshot", activity.snapshotWritten() ? "written" : "failed");
+    }
+
     if (options.outputFile.isNotEmpty()
         && ! writeFloatWavFile (resolve (options.outputFile), outputs[(size_t) options.outputInstance], options.sampleRate, error))
         return fail (error);

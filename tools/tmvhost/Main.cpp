@@ -1,5 +1,6 @@
 #include "HostOptions.h"
 #include "HostSession.h"
+#include "StandaloneSession.h"
 #include "WindowManagerAtoms.h"
 
 #include <juce_events/juce_events.h>
@@ -28,8 +29,11 @@ int main (int argc, char* argv[])
         return 0;
     }
 
-    if (options.editorCycles > 0)
+    if (options.editorCycles > 0 || options.editorOpen)
         ensureWindowManagerAtoms();
+
+    if (options.standaloneProgram.isNotEmpty())
+        return runStandaloneSession (options);
 
     // Hosting needs a message manager; this thread is the message thread and also plays the
     // audio thread, so every call reaches the plug-in from one thread unless a session adds more.

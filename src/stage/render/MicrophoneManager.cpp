@@ -14,7 +14,7 @@ MicrophoneManager::MicrophoneManager (ParameterSet& globalParameters, TmvGlobalS
     microphoneArray.fromVar (juce::var());
     lastMixerArray.resize (0);
 
-    settings.addChangeListener (this);
+    renderedSettingsChange.store (settings.getChangeCount());
     addParameterId (Parameters::microphoneSetup.id);
     parameters.getListeners().addListener (this);
 }
@@ -23,7 +23,6 @@ MicrophoneManager::~MicrophoneManager()
 {
     stopTimer();
     leaveAllLists();
-    settings.removeChangeListener (this);
 }
 
 void MicrophoneManager::handleParameterChanges()
@@ -34,10 +33,9 @@ void MicrophoneManager::handleParameterChanges()
     dirty.store (true);
 }
 
-void MicrophoneManager::changeListenerCallback (juce::ChangeBroadcaster*)
+bool MicrophoneManager::isMicrophoneDirty() const noexcept
 {
-    const juce::ScopedLock sl (lock);
-    dirty.store (true);
+    return dirty.load() || settings.getChangeCount() != renderedSettingsChange.load();
 }
 
 void MicrophoneManager::render (RoomRenderState& state)
@@ -48,6 +46,8 @@ void MicrophoneManager::render (RoomRenderState& state)
     const juce::ScopedLock sl (lock);
     computeMirroredCapsules (state, microphoneArray);
     updateMixerDefaults (microphoneArray);
+    // The count first: a change made while this renders is seen by the next check.
+    renderedSettingsChange.store (settings.getChangeCount());
     state.setErMorphing (settings.getErMorphing());
     dirty.store (false);
 }

@@ -5,6 +5,7 @@
 #include "stage/render/RoomRenderPipeline.h"
 #include "stage/sources/SoundSourceManager.h"
 #include "support/TestSupport.h"
+#include "support/UiRender.h"
 
 #include <gtest/gtest.h>
 
@@ -157,6 +158,26 @@ TEST_F (RoomRenderPipelineTest, ErMorphingToggleRerendersMicrophonesAndWakesList
     pipeline->timerCallback();
     EXPECT_TRUE (state().getErMorphing());
     EXPECT_TRUE (listener.isRenderRequested());
+}
+
+TEST_F (RoomRenderPipelineTest, BuiltAndDestroyedOnAHostThreadItAssertsNothingAndFollowsTheSettings)
+{
+    // A host creates the first instance, and so the pipeline, on a thread of its own that holds
+    // no message-manager lock.
+    tmvtest::AssertionFailingLogger logger;
+    pipeline.reset();
+    std::thread ([&] { pipeline = std::make_unique<RoomRenderPipeline> (globalSet, *settings); }).join();
+    EXPECT_FALSE (pipeline->getMicrophoneManager().isMicrophoneDirty());
+
+    settings->setErMorphing (true);
+    EXPECT_TRUE (pipeline->getMicrophoneManager().isMicrophoneDirty()) << "seen without a message";
+    pipeline->timerCallback();
+    EXPECT_TRUE (state().getErMorphing());
+    EXPECT_FALSE (pipeline->getMicrophoneManager().isMicrophoneDirty());
+
+    std::thread ([&] { pipeline.reset(); }).join();
+    tmvtest::drainMessageQueue();
+    EXPECT_EQ (logger.getNumAssertions(), 0);
 }
 
 TEST_F (RoomRenderPipelineTest, MixerPansFollowOnlyCapsulesWhoseChannelChanged)

@@ -20,10 +20,9 @@ struct HeaderFixture
 {
     explicit HeaderFixture (int instances = 2) : fixture (instances)
     {
+        // The header under test stands alone over the editor: the stack's own header goes.
+        fixture.editor()->getInstanceControls().getControls()->getModules().setHeader (nullptr);
         header = std::make_unique<TmvInstanceHeaderComponent> (instanceOf (fixture, 0), &fixture.editor()->getWatcher());
-        // The editor's own stack carries a header of its own in this place: hide the stack so
-        // that pictures show this header alone.
-        fixture.editor()->getInstanceControls().setVisible (false);
         header->setBounds (310, 542, 676, 30);
         fixture.editor()->addAndMakeVisible (*header);
         header->setSaveChooser ([this] (const juce::File& start, std::function<void (const juce::File&)> done)

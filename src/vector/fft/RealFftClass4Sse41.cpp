@@ -11,7 +11,7 @@
 #include "vector/fft/RealFftQuarterSine.h"
 #include "vector/fft/RealFftSizes.h"
 
-#include <emmintrin.h>
+#include <pmmintrin.h>
 #include <math.h>
 #include <stdint.h>
 

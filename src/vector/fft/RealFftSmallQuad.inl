@@ -1,7 +1,8 @@
 // Small-order kernels of classes 2-4, one code for the three: forward and inverse real kernels of
 // orders 3 to 5 and complex kernels of orders 2 to 5, in single precision with the groupings
-// written (every sum rounds; nothing is fused or re-associated). Every kernel reads all of its input before it writes, so
-// dst may equal src. Included inside the class namespace.
+// written (every sum rounds; nothing is fused or re-associated); the complex kernels of orders 4
+// and 5 run two values per 128-bit register (SSE3). Every kernel reads all of its input before it
+// writes, so dst may equal src. Included inside the class namespace after Ops128.inl.
 
 namespace
 {
@@ -24,12 +25,6 @@ SmallCpx scaled (SmallCpx v, float s) noexcept { return { v.re * s, v.im * s }; 
 constexpr float c4 = 0.70710677f;
 constexpr float c8 = 0.9238795f;
 constexpr float s8 = 0.38268343f;
-
-/** y W^e with W^e = c - i s, as (Re y c + Im y s, Im y c + Re y (-s)); trivial factors multiply too. */
-SmallCpx forwardTwiddle (SmallCpx y, float c, float s, float minusS) noexcept
-{
-    return { y.re * c + y.im * s, y.im * c + y.re * minusS };
-}
 
 /** y w^e with w^e = c + i s (the inverse sign), as (a c - b s, a s + b c). */
 SmallCpx inverseTwiddle (SmallCpx y, float c, float s) noexcept { return { y.re * c - y.im * s, y.re * s + y.im * c }; }
@@ -176,89 +171,6 @@ void inverseComplex3 (const float* src, float* dst, float scale) noexcept
 }
 
 template <bool withScale>
-void forwardComplex4 (const float* src, float* dst, float scale) noexcept
-{
-    // (c, s, -s) of W_16^(k q), indexed [k][q]; the factor 1 of k = 1, q = 0 is multiplied as (1, 0, +0).
-    static const float factors[4][4][3] = {
-        { { 1, 0, 0 }, { 1, 0, 0 }, { 1, 0, 0 }, { 1, 0, 0 } },
-        { { 1.0f, 0.0f, 0.0f }, { c8, s8, -s8 }, { c4, c4, -c4 }, { s8, c8, -c8 } },
-        { { 1, 0, 0 }, { c4, c4, -c4 }, { 0.0f, 1.0f, -1.0f }, { -c4, c4, -c4 } },
-        { { 1, 0, 0 }, { s8, c8, -c8 }, { -c4, c4, -c4 }, { -c8, -s8, s8 } },
-    };
-    SmallCpx t[4][4];
-    for (int k = 0; k < 4; ++k)
-    {
-        const SmallCpx a = load (src, k) + load (src, k + 8), b = load (src, k) - load (src, k + 8);
-        const SmallCpx c = load (src, k + 4) + load (src, k + 12), d = load (src, k + 4) - load (src, k + 12);
-        const SmallCpx y[4] = { a + c, minusITimes (b, d), a - c, plusITimes (b, d) };
-        for (int q = 0; q < 4; ++q)
-        {
-            const bool twiddled = k == 1 || (k >= 2 && q >= 1);
-            const float* f = factors[k][q];
-            t[k][q] = twiddled ? forwardTwiddle (y[q], f[0], f[1], f[2]) : y[q];
-        }
-    }
-    for (int q = 0; q < 4; ++q)
-    {
-        SmallCpx a = t[0][q] + t[2][q], b = t[0][q] - t[2][q], c = t[1][q] + t[3][q], d = t[1][q] - t[3][q];
-        if (withScale)
-        {
-            a = scaled (a, scale);
-            b = scaled (b, scale);
-            c = scaled (c, scale);
-            d = scaled (d, scale);
-        }
-        store (dst, q, a + c);
-        store (dst, q + 4, minusITimes (b, d));
-        store (dst, q + 8, a - c);
-        store (dst, q + 12, plusITimes (b, d));
-    }
-}
-
-template <bool withScale>
-void inverseComplex4 (const float* src, float* dst, float scale) noexcept
-{
-    SmallCpx t[4][4];
-    for (int k = 0; k < 4; ++k)
-    {
-        const SmallCpx a = load (src, k), b = load (src, k + 4), c = load (src, k + 8), d = load (src, k + 12);
-        const SmallCpx s0 = a + c, s1 = a - c, s2 = b + d, s3 = b - d;
-        t[0][k] = s0 + s2;
-        t[1][k] = plusITimes (s1, s3);
-        t[2][k] = s0 - s2;
-        t[3][k] = minusITimes (s1, s3);
-    }
-    // w16^k, w16^2k, w16^3k; w16^4 = i is the exchange.
-    t[1][1] = inverseTwiddle (t[1][1], c8, s8);
-    t[1][2] = inverseTwiddle (t[1][2], c4, c4);
-    t[1][3] = inverseTwiddle (t[1][3], s8, c8);
-    t[2][1] = inverseTwiddle (t[2][1], c4, c4);
-    t[2][2] = { -t[2][2].im, t[2][2].re };
-    t[2][3] = inverseTwiddle (t[2][3], -c4, c4);
-    t[3][1] = inverseTwiddle (t[3][1], s8, c8);
-    t[3][2] = inverseTwiddle (t[3][2], -c4, c4);
-    t[3][3] = inverseTwiddle (t[3][3], -c8, -s8);
-    SmallCpx y[16];
-    for (int j = 0; j < 4; ++j)
-    {
-        SmallCpx u0 = t[j][0] + t[j][2], u1 = t[j][0] - t[j][2], u2 = t[j][1] + t[j][3], u3 = t[j][1] - t[j][3];
-        if (withScale)
-        {
-            u0 = scaled (u0, scale);
-            u1 = scaled (u1, scale);
-            u2 = scaled (u2, scale);
-            u3 = scaled (u3, scale);
-        }
-        y[j] = u0 + u2;
-        y[4 + j] = plusITimes (u1, u3);
-        y[8 + j] = u0 - u2;
-        y[12 + j] = minusITimes (u1, u3);
-    }
-    for (int k = 0; k < 16; ++k)
-        store (dst, k, y[k]);
-}
-
-template <bool withScale>
 void inverse3 (const float* X, float* x, float scale) noexcept
 {
     float e0 = X[0] + X[1], o0 = X[0] - X[1], r2 = X[4] + X[4], i2 = X[5] + X[5];
@@ -355,96 +267,276 @@ SixteenthTurn sixteenthTurn (int e) noexcept
     return { -firstQuadrant[e - 16].c, -firstQuadrant[e - 16].s };
 }
 
+// The complex kernels of orders 4 and 5 hold two complex values in each 128-bit register, lanes
+// (Re z, Im z, Re z', Im z'). Every lane forms its value with the same single-precision operations
+// in the same grouping as a scalar kernel would: a subtraction stays a subtraction (addsub), a
+// product by -s is one by the constant -s, and values left unturned are taken from the unturned
+// register rather than multiplied by 1.
+using Pair = Ops128::V;
+
+Pair exchangeParts (Pair v) noexcept { return _mm_shuffle_ps (v, v, _MM_SHUFFLE (2, 3, 0, 1)); }
+
+/** The first value of a beside the second value of b. */
+Pair firstOfSecondOf (Pair a, Pair b) noexcept { return _mm_shuffle_ps (a, b, _MM_SHUFFLE (3, 2, 1, 0)); }
+
+/** The first values of a and b, and their second values. */
+Pair firstValues (Pair a, Pair b) noexcept { return _mm_movelh_ps (a, b); }
+Pair secondValues (Pair a, Pair b) noexcept { return _mm_movehl_ps (b, a); }
+
+/** B + i D = (Re B - Im D, Im B + Re D) and B - i D = (Re B + Im D, Im B - Re D) of both values. */
+Pair plusITimesPair (Pair b, Pair d) noexcept { return _mm_addsub_ps (b, exchangeParts (d)); }
+Pair minusITimesPair (Pair b, Pair d) noexcept { return exchangeParts (_mm_addsub_ps (exchangeParts (b), d)); }
+
+/** i y = (-Im y, Re y) of both values; the negation is exact. */
+Pair timesIPair (Pair y) noexcept { return _mm_xor_ps (exchangeParts (y), _mm_setr_ps (-0.0f, 0.0f, -0.0f, 0.0f)); }
+
+/** Both values times W^e = c - i s: (Re y c + Im y s, Im y c + Re y (-s)), -s formed as 0 - s. */
+Pair forwardTurnPair (Pair y, SixteenthTurn w0, SixteenthTurn w1) noexcept
+{
+    const Pair c = _mm_setr_ps (w0.c, w0.c, w1.c, w1.c);
+    const Pair s = _mm_setr_ps (w0.s, 0.0f - w0.s, w1.s, 0.0f - w1.s);
+    return Ops128::add (Ops128::mul (y, c), Ops128::mul (exchangeParts (y), s));
+}
+
+/** Both values times w^e = c + i s: (Re y c - Im y s, Re y s + Im y c). */
+Pair inverseTurnPair (Pair y, SixteenthTurn w0, SixteenthTurn w1) noexcept
+{
+    const Pair c = _mm_setr_ps (w0.c, w0.c, w1.c, w1.c);
+    const Pair s = _mm_setr_ps (w0.s, w0.s, w1.s, w1.s);
+    return _mm_addsub_ps (Ops128::mul (y, c), Ops128::mul (exchangeParts (y), s));
+}
+
+template <int pairs>
+void loadPairs (const float* src, Pair* v) noexcept
+{
+    for (int j = 0; j < pairs; ++j)
+        v[j] = Ops128::loadu (src + 4 * j);
+}
+
+/** Stores the values z and z + 1 held in v, multiplied by the scale where asked. */
+template <bool withScale>
+void storePair (float* dst, int z, Pair v, float scale) noexcept
+{
+    Ops128::storeu (dst + 2 * z, withScale ? Ops128::mul (v, Ops128::set1 (scale)) : v);
+}
+
+/** The forward first-stage butterfly of steps k and k + 1 on z_k, z_(k+L/4), z_(k+L/2), z_(k+3L/4). */
+void forwardButterflyPair (Pair z0, Pair z1, Pair z2, Pair z3, Pair* y) noexcept
+{
+    const Pair a = Ops128::add (z0, z2), b = Ops128::sub (z0, z2);
+    const Pair c = Ops128::add (z1, z3), d = Ops128::sub (z1, z3);
+    y[0] = Ops128::add (a, c);
+    y[1] = minusITimesPair (b, d);
+    y[2] = Ops128::sub (a, c);
+    y[3] = plusITimesPair (b, d);
+}
+
+/** The inverse radix-4 step of steps k and k + 1 on (a, b, c, d) = z_k, z_(k+L/4), z_(k+L/2),
+    z_(k+3L/4), before its twiddles. */
+void inverseButterflyPair (Pair a, Pair b, Pair c, Pair d, Pair* t) noexcept
+{
+    const Pair s0 = Ops128::add (a, c), s1 = Ops128::sub (a, c), s2 = Ops128::add (b, d), s3 = Ops128::sub (b, d);
+    t[0] = Ops128::add (s0, s2);
+    t[1] = plusITimesPair (s1, s3);
+    t[2] = Ops128::sub (s0, s2);
+    t[3] = minusITimesPair (s1, s3);
+}
+
+/** Output q of the first-stage steps 2p and 2p + 1 times W_L^(kq), eStep 32nds of a turn per unit
+    of kq (2 for L = 16, 1 for L = 32). Step 0 stays unturned; step 1 is turned for every q (by
+    exactly 1 at q = 0); the others for q >= 1. */
+Pair forwardTurnedPair (Pair y, int p, int q, int eStep) noexcept
+{
+    if (p == 0)
+        return firstOfSecondOf (y, forwardTurnPair (y, sixteenthTurn (0), sixteenthTurn (eStep * q)));
+    return q == 0 ? y : forwardTurnPair (y, sixteenthTurn (eStep * 2 * p * q), sixteenthTurn (eStep * (2 * p + 1) * q));
+}
+
+template <bool withScale>
+void forwardComplex4 (const float* src, float* dst, float scale) noexcept
+{
+    Pair v[8];
+    loadPairs<8> (src, v);
+    // t[p][q] holds T_{2p,q} and T_{2p+1,q}.
+    Pair t[2][4];
+    for (int p = 0; p < 2; ++p)
+    {
+        Pair y[4];
+        forwardButterflyPair (v[p], v[p + 2], v[p + 4], v[p + 6], y);
+        for (int q = 0; q < 4; ++q)
+            t[p][q] = forwardTurnedPair (y[q], p, q, 2);
+    }
+    Pair sums[4], differences[4];
+    for (int q = 0; q < 4; ++q)
+    {
+        // (A', C') and (B', D') of column q.
+        sums[q] = Ops128::add (t[0][q], t[1][q]);
+        differences[q] = Ops128::sub (t[0][q], t[1][q]);
+        if (withScale)
+        {
+            sums[q] = Ops128::mul (sums[q], Ops128::set1 (scale));
+            differences[q] = Ops128::mul (differences[q], Ops128::set1 (scale));
+        }
+    }
+    for (int q = 0; q < 4; q += 2)
+    {
+        const Pair a = firstValues (sums[q], sums[q + 1]), c = secondValues (sums[q], sums[q + 1]);
+        const Pair b = firstValues (differences[q], differences[q + 1]), d = secondValues (differences[q], differences[q + 1]);
+        Ops128::storeu (dst + 2 * q, Ops128::add (a, c));
+        Ops128::storeu (dst + 2 * (q + 4), minusITimesPair (b, d));
+        Ops128::storeu (dst + 2 * (q + 8), Ops128::sub (a, c));
+        Ops128::storeu (dst + 2 * (q + 12), plusITimesPair (b, d));
+    }
+}
+
+template <bool withScale>
+void inverseComplex4 (const float* src, float* dst, float scale) noexcept
+{
+    Pair v[8];
+    loadPairs<8> (src, v);
+    // t[j][p] holds column j's values 2p and 2p + 1, turned by w16^(jk).
+    Pair t[4][2];
+    for (int p = 0; p < 2; ++p)
+    {
+        Pair unturned[4];
+        inverseButterflyPair (v[p], v[p + 2], v[p + 4], v[p + 6], unturned);
+        t[0][p] = unturned[0];
+        for (int j = 1; j < 4; ++j)
+        {
+            const Pair u = unturned[j];
+            if (p == 0)
+                t[j][0] = firstOfSecondOf (u, inverseTurnPair (u, sixteenthTurn (0), sixteenthTurn (2 * j)));
+            else if (j == 2)
+                t[j][1] = firstOfSecondOf (timesIPair (u), inverseTurnPair (u, sixteenthTurn (0), sixteenthTurn (12)));
+            else
+                t[j][1] = inverseTurnPair (u, sixteenthTurn (4 * j), sixteenthTurn (6 * j));
+        }
+    }
+    Pair sums[4], differences[4];
+    for (int j = 0; j < 4; ++j)
+    {
+        // (u0, u2) and (u1, u3) of column j.
+        sums[j] = Ops128::add (t[j][0], t[j][1]);
+        differences[j] = Ops128::sub (t[j][0], t[j][1]);
+        if (withScale)
+        {
+            sums[j] = Ops128::mul (sums[j], Ops128::set1 (scale));
+            differences[j] = Ops128::mul (differences[j], Ops128::set1 (scale));
+        }
+    }
+    for (int j = 0; j < 4; j += 2)
+    {
+        const Pair u0 = firstValues (sums[j], sums[j + 1]), u2 = secondValues (sums[j], sums[j + 1]);
+        const Pair u1 = firstValues (differences[j], differences[j + 1]), u3 = secondValues (differences[j], differences[j + 1]);
+        Ops128::storeu (dst + 2 * j, Ops128::add (u0, u2));
+        Ops128::storeu (dst + 2 * (j + 4), plusITimesPair (u1, u3));
+        Ops128::storeu (dst + 2 * (j + 8), Ops128::sub (u0, u2));
+        Ops128::storeu (dst + 2 * (j + 12), minusITimesPair (u1, u3));
+    }
+}
+
+/** Columns q and q + 1 side by side: c[k] = (T_{k,q}, T_{k,q+1}) from t[p][q] = (T_{2p,q}, T_{2p+1,q}). */
+void columnsOfPairs (const Pair (*t)[4], int q, Pair* c) noexcept
+{
+    for (int p = 0; p < 4; ++p)
+    {
+        c[2 * p] = firstValues (t[p][q], t[p][q + 1]);
+        c[2 * p + 1] = secondValues (t[p][q], t[p][q + 1]);
+    }
+}
+
 template <bool withScale>
 void forwardComplex5 (const float* src, float* dst, float scale) noexcept
 {
-    SmallCpx t[8][4];
-    for (int k = 0; k < 8; ++k)
+    Pair v[16];
+    loadPairs<16> (src, v);
+    Pair t[4][4];
+    // Unrolled, so that every twiddle is a constant.
+#pragma GCC unroll 4
+    for (int p = 0; p < 4; ++p)
     {
-        const SmallCpx a = load (src, k) + load (src, k + 16), b = load (src, k) - load (src, k + 16);
-        const SmallCpx c = load (src, k + 8) + load (src, k + 24), d = load (src, k + 8) - load (src, k + 24);
-        const SmallCpx y[4] = { a + c, minusITimes (b, d), a - c, plusITimes (b, d) };
+        Pair y[4];
+        forwardButterflyPair (v[p], v[p + 4], v[p + 8], v[p + 12], y);
+#pragma GCC unroll 4
         for (int q = 0; q < 4; ++q)
-        {
-            // The factor 1 of k = 1, q = 0 and the factor -i of k = 4, q = 2 are multiplied too.
-            const bool twiddled = k == 1 || (k >= 2 && q >= 1);
-            const auto w = sixteenthTurn (k * q);
-            t[k][q] = twiddled ? forwardTwiddle (y[q], w.c, w.s, 0.0f - w.s) : y[q];
-        }
+            t[p][q] = forwardTurnedPair (y[q], p, q, 1);
     }
-    SmallCpx z[32];
-    for (int q = 0; q < 4; ++q)
+    for (int q = 0; q < 4; q += 2)
     {
-        const SmallCpx e0 = t[0][q] + t[4][q], e1 = t[1][q] + t[5][q], e2 = t[6][q] + t[2][q], e3 = t[7][q] + t[3][q];
-        const SmallCpx f0 = t[0][q] - t[4][q], f1 = t[1][q] - t[5][q], g2 = t[6][q] - t[2][q], g3 = t[7][q] - t[3][q];
-        const SmallCpx d = e0 - e2, e = e3 - e1;
-        const float g = c4 * g3.re, gi = c4 * g3.im, f = c4 * f1.re, fi = c4 * f1.im;
-        const float ar = g + f, ai = gi + fi, br = g - f, bi = gi - fi;
-        SmallCpx y[8];
-        y[0] = (e0 + e2) + (e3 + e1);
-        y[4] = (e0 + e2) - (e3 + e1);
-        y[2] = { d.re - e.im, d.im + e.re };
-        y[6] = { d.re + e.im, d.im - e.re };
-        y[1] = { (f0.re + ar) - (g2.im + bi), (f0.im + ai) + (g2.re + br) };
-        y[3] = { (f0.re - ar) - (bi - g2.im), (f0.im - ai) + (br - g2.re) };
-        y[5] = { (f0.re - ar) + (bi - g2.im), (f0.im - ai) - (br - g2.re) };
-        y[7] = { (f0.re + ar) + (g2.im + bi), (f0.im + ai) - (g2.re + br) };
-        for (int m = 0; m < 8; ++m)
-            z[q + 4 * m] = y[m];
+        Pair c[8];
+        columnsOfPairs (t, q, c);
+        const Pair e0 = Ops128::add (c[0], c[4]), e1 = Ops128::add (c[1], c[5]), e2 = Ops128::add (c[6], c[2]), e3 = Ops128::add (c[7], c[3]);
+        const Pair f0 = Ops128::sub (c[0], c[4]), f1 = Ops128::sub (c[1], c[5]), g2 = Ops128::sub (c[6], c[2]), g3 = Ops128::sub (c[7], c[3]);
+        const Pair evens = Ops128::add (e0, e2), odds = Ops128::add (e3, e1);
+        const Pair d = Ops128::sub (e0, e2), e = Ops128::sub (e3, e1);
+        const Pair g = Ops128::mul (Ops128::set1 (c4), g3), f = Ops128::mul (Ops128::set1 (c4), f1);
+        const Pair a = Ops128::add (g, f), b = Ops128::sub (g, f);
+        const Pair upper = Ops128::add (f0, a), lower = Ops128::add (g2, b);
+        const Pair upperDifference = Ops128::sub (f0, a), lowerDifference = Ops128::sub (b, g2);
+        storePair<withScale> (dst, q, Ops128::add (evens, odds), scale);
+        storePair<withScale> (dst, q + 4, plusITimesPair (upper, lower), scale);
+        storePair<withScale> (dst, q + 8, plusITimesPair (d, e), scale);
+        storePair<withScale> (dst, q + 12, plusITimesPair (upperDifference, lowerDifference), scale);
+        storePair<withScale> (dst, q + 16, Ops128::sub (evens, odds), scale);
+        storePair<withScale> (dst, q + 20, minusITimesPair (upperDifference, lowerDifference), scale);
+        storePair<withScale> (dst, q + 24, minusITimesPair (d, e), scale);
+        storePair<withScale> (dst, q + 28, minusITimesPair (upper, lower), scale);
     }
-    for (int k = 0; k < 32; ++k)
-        store (dst, k, withScale ? scaled (z[k], scale) : z[k]);
 }
 
 template <bool withScale>
 void inverseComplex5 (const float* src, float* dst, float scale) noexcept
 {
-    SmallCpx t[4][8];
-    for (int k = 0; k < 8; ++k)
+    Pair v[16];
+    loadPairs<16> (src, v);
+    // t[j][p] holds column j's values 2p and 2p + 1, turned by w32^(jk).
+    Pair t[4][4];
+    for (int p = 0; p < 4; ++p)
     {
-        const SmallCpx a = load (src, k), b = load (src, k + 8), c = load (src, k + 16), d = load (src, k + 24);
-        const SmallCpx s0 = a + c, s1 = a - c, s2 = b + d, s3 = b - d;
-        const SmallCpx unturned[4] = { s0 + s2, plusITimes (s1, s3), s0 - s2, minusITimes (s1, s3) };
-        for (int j = 0; j < 4; ++j)
+        Pair unturned[4];
+        inverseButterflyPair (v[p], v[p + 4], v[p + 8], v[p + 12], unturned);
+        t[0][p] = unturned[0];
+        for (int j = 1; j < 4; ++j)
         {
-            const int e = j * k;
-            if (e == 0)
-                t[j][k] = unturned[j];
-            else if (e == 8)
-                t[j][k] = { -unturned[j].im, unturned[j].re };
+            const Pair u = unturned[j];
+            if (p == 0)
+                t[j][0] = firstOfSecondOf (u, inverseTurnPair (u, sixteenthTurn (0), sixteenthTurn (j)));
+            else if (j == 2 && p == 2)
+                t[j][p] = firstOfSecondOf (timesIPair (u), inverseTurnPair (u, sixteenthTurn (0), sixteenthTurn (10)));
             else
-            {
-                const auto w = sixteenthTurn (e);
-                t[j][k] = inverseTwiddle (unturned[j], w.c, w.s);
-            }
+                t[j][p] = inverseTurnPair (u, sixteenthTurn (j * 2 * p), sixteenthTurn (j * (2 * p + 1)));
         }
     }
-    SmallCpx y[32];
-    for (int j = 0; j < 4; ++j)
+    for (int j = 0; j < 4; j += 2)
     {
-        SmallCpx sigma[4], delta[4];
+        // c[k] = (t_j[k], t_{j+1}[k]): columns j and j + 1 side by side.
+        Pair c[8];
+        for (int p = 0; p < 4; ++p)
+        {
+            c[2 * p] = firstValues (t[j][p], t[j + 1][p]);
+            c[2 * p + 1] = secondValues (t[j][p], t[j + 1][p]);
+        }
+        Pair sigma[4], delta[4];
         for (int k = 0; k < 4; ++k)
         {
-            sigma[k] = t[j][k] + t[j][k + 4];
-            delta[k] = t[j][k] - t[j][k + 4];
+            sigma[k] = Ops128::add (c[k], c[k + 4]);
+            delta[k] = Ops128::sub (c[k], c[k + 4]);
         }
-        SmallCpx out[8];
-        out[0] = (sigma[0] + sigma[2]) + (sigma[1] + sigma[3]);
-        out[2] = plusITimes (sigma[0] - sigma[2], sigma[1] - sigma[3]);
-        out[4] = (sigma[0] + sigma[2]) - (sigma[1] + sigma[3]);
-        out[6] = minusITimes (sigma[0] - sigma[2], sigma[1] - sigma[3]);
-        const SmallCpx c1 { c4 * delta[1].re, c4 * delta[1].im }, c3 { c4 * delta[3].re, c4 * delta[3].im };
-        const SmallCpx dd = c1 - c3, ss = c1 + c3;
-        const SmallCpx p = delta[0] + dd, pp = delta[0] - dd, q = delta[2] + ss, r = ss - delta[2];
-        out[1] = plusITimes (p, q);
-        out[3] = plusITimes (pp, r);
-        out[5] = minusITimes (pp, r);
-        out[7] = minusITimes (p, q);
-        for (int m = 0; m < 8; ++m)
-            y[4 * m + j] = out[m];
+        const Pair evenSum = Ops128::add (sigma[0], sigma[2]), oddSum = Ops128::add (sigma[1], sigma[3]);
+        const Pair evenDifference = Ops128::sub (sigma[0], sigma[2]), oddDifference = Ops128::sub (sigma[1], sigma[3]);
+        const Pair c1 = Ops128::mul (Ops128::set1 (c4), delta[1]), c3 = Ops128::mul (Ops128::set1 (c4), delta[3]);
+        const Pair dd = Ops128::sub (c1, c3), ss = Ops128::add (c1, c3);
+        const Pair p0 = Ops128::add (delta[0], dd), pp = Ops128::sub (delta[0], dd);
+        const Pair q0 = Ops128::add (delta[2], ss), r = Ops128::sub (ss, delta[2]);
+        storePair<withScale> (dst, j, Ops128::add (evenSum, oddSum), scale);
+        storePair<withScale> (dst, j + 4, plusITimesPair (p0, q0), scale);
+        storePair<withScale> (dst, j + 8, plusITimesPair (evenDifference, oddDifference), scale);
+        storePair<withScale> (dst, j + 12, plusITimesPair (pp, r), scale);
+        storePair<withScale> (dst, j + 16, Ops128::sub (evenSum, oddSum), scale);
+        storePair<withScale> (dst, j + 20, minusITimesPair (pp, r), scale);
+        storePair<withScale> (dst, j + 24, minusITimesPair (evenDifference, oddDifference), scale);
+        storePair<withScale> (dst, j + 28, minusITimesPair (p0, q0), scale);
     }
-    for (int k = 0; k < 32; ++k)
-        store (dst, k, withScale ? scaled (y[k], scale) : y[k]);
 }
 /** Real order 5 forward: the sums of the halves give the even bins through the 16-point real
     kernel, the differences turned by W_32^k the odd bins through the 16-point complex kernel. */

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -417,6 +418,292 @@ TEST (RealFftSmallKernels, Classes2To4ExactValues)
                 const double angle = 2.0 * M_PI * t / 16.0;
                 const double want = pattern == 0 ? 1.0 : pattern == 1 ? (t % 2 == 0 ? 1.0 : -1.0) : pattern == 2 ? 2.0 * std::cos (angle) : -2.0 * std::sin (angle);
                 EXPECT_NEAR (out[t], want, 2e-7) << name << " pattern " << pattern << " t " << t;
+            }
+        }
+    }
+}
+
+// The complex kernels of orders 4 and 5 of classes 2-4 against the same decompositions written
+// out one float at a time: every product and sum rounded on its own, in the grouping below, so
+// any regrouping or fused step in the kernels shows up in the last bits.
+namespace scalarReference
+{
+struct SmallCpx
+{
+    float re;
+    float im;
+};
+
+SmallCpx operator+ (SmallCpx a, SmallCpx b) noexcept { return { a.re + b.re, a.im + b.im }; }
+SmallCpx operator- (SmallCpx a, SmallCpx b) noexcept { return { a.re - b.re, a.im - b.im }; }
+
+/** B - i D and B + i D, one addition or subtraction per component. */
+SmallCpx minusITimes (SmallCpx b, SmallCpx d) noexcept { return { b.re + d.im, b.im - d.re }; }
+SmallCpx plusITimes (SmallCpx b, SmallCpx d) noexcept { return { b.re - d.im, b.im + d.re }; }
+
+SmallCpx scaled (SmallCpx v, float s) noexcept { return { v.re * s, v.im * s }; }
+
+// Constants: the floats nearest to cos and sin of multiples of pi/16.
+constexpr float c4 = 0.70710677f;
+constexpr float c8 = 0.9238795f;
+constexpr float s8 = 0.38268343f;
+
+/** y W^e with W^e = c - i s, as (Re y c + Im y s, Im y c + Re y (-s)); trivial factors multiply too. */
+SmallCpx forwardTwiddle (SmallCpx y, float c, float s, float minusS) noexcept
+{
+    return { y.re * c + y.im * s, y.im * c + y.re * minusS };
+}
+
+/** y w^e with w^e = c + i s (the inverse sign), as (a c - b s, a s + b c). */
+SmallCpx inverseTwiddle (SmallCpx y, float c, float s) noexcept { return { y.re * c - y.im * s, y.re * s + y.im * c }; }
+
+SmallCpx load (const float* p, int k) noexcept { return { p[2 * k], p[2 * k + 1] }; }
+void store (float* p, int k, SmallCpx v) noexcept
+{
+    p[2 * k] = v.re;
+    p[2 * k + 1] = v.im;
+}
+
+constexpr float c16 = 0.98078525f;
+constexpr float s16 = 0.19509032f;
+constexpr float c316 = 0.8314696f;
+constexpr float s316 = 0.55557024f;
+
+/** cos and sin of e pi / 16 for e = 0 .. 21, from the constants with their signs. */
+struct SixteenthTurn
+{
+    float c;
+    float s;
+};
+
+SixteenthTurn sixteenthTurn (int e) noexcept
+{
+    static const SixteenthTurn firstQuadrant[9] = { { 1.0f, 0.0f }, { c16, s16 }, { c8, s8 }, { c316, s316 }, { c4, c4 },
+                                                    { s316, c316 }, { s8, c8 }, { s16, c16 }, { 0.0f, 1.0f } };
+    if (e <= 8)
+        return firstQuadrant[e];
+    if (e <= 16)
+        return { -firstQuadrant[16 - e].c, firstQuadrant[16 - e].s };
+    return { -firstQuadrant[e - 16].c, -firstQuadrant[e - 16].s };
+}
+
+/** First radix-4 stage of a forward transform of 4 quarter points with its twiddles W^(kq),
+    t[k][q]: the factor 1 of k = 1, q = 0 and the factor -i are multiplied too. */
+template <int quarter>
+void forwardFirstStage (const float* src, SmallCpx (*t)[4]) noexcept
+{
+    for (int k = 0; k < quarter; ++k)
+    {
+        const SmallCpx a = load (src, k) + load (src, k + 2 * quarter), b = load (src, k) - load (src, k + 2 * quarter);
+        const SmallCpx c = load (src, k + quarter) + load (src, k + 3 * quarter), d = load (src, k + quarter) - load (src, k + 3 * quarter);
+        const SmallCpx y[4] = { a + c, minusITimes (b, d), a - c, plusITimes (b, d) };
+        for (int q = 0; q < 4; ++q)
+        {
+            const bool twiddled = k == 1 || (k >= 2 && q >= 1);
+            const auto w = sixteenthTurn ((8 / quarter) * k * q);
+            t[k][q] = twiddled ? forwardTwiddle (y[q], w.c, w.s, 0.0f - w.s) : y[q];
+        }
+    }
+}
+
+/** First radix-4 step of an inverse transform of 4 quarter points, t[j][k] turned by w^(jk):
+    w^0 leaves the value, i is the exchange. */
+template <int quarter>
+void inverseFirstStage (const float* src, SmallCpx (*t)[quarter]) noexcept
+{
+    for (int k = 0; k < quarter; ++k)
+    {
+        const SmallCpx a = load (src, k), b = load (src, k + quarter), c = load (src, k + 2 * quarter), d = load (src, k + 3 * quarter);
+        const SmallCpx s0 = a + c, s1 = a - c, s2 = b + d, s3 = b - d;
+        const SmallCpx unturned[4] = { s0 + s2, plusITimes (s1, s3), s0 - s2, minusITimes (s1, s3) };
+        for (int j = 0; j < 4; ++j)
+        {
+            const int e = (8 / quarter) * j * k;
+            if (e == 0)
+                t[j][k] = unturned[j];
+            else if (e == 8)
+                t[j][k] = { -unturned[j].im, unturned[j].re };
+            else
+            {
+                const auto w = sixteenthTurn (e);
+                t[j][k] = inverseTwiddle (unturned[j], w.c, w.s);
+            }
+        }
+    }
+}
+
+template <bool withScale>
+void forwardComplex4 (const float* src, float* dst, float scale) noexcept
+{
+    SmallCpx t[4][4];
+    forwardFirstStage<4> (src, t);
+    for (int q = 0; q < 4; ++q)
+    {
+        SmallCpx a = t[0][q] + t[2][q], b = t[0][q] - t[2][q], c = t[1][q] + t[3][q], d = t[1][q] - t[3][q];
+        if (withScale)
+        {
+            a = scaled (a, scale);
+            b = scaled (b, scale);
+            c = scaled (c, scale);
+            d = scaled (d, scale);
+        }
+        store (dst, q, a + c);
+        store (dst, q + 4, minusITimes (b, d));
+        store (dst, q + 8, a - c);
+        store (dst, q + 12, plusITimes (b, d));
+    }
+}
+
+template <bool withScale>
+void inverseComplex4 (const float* src, float* dst, float scale) noexcept
+{
+    SmallCpx t[4][4];
+    inverseFirstStage<4> (src, t);
+    SmallCpx y[16];
+    for (int j = 0; j < 4; ++j)
+    {
+        SmallCpx u0 = t[j][0] + t[j][2], u1 = t[j][0] - t[j][2], u2 = t[j][1] + t[j][3], u3 = t[j][1] - t[j][3];
+        if (withScale)
+        {
+            u0 = scaled (u0, scale);
+            u1 = scaled (u1, scale);
+            u2 = scaled (u2, scale);
+            u3 = scaled (u3, scale);
+        }
+        y[j] = u0 + u2;
+        y[4 + j] = plusITimes (u1, u3);
+        y[8 + j] = u0 - u2;
+        y[12 + j] = minusITimes (u1, u3);
+    }
+    for (int k = 0; k < 16; ++k)
+        store (dst, k, y[k]);
+}
+
+template <bool withScale>
+void forwardComplex5 (const float* src, float* dst, float scale) noexcept
+{
+    SmallCpx t[8][4];
+    forwardFirstStage<8> (src, t);
+    SmallCpx z[32];
+    for (int q = 0; q < 4; ++q)
+    {
+        const SmallCpx e0 = t[0][q] + t[4][q], e1 = t[1][q] + t[5][q], e2 = t[6][q] + t[2][q], e3 = t[7][q] + t[3][q];
+        const SmallCpx f0 = t[0][q] - t[4][q], f1 = t[1][q] - t[5][q], g2 = t[6][q] - t[2][q], g3 = t[7][q] - t[3][q];
+        const SmallCpx d = e0 - e2, e = e3 - e1;
+        const float g = c4 * g3.re, gi = c4 * g3.im, f = c4 * f1.re, fi = c4 * f1.im;
+        const float ar = g + f, ai = gi + fi, br = g - f, bi = gi - fi;
+        SmallCpx y[8];
+        y[0] = (e0 + e2) + (e3 + e1);
+        y[4] = (e0 + e2) - (e3 + e1);
+        y[2] = { d.re - e.im, d.im + e.re };
+        y[6] = { d.re + e.im, d.im - e.re };
+        y[1] = { (f0.re + ar) - (g2.im + bi), (f0.im + ai) + (g2.re + br) };
+        y[3] = { (f0.re - ar) - (bi - g2.im), (f0.im - ai) + (br - g2.re) };
+        y[5] = { (f0.re - ar) + (bi - g2.im), (f0.im - ai) - (br - g2.re) };
+        y[7] = { (f0.re + ar) + (g2.im + bi), (f0.im + ai) - (g2.re + br) };
+        for (int m = 0; m < 8; ++m)
+            z[q + 4 * m] = y[m];
+    }
+    for (int k = 0; k < 32; ++k)
+        store (dst, k, withScale ? scaled (z[k], scale) : z[k]);
+}
+
+template <bool withScale>
+void inverseComplex5 (const float* src, float* dst, float scale) noexcept
+{
+    SmallCpx t[4][8];
+    inverseFirstStage<8> (src, t);
+    SmallCpx y[32];
+    for (int j = 0; j < 4; ++j)
+    {
+        SmallCpx sigma[4], delta[4];
+        for (int k = 0; k < 4; ++k)
+        {
+            sigma[k] = t[j][k] + t[j][k + 4];
+            delta[k] = t[j][k] - t[j][k + 4];
+        }
+        SmallCpx out[8];
+        out[0] = (sigma[0] + sigma[2]) + (sigma[1] + sigma[3]);
+        out[2] = plusITimes (sigma[0] - sigma[2], sigma[1] - sigma[3]);
+        out[4] = (sigma[0] + sigma[2]) - (sigma[1] + sigma[3]);
+        out[6] = minusITimes (sigma[0] - sigma[2], sigma[1] - sigma[3]);
+        const SmallCpx c1 { c4 * delta[1].re, c4 * delta[1].im }, c3 { c4 * delta[3].re, c4 * delta[3].im };
+        const SmallCpx dd = c1 - c3, ss = c1 + c3;
+        const SmallCpx p = delta[0] + dd, pp = delta[0] - dd, q = delta[2] + ss, r = ss - delta[2];
+        out[1] = plusITimes (p, q);
+        out[3] = plusITimes (pp, r);
+        out[5] = minusITimes (pp, r);
+        out[7] = minusITimes (p, q);
+        for (int m = 0; m < 8; ++m)
+            y[4 * m + j] = out[m];
+    }
+    for (int k = 0; k < 32; ++k)
+        store (dst, k, withScale ? scaled (y[k], scale) : y[k]);
+}
+} // namespace scalarReference
+
+TEST (RealFftSmallKernels, Classes2To4ComplexOrders4And5MatchTheScalarGroupingBitForBit)
+{
+    struct Case
+    {
+        const char* name;
+        int order;
+        FftScaledKernel reference;
+        FftUnscaledKernel unscaled[3];
+        FftScaledKernel scaled[3];
+    };
+#define QUAD_CASE(name, order, ref, u, s) \
+    { name, order, ref, { class2::u, class3::u, class4::u }, { class2::s, class3::s, class4::s } }
+    const Case cases[] = {
+        QUAD_CASE ("forward 4", 4, scalarReference::forwardComplex4<true>, complexFftSmallForward4, complexFftSmallForwardScaled4),
+        QUAD_CASE ("inverse 4", 4, scalarReference::inverseComplex4<true>, complexFftSmallInverse4, complexFftSmallInverseScaled4),
+        QUAD_CASE ("forward 5", 5, scalarReference::forwardComplex5<true>, complexFftSmallForward5, complexFftSmallForwardScaled5),
+        QUAD_CASE ("inverse 5", 5, scalarReference::inverseComplex5<true>, complexFftSmallInverse5, complexFftSmallInverseScaled5),
+    };
+#undef QUAD_CASE
+    const float inf = std::numeric_limits<float>::infinity();
+    const float specials[] = { 0.0f, -0.0f, 1.0f, -1.0f, 2.0f, inf, -inf, 1e-40f, 3e38f };
+    for (const auto& row : cases)
+    {
+        const std::size_t count = std::size_t { 2 } << row.order;
+        for (std::uint32_t trial = 0; trial < 24; ++trial)
+        {
+            // Noise, then small integers and signed zeros (ties and zero signs), then specials.
+            auto input = seededNoise (count, 4000u + trial);
+            for (std::size_t i = 0; i < count && trial >= 8; ++i)
+            {
+                const auto pick = static_cast<std::uint32_t> ((input[i] + 1.0f) * 1000.0f);
+                input[i] = trial < 16 ? (pick % 2 != 0 ? static_cast<float> (static_cast<int> (pick % 5) - 2) : (pick % 4 == 0 ? -0.0f : 0.0f))
+                                      : (pick % 3 == 0 ? specials[pick % std::size (specials)] : input[i]);
+            }
+            for (float scale : { 1.0f, 0.3f })
+            {
+                std::vector<float> expected (count), expectedScaled (count), out (count);
+                row.reference (input.data(), expected.data(), 1.0f);
+                row.reference (input.data(), expectedScaled.data(), scale);
+                for (int c = 0; c < 3; ++c)
+                {
+                    if (! tmv::vector::testing::processorSupports (static_cast<ProcessorClass> (c + 2)))
+                        continue;
+                    const std::string name = std::string (row.name) + " class " + std::to_string (c + 2) + " trial " + std::to_string (trial);
+                    row.unscaled[c] (input.data(), out.data());
+                    for (std::size_t i = 0; i < count; ++i)
+                    {
+                        // Which NaN an operation with two NaN operands keeps depends on operand order, which is free.
+                        if (! (std::isnan (expected[i]) && std::isnan (out[i])))
+                        {
+                            ASSERT_EQ (bitsOf (out[i]), bitsOf (expected[i])) << name << " at " << i;
+                        }
+                    }
+                    row.scaled[c] (input.data(), out.data(), scale);
+                    for (std::size_t i = 0; i < count; ++i)
+                    {
+                        if (! (std::isnan (expectedScaled[i]) && std::isnan (out[i])))
+                        {
+                            ASSERT_EQ (bitsOf (out[i]), bitsOf (expectedScaled[i])) << name << " scale " << scale << " at " << i;
+                        }
+                    }
+                }
             }
         }
     }

@@ -56,7 +56,7 @@ public:
         latency, for the frame in force: the longest direct delay behind the nearest path plus the
         reach of the reflections (the room's latest tap and its response). Before the first frame,
         the longest the direct lines allow (0.1 s). Any thread. */
-    double getTailSeconds() const noexcept { return tailSeconds.load(); }
+    double getTailSeconds() const noexcept override { return tailSeconds.load(); }
 
     /** The tail of a frame (see getTailSeconds). Pure. */
     static double tailSecondsOf (const RenderFrame& frame);

@@ -21,6 +21,7 @@ public:
     void resized() override;
     /** Up and Down without Shift, Ctrl or Alt go to the list box; other keys are not used. */
     bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
+    using juce::Component::keyPressed;
 
     TmvInstanceListComponent& getList() noexcept { return list; }
     TmvListGlobalControls& getGlobalControls() noexcept { return globalControls; }

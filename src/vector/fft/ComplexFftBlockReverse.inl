@@ -8,7 +8,28 @@ namespace
 {
 /** Two adjacent complex points. */
 typedef float BlockPointPair __attribute__ ((vector_size (16), aligned (16)));
-typedef int BlockPairLanes __attribute__ ((vector_size (16)));
+
+/** (x0, x1, y0, y1) and (x2, x3, y2, y3): the first and the second point of each of two pairs.
+    GCC and Clang name their two-vector shuffles differently (the fuzz build is Clang's). */
+inline BlockPointPair firstPointsOf (BlockPointPair x, BlockPointPair y) noexcept
+{
+#if defined(__clang__)
+    return __builtin_shufflevector (x, y, 0, 1, 4, 5);
+#else
+    typedef int Lanes __attribute__ ((vector_size (16)));
+    return __builtin_shuffle (x, y, Lanes { 0, 1, 4, 5 });
+#endif
+}
+
+inline BlockPointPair secondPointsOf (BlockPointPair x, BlockPointPair y) noexcept
+{
+#if defined(__clang__)
+    return __builtin_shufflevector (x, y, 2, 3, 6, 7);
+#else
+    typedef int Lanes __attribute__ ((vector_size (16)));
+    return __builtin_shuffle (x, y, Lanes { 2, 3, 6, 7 });
+#endif
+}
 
 /** One complex point moved as a 64-bit word or as two 32-bit words; both give the same bits. */
 template <bool wholeWords>
@@ -64,8 +85,6 @@ void reverseBlockByPoints (float* block, int half, const std::int32_t* pairTable
 /** Points 2k and 2k + 1 as one 16-byte unit: each exchange is a 2 x 2 transpose of such units. */
 void reverseBlockByPairs (float* block, int half, const std::int32_t* pairTable) noexcept
 {
-    const BlockPairLanes lowHalves = { 0, 1, 4, 5 };
-    const BlockPairLanes highHalves = { 2, 3, 6, 7 };
     auto* pairs = reinterpret_cast<BlockPointPair*> (block);
     const int upper = half / 2;
     const std::int32_t* entry = pairTable;
@@ -74,16 +93,16 @@ void reverseBlockByPairs (float* block, int half, const std::int32_t* pairTable)
         const int a = entry[0] / 4;
         const int b = entry[1] / 4;
         const BlockPointPair pa = pairs[a], pha = pairs[upper + a], pb = pairs[b], phb = pairs[upper + b];
-        pairs[a] = __builtin_shuffle (pb, phb, lowHalves);
-        pairs[upper + a] = __builtin_shuffle (pb, phb, highHalves);
-        pairs[b] = __builtin_shuffle (pa, pha, lowHalves);
-        pairs[upper + b] = __builtin_shuffle (pa, pha, highHalves);
+        pairs[a] = firstPointsOf (pb, phb);
+        pairs[upper + a] = secondPointsOf (pb, phb);
+        pairs[b] = firstPointsOf (pa, pha);
+        pairs[upper + b] = secondPointsOf (pa, pha);
     }
     for (int a = 0;;)
     {
         const BlockPointPair pa = pairs[a], pha = pairs[upper + a];
-        pairs[a] = __builtin_shuffle (pa, pha, lowHalves);
-        pairs[upper + a] = __builtin_shuffle (pa, pha, highHalves);
+        pairs[a] = firstPointsOf (pa, pha);
+        pairs[upper + a] = secondPointsOf (pa, pha);
         ++entry;
         if (*entry == 0)
             break;

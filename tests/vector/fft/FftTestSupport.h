@@ -181,6 +181,51 @@ inline std::vector<double> referenceRealInverse (const std::vector<float>& packe
     return x;
 }
 
+/** referenceRealForward through FFTW in double precision, for orders where direct sums are too slow. */
+inline std::vector<double> fftwRealForward (const std::vector<float>& x)
+{
+    const int n = static_cast<int> (x.size());
+    std::vector<double> in (x.begin(), x.end());
+    std::vector<fftw_complex> out (static_cast<std::size_t> (n / 2 + 1));
+    auto plan = fftw_plan_dft_r2c_1d (n, in.data(), out.data(), FFTW_ESTIMATE);
+    fftw_execute (plan);
+    fftw_destroy_plan (plan);
+    std::vector<double> packed (static_cast<std::size_t> (n));
+    packed[0] = out[0][0];
+    if (n > 1)
+        packed[1] = out[static_cast<std::size_t> (n / 2)][0];
+    for (int k = 1; k < n / 2; ++k)
+    {
+        packed[static_cast<std::size_t> (2 * k)] = out[static_cast<std::size_t> (k)][0];
+        packed[static_cast<std::size_t> (2 * k + 1)] = out[static_cast<std::size_t> (k)][1];
+    }
+    return packed;
+}
+
+/** referenceRealInverse through FFTW in double precision. */
+inline std::vector<double> fftwRealInverse (const std::vector<float>& packed)
+{
+    const int n = static_cast<int> (packed.size());
+    std::vector<fftw_complex> in (static_cast<std::size_t> (n / 2 + 1));
+    in[0][0] = packed[0];
+    in[0][1] = 0.0;
+    if (n > 1)
+    {
+        in[static_cast<std::size_t> (n / 2)][0] = packed[1];
+        in[static_cast<std::size_t> (n / 2)][1] = 0.0;
+    }
+    for (int k = 1; k < n / 2; ++k)
+    {
+        in[static_cast<std::size_t> (k)][0] = packed[static_cast<std::size_t> (2 * k)];
+        in[static_cast<std::size_t> (k)][1] = packed[static_cast<std::size_t> (2 * k + 1)];
+    }
+    std::vector<double> out (static_cast<std::size_t> (n));
+    auto plan = fftw_plan_dft_c2r_1d (n, in.data(), out.data(), FFTW_ESTIMATE);
+    fftw_execute (plan);
+    fftw_destroy_plan (plan);
+    return out;
+}
+
 /** Complex DFT of interleaved points, natural order, unscaled; sign -1 forward, +1 inverse.
     Direct sums up to 256 points, a double-precision radix-2 recursion above. */
 inline std::vector<double> referenceComplexDft (const std::vector<double>& z, int sign)

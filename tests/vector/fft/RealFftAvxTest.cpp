@@ -633,53 +633,6 @@ TEST (RealFftAvxSplit, ScaleRows)
 
 // ---- the three entries ----
 
-class Fftw
-{
-public:
-    static std::vector<double> forward (const std::vector<float>& x)
-    {
-        const int n = static_cast<int> (x.size());
-        std::vector<double> in (x.begin(), x.end());
-        std::vector<fftw_complex> out (static_cast<std::size_t> (n / 2 + 1));
-        auto plan = fftw_plan_dft_r2c_1d (n, in.data(), out.data(), FFTW_ESTIMATE);
-        fftw_execute (plan);
-        fftw_destroy_plan (plan);
-        std::vector<double> packed (static_cast<std::size_t> (n));
-        packed[0] = out[0][0];
-        if (n > 1)
-            packed[1] = out[static_cast<std::size_t> (n / 2)][0];
-        for (int k = 1; k < n / 2; ++k)
-        {
-            packed[static_cast<std::size_t> (2 * k)] = out[static_cast<std::size_t> (k)][0];
-            packed[static_cast<std::size_t> (2 * k + 1)] = out[static_cast<std::size_t> (k)][1];
-        }
-        return packed;
-    }
-
-    static std::vector<double> inverse (const std::vector<float>& packed)
-    {
-        const int n = static_cast<int> (packed.size());
-        std::vector<fftw_complex> in (static_cast<std::size_t> (n / 2 + 1));
-        in[0][0] = packed[0];
-        in[0][1] = 0.0;
-        if (n > 1)
-        {
-            in[static_cast<std::size_t> (n / 2)][0] = packed[1];
-            in[static_cast<std::size_t> (n / 2)][1] = 0.0;
-        }
-        for (int k = 1; k < n / 2; ++k)
-        {
-            in[static_cast<std::size_t> (k)][0] = packed[static_cast<std::size_t> (2 * k)];
-            in[static_cast<std::size_t> (k)][1] = packed[static_cast<std::size_t> (2 * k + 1)];
-        }
-        std::vector<double> out (static_cast<std::size_t> (n));
-        auto plan = fftw_plan_dft_c2r_1d (n, in.data(), out.data(), FFTW_ESTIMATE);
-        fftw_execute (plan);
-        fftw_destroy_plan (plan);
-        return out;
-    }
-};
-
 /** Runs entry 0 forward, 1 inverse, 2 inverse from the symmetric spectrum. */
 std::vector<float> runEntry (const RealFftClass& c, const RealFftSpec* spec, int entry, const std::vector<float>& packed,
                              std::uint8_t* work, bool inPlace, std::size_t lead)
@@ -720,7 +673,7 @@ TEST (RealFftAvxTransforms, EveryOrderFlagAndEntryAgainstFftw)
                 const auto x = seededNoise (n, 100u + static_cast<std::uint32_t> (order * 8 + flag));
                 for (int entry = 0; entry < 3; ++entry)
                 {
-                    auto expected = entry == 0 ? Fftw::forward (x) : Fftw::inverse (x);
+                    auto expected = entry == 0 ? fftwRealForward (x) : fftwRealInverse (x);
                     const bool scaled = entry == 0 ? (flag == 1 || flag == 4) : (flag == 2 || flag == 4);
                     if (scaled)
                         for (auto& v : expected)
@@ -843,7 +796,7 @@ TEST (RealFftAvxTransforms, TwoLevelBinsAtTheCoarseBoundary)
                                        + 0.5 * std::sin (2.0 * M_PI * 1025.0 * static_cast<double> (i) / static_cast<double> (n)));
         std::vector<float> spectrum (n);
         ASSERT_EQ (c.entries.forward (x.data(), spectrum.data(), plan.spec, nullptr), ok);
-        const auto expected = Fftw::forward (x);
+        const auto expected = fftwRealForward (x);
         // The peaks are N/2 and N/4; float rounding allows about 1e-7 of the peak.
         const double tolerance = 1e-7 * static_cast<double> (n);
         for (std::size_t k : { 1023u, 1024u, 1025u, 1026u })

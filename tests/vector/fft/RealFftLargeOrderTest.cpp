@@ -15,48 +15,6 @@ namespace
 {
 using namespace tmvtest::fft;
 
-/** FFTW in double precision: packed forward spectrum and unscaled inverse of a packed spectrum. */
-std::vector<double> fftwForward (const std::vector<float>& x)
-{
-    const std::size_t n = x.size();
-    std::vector<double> in (x.begin(), x.end());
-    fftw_complex* out = fftw_alloc_complex (n / 2 + 1);
-    auto plan = fftw_plan_dft_r2c_1d (static_cast<int> (n), in.data(), out, FFTW_ESTIMATE);
-    fftw_execute (plan);
-    fftw_destroy_plan (plan);
-    std::vector<double> packed (n);
-    packed[0] = out[0][0];
-    packed[1] = out[n / 2][0];
-    for (std::size_t k = 1; k < n / 2; ++k)
-    {
-        packed[2 * k] = out[k][0];
-        packed[2 * k + 1] = out[k][1];
-    }
-    fftw_free (out);
-    return packed;
-}
-
-std::vector<double> fftwInverse (const std::vector<float>& packed)
-{
-    const std::size_t n = packed.size();
-    fftw_complex* in = fftw_alloc_complex (n / 2 + 1);
-    in[0][0] = packed[0];
-    in[0][1] = 0.0;
-    in[n / 2][0] = packed[1];
-    in[n / 2][1] = 0.0;
-    for (std::size_t k = 1; k < n / 2; ++k)
-    {
-        in[k][0] = packed[2 * k];
-        in[k][1] = packed[2 * k + 1];
-    }
-    std::vector<double> out (n);
-    auto plan = fftw_plan_dft_c2r_1d (static_cast<int> (n), in, out.data(), FFTW_ESTIMATE);
-    fftw_execute (plan);
-    fftw_destroy_plan (plan);
-    fftw_free (in);
-    return out;
-}
-
 /** The entries of class cls (0-6), or null when this processor cannot run them. */
 const RealFftClass* blockedClassOf (int cls)
 {
@@ -144,8 +102,8 @@ TEST_P (RealFftLargeOrders, BothDirectionsAgainstFftw)
     const auto& c = *blockedClassOf (row.cls);
     const std::size_t n = std::size_t { 1 } << row.order;
     const auto input = seededNoise (n, static_cast<std::uint32_t> (9000 + row.order));
-    const auto forwardExpected = fftwForward (input);
-    const auto inverseExpected = fftwInverse (input);
+    const auto forwardExpected = fftwRealForward (input);
+    const auto inverseExpected = fftwRealInverse (input);
 
     for (int flag : row.flags)
     {
@@ -337,7 +295,7 @@ TEST (RealFftLargeOrdersRouted, ProductOrdersOnEveryClass)
             const auto input = seededNoise (n, static_cast<std::uint32_t> (77 + order));
             std::vector<float> spectrum (n), back (n);
             ASSERT_EQ (realFftForward (input.data(), spectrum.data(), spec, work.bytes()), ok) << where;
-            EXPECT_LE (relativeRmsError (spectrum.data(), fftwForward (input), n), toleranceForOrder (order)) << where;
+            EXPECT_LE (relativeRmsError (spectrum.data(), fftwRealForward (input), n), toleranceForOrder (order)) << where;
             ASSERT_EQ (realFftInverse (spectrum.data(), back.data(), spec, nullptr), ok) << where;
             EXPECT_LE (relativeRmsError (back.data(), input, n), toleranceForOrder (order)) << where;
             EXPECT_TRUE (specMemory.intact() && initMemory.intact() && work.intact()) << where;
@@ -478,7 +436,7 @@ TEST (RealFftBlockedLargestOrders, AgainstFftwParsevalAndEachOtherOptIn)
             energy += static_cast<double> (v) * v;
         std::vector<double> expected;
         if (order <= 26)
-            expected = fftwForward (input);
+            expected = fftwRealForward (input);
 
         AlignedFloats first (n);
         ASSERT_NE (first.data, nullptr) << "order " << order;

@@ -74,27 +74,6 @@ std::vector<double> halfLengthDft (const std::vector<double>& z, int sign)
     return result;
 }
 
-/** Packed spectrum of the real DFT in double. */
-std::vector<double> packedDft (const std::vector<float>& x)
-{
-    const int n = static_cast<int> (x.size());
-    std::vector<double> in (x.begin(), x.end());
-    fftw_complex* out = fftw_alloc_complex (static_cast<std::size_t> (n / 2 + 1));
-    auto plan = fftw_plan_dft_r2c_1d (n, in.data(), out, FFTW_ESTIMATE);
-    fftw_execute (plan);
-    fftw_destroy_plan (plan);
-    std::vector<double> packed (static_cast<std::size_t> (n));
-    packed[0] = out[0][0];
-    packed[1] = out[n / 2][0];
-    for (int k = 1; k < n / 2; ++k)
-    {
-        packed[static_cast<std::size_t> (2 * k)] = out[k][0];
-        packed[static_cast<std::size_t> (2 * k + 1)] = out[k][1];
-    }
-    fftw_free (out);
-    return packed;
-}
-
 struct SplitRow
 {
     int cls;
@@ -154,7 +133,7 @@ void expectForwardStepsGiveTheRealDft (int from, int to)
         const auto x = seededNoise (n, 300u + static_cast<std::uint32_t> (order));
         const auto z = halfLengthDft (std::vector<double> (x.begin(), x.end()), -1);
         const std::vector<float> halfSpectrum (z.begin(), z.end());
-        const auto expected = packedDft (x);
+        const auto expected = fftwRealForward (x);
         std::vector<float> first;
         for (const auto& c : classes)
         {
@@ -199,7 +178,7 @@ void expectInverseStepsGiveTheSignalBack (int from, int to)
     {
         const std::size_t n = std::size_t { 1 } << order;
         const auto x = seededNoise (n, 500u + static_cast<std::uint32_t> (order));
-        const auto spectrum = packedDft (x);
+        const auto spectrum = fftwRealForward (x);
         const std::vector<float> packed (spectrum.begin(), spectrum.end());
         std::vector<float> first;
         for (const auto& c : classes)

@@ -19,56 +19,6 @@ namespace
 using namespace tmvtest::fft;
 using tmvtest::vector::AllocatorFailure;
 
-/** FFTW in double precision: the oracle of the real transforms. */
-class FftwOracle
-{
-public:
-    /** Packed spectrum of x (unscaled). */
-    std::vector<double> forward (const std::vector<float>& x)
-    {
-        const int n = static_cast<int> (x.size());
-        std::vector<double> in (x.begin(), x.end());
-        std::vector<fftw_complex> out (static_cast<std::size_t> (n / 2 + 1));
-        auto plan = fftw_plan_dft_r2c_1d (n, in.data(), out.data(), FFTW_ESTIMATE);
-        fftw_execute (plan);
-        fftw_destroy_plan (plan);
-        std::vector<double> packed (static_cast<std::size_t> (n));
-        packed[0] = out[0][0];
-        if (n > 1)
-            packed[1] = out[static_cast<std::size_t> (n / 2)][0];
-        for (int k = 1; k < n / 2; ++k)
-        {
-            packed[static_cast<std::size_t> (2 * k)] = out[static_cast<std::size_t> (k)][0];
-            packed[static_cast<std::size_t> (2 * k + 1)] = out[static_cast<std::size_t> (k)][1];
-        }
-        return packed;
-    }
-
-    /** Unscaled inverse (exponent +) of a packed spectrum. */
-    std::vector<double> inverse (const std::vector<float>& packed)
-    {
-        const int n = static_cast<int> (packed.size());
-        std::vector<fftw_complex> in (static_cast<std::size_t> (n / 2 + 1));
-        in[0][0] = packed[0];
-        in[0][1] = 0.0;
-        if (n > 1)
-        {
-            in[static_cast<std::size_t> (n / 2)][0] = packed[1];
-            in[static_cast<std::size_t> (n / 2)][1] = 0.0;
-        }
-        for (int k = 1; k < n / 2; ++k)
-        {
-            in[static_cast<std::size_t> (k)][0] = packed[static_cast<std::size_t> (2 * k)];
-            in[static_cast<std::size_t> (k)][1] = packed[static_cast<std::size_t> (2 * k + 1)];
-        }
-        std::vector<double> out (static_cast<std::size_t> (n));
-        auto plan = fftw_plan_dft_c2r_1d (n, in.data(), out.data(), FFTW_ESTIMATE);
-        fftw_execute (plan);
-        fftw_destroy_plan (plan);
-        return out;
-    }
-};
-
 enum Entry
 {
     forwardEntry,
@@ -98,8 +48,8 @@ const Placement placements[] = {
     { "in place, +4, null work", true, 4, 4, true, 0 }, { "in place, +8, work +20", true, 8, 8, false, 20 },
 };
 
-/** Runs one entry of one class on guarded buffers and checks it against the oracle. */
-void checkTransform (const RealFftClass& c, int order, int flag, Entry entry, const Placement& placement, FftwOracle& oracle)
+/** Runs one entry of one class on guarded buffers and checks it against FFTW in double precision. */
+void checkTransform (const RealFftClass& c, int order, int flag, Entry entry, const Placement& placement)
 {
     BuiltPlan plan (c, order, flag);
     ASSERT_EQ (plan.status, ok) << c.name << " order " << order;
@@ -111,7 +61,7 @@ void checkTransform (const RealFftClass& c, int order, int flag, Entry entry, co
     std::vector<double> expected;
     if (entry == forwardEntry)
     {
-        expected = oracle.forward (input);
+        expected = fftwRealForward (input);
     }
     else
     {
@@ -128,7 +78,7 @@ void checkTransform (const RealFftClass& c, int order, int flag, Entry entry, co
             input[1] = std::numeric_limits<float>::quiet_NaN();
             input[n + 1] = -1.0e30f;
         }
-        expected = oracle.inverse (packed);
+        expected = fftwRealInverse (packed);
     }
     const bool scaled = entry == forwardEntry ? (flag == 1 || flag == 4) : (flag == 2 || flag == 4);
     if (scaled)
@@ -170,14 +120,13 @@ void checkTransform (const RealFftClass& c, int order, int flag, Entry entry, co
 
 TEST (RealFftTransforms, EveryInCacheOrderFlagEntryAndPlacementAgainstFftw)
 {
-    FftwOracle oracle;
     for (const auto& c : realFftClassesWithKernels())
         for (int order = 0; order <= c.lastInCacheOrder && order <= fftOrderCap(); ++order)
             for (int flag : { 1, 2, 4, 8 })
                 for (Entry entry : { forwardEntry, inverseEntry, symmetricEntry })
                     for (const auto& placement : placements)
                     {
-                        checkTransform (c, order, flag, entry, placement, oracle);
+                        checkTransform (c, order, flag, entry, placement);
                         if (::testing::Test::HasFatalFailure())
                             return;
                     }
@@ -281,7 +230,6 @@ TEST (RealFftTransforms, StatusesBeforeAnyOutput)
 TEST (RealFftTransforms, PublicEntriesDispatchEveryClassToAMatchingPlan)
 {
     const auto original = currentProcessorClass();
-    FftwOracle oracle;
     for (int cls = 0; cls < numProcessorClasses; ++cls)
     {
         const auto processorClass = static_cast<ProcessorClass> (cls);
@@ -309,7 +257,7 @@ TEST (RealFftTransforms, PublicEntriesDispatchEveryClassToAMatchingPlan)
             const auto input = seededNoise (n, 3u);
             std::vector<float> spectrum (n), back (n);
             ASSERT_EQ (realFftForward (input.data(), spectrum.data(), spec, work.bytes()), ok);
-            EXPECT_LE (relativeRmsError (spectrum.data(), oracle.forward (input), n), 1e-6) << "class " << cls << " order " << order;
+            EXPECT_LE (relativeRmsError (spectrum.data(), fftwRealForward (input), n), 1e-6) << "class " << cls << " order " << order;
             ASSERT_EQ (realFftInverse (spectrum.data(), back.data(), spec, work.bytes()), ok);
             EXPECT_LE (relativeRmsError (back.data(), input, n), 1e-6) << "class " << cls << " order " << order;
             std::vector<float> symmetric (n + 2, 0.0f);

@@ -381,13 +381,17 @@ TEST (CrossCorrelation, OwnEntriesAgreeWithClassZero)
                                                    row.lowLag, row.selector, zeroBuffer.get()), ok);
                 const bool sameCode = algorithm == 1 && entries.cls >= sse3 && entries.cls <= sse41;
                 if (sameCode)
+                {
                     ASSERT_EQ (class1::crossCorrelate (a.data(), row.len1, b.data(), row.len2, one.data(), row.dstLen,
                                                        row.lowLag, row.selector, nullptr), ok);
+                }
                 const double bound = 64.0 * FLT_EPSILON * norm (a) * norm (b);
                 for (std::size_t k = 0; k < mine.size(); ++k)
                 {
                     if (sameCode)
+                    {
                         ASSERT_EQ (bitsOf (mine[k]), bitsOf (one[k])) << rowName (row, entries.cls) << " index " << k;
+                    }
                     ASSERT_NEAR (mine[k], zero[k], bound) << rowName (row, entries.cls) << " index " << k;
                 }
             }

@@ -104,6 +104,31 @@ void EarlyReflectionProcessor::shareHistories (const RenderFrame& frame)
         renderer->shareHistoryOf (owner, scale);
         sharedHistoryOwners.set (i, owner);
     }
+
+    staggerBursts();
+}
+
+void EarlyReflectionProcessor::staggerBursts()
+{
+    // The tap rings of this instance burst at phases spread evenly over the lookahead, from a
+    // start drawn per instance, so neither one instance's blocks nor the instances of an
+    // ensemble all carry their bursts in the same block. Readers of a shared ring burst with it.
+    const auto blockSize = juce::jmax (1, (int) configuration.getBlockSize());
+    juce::Array<ReflectionTapRenderer*> owners;
+    for (int i = 0; i < renderers.size(); ++i)
+        if (auto* path = renderers.getUnchecked (i)->getProcessor (0); path != nullptr && sharedHistoryOwners[i] == nullptr)
+            owners.add (&path->getTapRenderer());
+
+    if (owners.isEmpty())
+        return;
+
+    juce::Random random;
+    if (seeded)
+        random.setSeed (staggerSeed);
+    const auto blocks = juce::jmax (1, owners.getFirst()->getLookahead() / blockSize);
+    const auto start = random.nextInt (blocks);
+    for (int k = 0; k < owners.size(); ++k)
+        owners.getUnchecked (k)->setBurstPhase (((start + k * blocks / owners.size()) % blocks) * blockSize);
 }
 
 float EarlyReflectionProcessor::weightFactor (const RoutingEntry& owner, const RoutingEntry& other) noexcept

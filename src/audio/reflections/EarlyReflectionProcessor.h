@@ -64,10 +64,19 @@ public:
     /** The renderer whose tap history renderer i reads (null: its own). */
     const ReflectionRenderer* getSharedHistoryOwner (int index) const noexcept { return sharedHistoryOwners[index]; }
 
+    /** Test seam: later rebuilds draw the tap renderers' burst phases from juce::Random (seed)
+        instead of a time-seeded generator. */
+    void setStaggerSeed (juce::int64 seed) noexcept
+    {
+        seeded = true;
+        staggerSeed = seed;
+    }
+
 private:
     void shareHistories (const RenderFrame& frame);
     /** k > 0 when the other entry's weights are k times the owner's, k a power of two; else 0. */
     static float weightFactor (const RoutingEntry& owner, const RoutingEntry& other) noexcept;
+    void staggerBursts();
 
     bool enabled = false;
     std::atomic<float> gain { 1.0f };
@@ -79,5 +88,7 @@ private:
     juce::OwnedArray<ReflectionRenderer> renderers;
     juce::Array<bool> leadsOthers;                              // per renderer: others read its history
     juce::Array<const ReflectionRenderer*> sharedHistoryOwners; // per renderer: whose history it reads
+    bool seeded = false;
+    juce::int64 staggerSeed = 0;
 };
 } // namespace tmv

@@ -1,10 +1,12 @@
 #include "audio/reflections/ReflectionTapRenderer.h"
 
 #include "audio/dsp/CachePrefetch.h"
+#include "audio/reflections/ReflectionIR.h"
 #include "audio/reflections/SharedReflectionTables.h"
 #include "vector/VectorLibrary.h"
 
 #include <algorithm>
+#include <cstring>
 
 // The vector entries below get valid pointers and lengths above 0 only, so their statuses carry
 // nothing and are not read.
@@ -15,6 +17,18 @@ namespace
 {
 // Floats of each tap asked for ahead: enough lines for the hardware to see the stream and carry on.
 constexpr int tapLeadFloats = 128;
+
+// Bursts of four response blocks, about 43 ms (2048 samples at 48 kHz, 4096 at 96 kHz): the
+// history under the far taps is fetched once per several blocks instead of once per block, while
+// a burst's sum stays small enough for the first-level cache.
+constexpr std::int32_t lookaheadResponseBlocks = 4;
+
+/** x mod m in [0, m) for m above 0, x of either sign. */
+std::int64_t floorMod (std::int64_t x, std::int64_t m) noexcept
+{
+    const auto r = x % m;
+    return r < 0 ? r + m : r;
+}
 
 /** dst[k] = sqrt (offset + slope x k) for k below length, the ramp clamped to [0, 1] first: the
     accumulating ramp classes can end a few ulps below 0, whose root would be NaN. */
@@ -32,6 +46,45 @@ void ReflectionTapRenderer::setConfiguration (const PlaybackConfiguration& newCo
     configuration.copyFrom (newConfiguration);
     if (blockScratch == nullptr)
         scratch.setSize (std::max (configuration.getBlockSize(), 1));
+    sizeLookahead();
+}
+
+void ReflectionTapRenderer::sizeLookahead()
+{
+    const auto blockSize = std::max (configuration.getBlockSize(), 1);
+    const auto target = lookaheadResponseBlocks * reflectionBlockSize (configuration.getSampleRate());
+    auto samples = std::max (juce::roundToInt ((double) target / (double) blockSize), 1) * blockSize;
+
+    // A burst reads each far tap's window from its delay back, after the chunk in hand has been
+    // written: a delay up to the ring length less one block is still all there.
+    farLimit = ringLength - blockSize;
+    if (! lookaheadEnabled || samples > farLimit)
+        samples = 0;
+
+    if (samples != lookahead || (samples > 0 && farSums[0].samples.size() != samples + blockSize))
+    {
+        lookahead = samples;
+        for (auto& far : farSums)
+        {
+            if (lookahead > 0)
+                far.samples.setSize (lookahead + blockSize);
+            else
+                far.samples.release();
+        }
+    }
+    dropRenderedAhead();
+}
+
+void ReflectionTapRenderer::setLookaheadEnabled (bool enabled)
+{
+    lookaheadEnabled = enabled;
+    sizeLookahead();
+}
+
+void ReflectionTapRenderer::dropRenderedAhead() noexcept
+{
+    for (auto& far : farSums)
+        far.valid = false;
 }
 
 void ReflectionBlockScratch::setSize (std::int32_t blockSize) noexcept
@@ -77,7 +130,9 @@ void ReflectionTapRenderer::setMaxDelay (std::int32_t samples)
     if (historyOwner == nullptr)
         ring.setSize (length);
     writePosition = 0;
+    clock = 0;
     exchange.reset();
+    sizeLookahead();
 }
 
 void ReflectionTapRenderer::shareHistoryOf (const ReflectionTapRenderer* owner, float scale)
@@ -85,7 +140,12 @@ void ReflectionTapRenderer::shareHistoryOf (const ReflectionTapRenderer* owner, 
     if (owner == this)
         owner = nullptr;
 
-    historyScale = owner != nullptr ? scale : 1.0f;
+    const auto newScale = owner != nullptr ? scale : 1.0f;
+    if (owner == historyOwner && newScale == historyScale)
+        return;
+
+    historyScale = newScale;
+    dropRenderedAhead();
     if (owner == historyOwner)
         return;
 
@@ -131,6 +191,7 @@ void ReflectionTapRenderer::record (const float* input, int n) noexcept
         const auto m = std::min (n - done, chunk);
         write (input + done, m);
         writePosition = (writePosition + m) % ringLength;
+        clock += m;
         done += m;
     }
 }
@@ -177,20 +238,24 @@ void ReflectionTapRenderer::setCrossFadeMode (bool shouldMorph)
     curvesBuilt = true;
     exchange.setFadeLength (curves->fadeLength);
     exchange.reset();
+    dropRenderedAhead();
 }
 
 void ReflectionTapRenderer::reset()
 {
     ring.clear();
     writePosition = 0;
+    clock = 0;
     exchange.reset();
+    dropRenderedAhead();
 }
 
 void ReflectionTapRenderer::process (const float* input, float* output, int n) noexcept
 {
     const auto length = ringLength;
-    const auto chunk = fadeBuffer().size();
-    if (length == 0 || ! curvesBuilt || chunk == 0 || history() == nullptr)
+    // A chunk must fit the sums rendered ahead with a burst after it.
+    const auto chunk = lookahead > 0 ? std::min (fadeBuffer().size(), farSums[0].samples.size() - lookahead) : fadeBuffer().size();
+    if (length == 0 || ! curvesBuilt || chunk <= 0 || history() == nullptr)
         return;
 
     // Longer blocks than prepared are taken in chunks of the size the ring and the curves were made for.
@@ -202,7 +267,10 @@ void ReflectionTapRenderer::process (const float* input, float* output, int n) n
         // A shared history holds this chunk only once its owner has written it and moved on by it.
         if (historyOwner != nullptr && historyOwner->writePosition != (writePosition + m) % length)
         {
+            // What was rendered ahead came from a history that is now out of step.
+            dropRenderedAhead();
             writePosition = (writePosition + m) % length;
+            clock += m;
             done += m;
             continue;
         }
@@ -225,10 +293,12 @@ void ReflectionTapRenderer::process (const float* input, float* output, int n) n
         }
         else
         {
-            play (exchange.getInForce(), out, m);
+            const auto serial = exchange.getInForceSerial();
+            playSet (exchange.getInForce(), serial, serial, out, m);
         }
 
         writePosition = (writePosition + m) % length;
+        clock += m;
         done += m;
     }
 }
@@ -248,12 +318,104 @@ void ReflectionTapRenderer::prefetch (int n) const noexcept
     if (historyOwner == nullptr)
         prefetchRing (samples, ringLength, writePosition, n);
 
-    // The sets play() takes next: the one in force, or both while a cross-fade runs.
-    const auto& inForce = exchange.getInForce();
-    const SampleTapList* sets[] = { &inForce, exchange.getFadeCounter() > 0 ? &exchange.getNext() : nullptr };
-    for (const auto* set : sets)
-        if (set != nullptr && ! set->empty() && set->front().delay <= ringLength - n)
-            prefetchRing (samples, ringLength, startOf (set->front()), n);
+    // The sets played next: the one in force, or both while a cross-fade runs; of each its sum
+    // rendered ahead and its first near tap.
+    const auto fading = exchange.getFadeCounter() > 0;
+    const SampleTapList* sets[] = { &exchange.getInForce(), fading ? &exchange.getNext() : nullptr };
+    const std::uint64_t serials[] = { exchange.getInForceSerial(), fading ? exchange.getNextSerial() : 0 };
+    for (int k = 0; k < 2; ++k)
+    {
+        if (sets[k] == nullptr)
+            continue;
+
+        for (const auto& far : farSums)
+            if (far.valid && far.hasFar && far.serial == serials[k] && far.until >= clock + n)
+                prefetchFloats (far.samples.data() + (clock - far.base), n);
+
+        for (const auto& tap : *sets[k])
+        {
+            if (isFar (tap.delay))
+                continue;
+            if (tap.delay <= ringLength - n)
+                prefetchRing (samples, ringLength, startOf (tap), n);
+            break;
+        }
+    }
+}
+
+ReflectionTapRenderer::FarSum& ReflectionTapRenderer::farSumFor (const SampleTapList& taps, std::uint64_t serial,
+                                                                  std::uint64_t keep) noexcept
+{
+    for (auto& far : farSums)
+        if (far.valid && far.serial == serial)
+            return far;
+
+    // A set that appears takes the place the other set in use does not hold.
+    auto& far = farSums[farSums[0].valid && farSums[0].serial == keep ? 1 : 0];
+    far.valid = true;
+    far.serial = serial;
+    far.base = far.until = clock;
+    far.hasFar = std::any_of (taps.begin(), taps.end(), [this] (const SampleTap& tap) { return isFar (tap.delay); });
+    return far;
+}
+
+void ReflectionTapRenderer::renderAhead (FarSum& far, const SampleTapList& taps, int n) noexcept
+{
+    // A gap in time (samples recorded without playing) leaves nothing of what was ahead.
+    if (far.until < clock)
+        far.base = far.until = clock;
+    if (far.until >= clock + n)
+        return;
+
+    // The rest still ahead, fewer than n samples, moves to the front; the burst follows it up to
+    // the first grid point at or after this chunk's end.
+    auto* sums = far.samples.data();
+    const auto kept = (std::int32_t) (far.until - clock);
+    if (kept > 0 && far.base < clock)
+        std::memmove (sums, sums + (clock - far.base), (size_t) kept * sizeof (float));
+    far.base = clock;
+
+    const auto phase = historyOwner != nullptr ? historyOwner->burstPhase : burstPhase;
+    const auto end = clock + n;
+    const auto until = end + floorMod ((std::int64_t) phase - end, lookahead);
+    const auto span = (std::int32_t) (until - far.until);
+    auto* destination = sums + kept;
+    vector::vectorZero (destination, span);
+
+    const auto length = ringLength;
+    const auto* samples = history();
+    for (const auto& tap : taps)
+    {
+        if (! isFar (tap.delay))
+            continue;
+
+        // Sample far.until reads the input of tap.delay samples before it; the ring holds the
+        // input of time clock at the write position.
+        auto start = writePosition + kept - tap.delay;
+        if (start < 0)
+            start += length;
+        const auto first = std::min (span, length - start);
+        const auto gain = tap.gain * historyScale;
+        vector::vectorAddProductConstant (samples + start, gain, destination, first);
+        if (span > first)
+            vector::vectorAddProductConstant (samples, gain, destination + first, span - first);
+    }
+    far.until = until;
+}
+
+void ReflectionTapRenderer::playSet (const SampleTapList& taps, std::uint64_t serial, std::uint64_t keep,
+                                     float* destination, int n) noexcept
+{
+    if (lookahead > 0)
+    {
+        auto& far = farSumFor (taps, serial, keep);
+        if (far.hasFar)
+        {
+            renderAhead (far, taps, n);
+            vector::vectorAdd (destination, far.samples.data() + (clock - far.base), destination, n);
+        }
+    }
+    play (taps, destination, n);
 }
 
 void ReflectionTapRenderer::play (const SampleTapList& taps, float* destination, int n) const noexcept
@@ -266,11 +428,12 @@ void ReflectionTapRenderer::play (const SampleTapList& taps, float* destination,
     {
         const auto& tap = taps[t];
         // The next tap's samples come while this one is summed.
-        if (t + 1 < count && taps[t + 1].delay <= length - n)
+        if (t + 1 < count && taps[t + 1].delay <= length - n && ! isFar (taps[t + 1].delay))
             prefetchRing (samples, length, startOf (taps[t + 1]), std::min (n, tapLeadFloats));
 
-        // A tap the ring cannot hold would read what this block has just overwritten.
-        if (tap.delay > length - n)
+        // A tap the ring cannot hold would read what this block has just overwritten; a far one
+        // has been rendered ahead.
+        if (tap.delay > length - n || isFar (tap.delay))
             continue;
 
         const auto start = startOf (tap);
@@ -288,13 +451,15 @@ void ReflectionTapRenderer::crossFadeSimultaneous (float* output, int n, std::in
     // curves' index is the sample count itself, so no rounding of a x F can shift them.
     auto* s = fadeBuffer().data();
 
+    const auto currentSerial = exchange.getCurrentSerial(), nextSerial = exchange.getNextSerial();
+
     vector::vectorZero (s, n);
-    play (exchange.getCurrent(), s, n);
+    playSet (exchange.getCurrent(), currentSerial, nextSerial, s, n);
     vector::vectorMultiply (s, curves->fadeOut.data() + elapsed, s, n);
     vector::vectorAdd (output, s, output, n);
 
     vector::vectorZero (s, n);
-    play (exchange.getNext(), s, n);
+    playSet (exchange.getNext(), nextSerial, currentSerial, s, n);
     vector::vectorMultiply (s, curves->fadeIn.data() + elapsed, s, n);
     vector::vectorAdd (output, s, output, n);
 }
@@ -309,14 +474,14 @@ void ReflectionTapRenderer::crossFadeSequential (float* output, int n, std::int3
     if (2 * elapsed >= fadeLength)
     {
         // Second half: the new set rises along its own curve of F / 2 samples.
-        play (exchange.getNext(), s, n);
+        playSet (exchange.getNext(), exchange.getNextSerial(), exchange.getCurrentSerial(), s, n);
         vector::vectorMultiply (s, curves->fadeIn.data() + (elapsed - half), s, n);
     }
     else
     {
         // First half: the old set falls; a block that reaches the middle stops there, so the next
         // block starts the fade-in exactly at its beginning.
-        play (exchange.getCurrent(), s, n);
+        playSet (exchange.getCurrent(), exchange.getCurrentSerial(), exchange.getNextSerial(), s, n);
         if (left <= half)
             exchange.setFadeCounter (half);
         vector::vectorMultiply (s, curves->fadeOut.data() + elapsed, s, n);

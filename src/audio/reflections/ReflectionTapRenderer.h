@@ -44,6 +44,12 @@ struct CrossFadeCurves
     equal-power curves over 0.4 s ("ER-Morphing" on) or by fading the old set out within one block
     and the new one in within the next.
 
+    Taps of at least the lookahead (about 43 ms) are far: their sum over the next lookahead's worth
+    of samples reads only input already written, so it is rendered ahead in one burst per set in
+    use, each tap reading one long window of the ring instead of a short one per block. The near
+    taps are played per block on top of it. Bursts fall on a grid of the lookahead shifted by the
+    burst phase; where they fall does not change the output.
+
     Threading: setConfiguration, setMaxDelay and setCrossFadeMode allocate and run on the message
     thread while the room simulator is silent; postTaps on the message thread also while audio runs;
     process on the audio thread, for blocks of at most the block size that the ring and the curves
@@ -83,6 +89,15 @@ public:
         simulator is silent. */
     void shareHistoryOf (const ReflectionTapRenderer* owner, float scale = 1.0f);
 
+    /** Samples by which the burst grid is shifted (any value; taken modulo the lookahead). A
+        renderer that shares another's history bursts with its owner instead. Message thread while
+        the room simulator is silent. */
+    void setBurstPhase (std::int32_t samples) noexcept { burstPhase = samples; }
+
+    /** Test seam: false plays every tap per block, as near taps (true again: far taps ahead).
+        Drops what was rendered ahead. Message thread while the room simulator is silent. */
+    void setLookaheadEnabled (bool enabled);
+
     /** Zeroes the ring, rewinds it and resets the exchange; not the audio thread. */
     void reset();
 
@@ -107,13 +122,33 @@ public:
     std::int32_t getFadeLength() const noexcept { return exchange.getFadeLength(); }
     bool getCrossFadeMode() const noexcept { return morph; }
     std::int32_t getWritePosition() const noexcept { return writePosition; }
+    /** Samples rendered ahead per burst, a multiple of the block size (0: every tap is near). */
+    std::int32_t getLookahead() const noexcept { return lookahead; }
+    std::int32_t getBurstPhase() const noexcept { return burstPhase; }
     const FloatBuffer& getFadeInCurve() const noexcept { return curves != nullptr ? curves->fadeIn : noCurve; }
     const FloatBuffer& getFadeOutCurve() const noexcept { return curves != nullptr ? curves->fadeOut : noCurve; }
     const std::shared_ptr<const CrossFadeCurves>& getCurves() const noexcept { return curves; }
     TapSetExchange& getExchange() noexcept { return exchange; }
 
 private:
+    /** The far taps' sum of one tap set, rendered ahead. */
+    struct FarSum
+    {
+        FloatBuffer samples;      // lookahead + block size floats; samples[0] is at clock base
+        std::int64_t base = 0;    // samples since the reset
+        std::int64_t until = 0;   // rendered up to here, exclusive
+        std::uint64_t serial = 0; // the exchange's number of the set
+        bool valid = false;
+        bool hasFar = false; // false: nothing to add, samples untouched
+    };
+
     const float* history() const noexcept;
+    bool isFar (std::int32_t delay) const noexcept { return delay >= lookahead && delay <= farLimit && lookahead > 0; }
+    void sizeLookahead();
+    void dropRenderedAhead() noexcept;
+    FarSum& farSumFor (const SampleTapList& taps, std::uint64_t serial, std::uint64_t keep) noexcept;
+    void renderAhead (FarSum& far, const SampleTapList& taps, int n) noexcept;
+    void playSet (const SampleTapList& taps, std::uint64_t serial, std::uint64_t keep, float* destination, int n) noexcept;
     std::int32_t startOf (const SampleTap& tap) const noexcept;
     void write (const float* input, int n) noexcept;
     void play (const SampleTapList& taps, float* destination, int n) const noexcept;
@@ -138,5 +173,11 @@ private:
     std::int32_t writePosition = 0;
     TapSetExchange exchange;
     bool morph = false;
+    bool lookaheadEnabled = true;
+    std::int32_t lookahead = 0;   // samples; 0 while no tap can be far
+    std::int32_t farLimit = 0;    // samples: the longest delay the ring holds for a whole burst
+    std::int32_t burstPhase = 0;  // samples
+    std::int64_t clock = 0;       // samples processed or recorded since the reset
+    FarSum farSums[2];            // the set in force, and the one being faded in
 };
 } // namespace tmv

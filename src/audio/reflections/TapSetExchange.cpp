@@ -31,6 +31,7 @@ void TapSetExchange::post (SampleTapList taps)
         const juce::SpinLock::ScopedLockType sl (lock);
         replaced = std::move (incoming);
         incoming = std::move (fresh);
+        incomingSerial = ++postCount;
         pending.store (true, std::memory_order_release);
     }
 
@@ -50,6 +51,7 @@ void TapSetExchange::takePending() noexcept
             {
                 (void) current.release();
                 current.reset (next.release());
+                currentSerial = nextSerial;
                 fadeCounter = -1;
                 break;
             }
@@ -61,6 +63,7 @@ void TapSetExchange::takePending() noexcept
         if (incoming != nullptr)
         {
             next.reset (incoming.release()); // next is empty while idle: nothing is freed
+            nextSerial = incomingSerial;
             fadeCounter = fadeLength;
         }
 
@@ -80,12 +83,14 @@ void TapSetExchange::reset()
         {
             replaced = std::move (current);
             current = std::move (incoming);
+            currentSerial = incomingSerial;
             unused = std::move (next);
         }
         else if (fadeCounter >= 0 && next != nullptr)
         {
             replaced = std::move (current);
             current = std::move (next);
+            currentSerial = nextSerial;
         }
 
         pending.store (false, std::memory_order_release);

@@ -56,6 +56,13 @@ public:
     /** Audio thread: the set to play outside a cross-fade (next while its hand-over waits). */
     const SampleTapList& getInForce() const noexcept { return fadeCounter == 0 ? *next : *current; }
 
+    /** Audio thread: the serial numbers of those three sets. Every posted set gets the next one
+        (from 1), never reused while this exchange lives, so a set is told apart from one that
+        later takes over its memory; the empty set it starts with is 0. */
+    std::uint64_t getCurrentSerial() const noexcept { return currentSerial; }
+    std::uint64_t getNextSerial() const noexcept { return nextSerial; }
+    std::uint64_t getInForceSerial() const noexcept { return fadeCounter == 0 ? nextSerial : currentSerial; }
+
     /** Whether a posted set waits to be taken. */
     bool isPending() const noexcept { return pending.load (std::memory_order_acquire); }
 
@@ -65,6 +72,10 @@ private:
     std::unique_ptr<SampleTapList> current;
     std::unique_ptr<SampleTapList> next;
     std::unique_ptr<SampleTapList> incoming; // guarded by the lock
+    std::uint64_t currentSerial = 0;
+    std::uint64_t nextSerial = 0;
+    std::uint64_t incomingSerial = 0; // guarded by the lock
+    std::uint64_t postCount = 0;      // message thread
     std::atomic<bool> pending { false };
     std::int32_t fadeLength = 128;
     std::atomic<SampleTapList*> retired[2] { { nullptr }, { nullptr } };

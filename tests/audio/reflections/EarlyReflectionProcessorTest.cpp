@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -388,6 +389,36 @@ TEST (EarlyReflectionProcessor, PathsFedTheSameInputShareTheFirstOnesTapHistory)
             EXPECT_EQ (taps.getOwnRingSize(), row.owners[i] < 0 ? taps.getRingLength() : 0) << row.what << ", path " << i;
         }
     }
+}
+
+TEST (EarlyReflectionProcessor, EachTapHistoryBurstsAtItsOwnPhaseFromAStartDrawnPerInstance)
+{
+    // Six capsules at 48 kHz: paths 0, 1 and 4 keep the histories, lookahead 2048 = 4 blocks.
+    using namespace tmvtest::reflectionref;
+    const Variant variant { "six", true, false, false, sixCapsules, 6 };
+    const auto frame = makeFrame (variant, 0.0f);
+    std::vector<int> starts;
+
+    for (juce::int64 seed : { 31415926535, 27182818284, 16180339887, 14142135623, 17320508075, 31415926535 })
+    {
+        EarlyReflectionProcessor reflections;
+        reflections.prepare (PlaybackConfiguration (48000, 2, 2, 512));
+        reflections.setStaggerSeed (seed);
+        reflections.rebuildFromFrame (*frame);
+        const auto phaseOf = [&] (int i) { return reflections.getRenderer (i)->getProcessor (0)->getTapRenderer().getBurstPhase(); };
+        const int owners[] = { 0, 1, 4 };
+
+        for (int k = 0; k < 3; ++k)
+        {
+            const auto phase = phaseOf (owners[k]);
+            EXPECT_TRUE (phase >= 0 && phase < 2048 && phase % 512 == 0) << "seed " << seed << ", path " << owners[k] << ": " << phase;
+            for (int j = 0; j < k; ++j)
+                EXPECT_NE (phase, phaseOf (owners[j])) << "seed " << seed << ", paths " << owners[j] << " and " << owners[k];
+        }
+        starts.push_back (phaseOf (0));
+    }
+    EXPECT_EQ (starts.front(), starts.back()); // the same seed, the same start
+    EXPECT_NE (std::count (starts.begin(), starts.end(), starts.front()), (std::ptrdiff_t) starts.size());
 }
 
 TEST (EarlyReflectionProcessor, TransientRemoversThatHeardOtherInputsKeepTheirOwnHistories)

@@ -169,9 +169,32 @@ TEST (TapSetExchange, ResetPutsTheNewestSetInForceWithoutAFade)
         EXPECT_FALSE (exchange.isPending()) << row.what;
         ASSERT_EQ (exchange.getCurrent().size(), 1u) << row.what;
         EXPECT_EQ (exchange.getCurrent()[0].delay, row.expected) << row.what;
+        EXPECT_EQ (exchange.getCurrentSerial(), (std::uint64_t) row.expected / 4) << row.what; // posts 4, 8, 12
 
         exchange.takePending(); // nothing left to take
         EXPECT_EQ (exchange.getFadeCounter(), -1) << row.what;
+    }
+}
+
+TEST (TapSetExchange, EveryPostedSetKeepsItsOwnSerialThroughTheFade)
+{
+    // Sets freed and posted again may share an address; their serials never repeat.
+    TapSetExchange exchange;
+    exchange.setFadeLength (4);
+    EXPECT_EQ (exchange.getInForceSerial(), 0u);
+
+    for (std::uint64_t serial = 1; serial <= 4; ++serial)
+    {
+        exchange.post (oneTap (4));
+        takeClean (exchange, "take");
+        EXPECT_EQ (exchange.getCurrentSerial(), serial - 1) << serial;
+        EXPECT_EQ (exchange.getNextSerial(), serial) << serial;
+        exchange.setFadeCounter (0); // the fade has run
+        EXPECT_EQ (exchange.getInForceSerial(), serial) << serial;
+        takeClean (exchange, "end of the fade");
+        EXPECT_EQ (exchange.getFadeCounter(), -1) << serial;
+        EXPECT_EQ (exchange.getInForceSerial(), serial) << serial;
+        exchange.collectRetired();
     }
 }
 

@@ -303,3 +303,183 @@ TEST (ReflectionTapRenderer, ASharedHistoryPlaysAsAnOwnRingWould)
         EXPECT_EQ (reader.renderer.getOwnRingSize(), reader.renderer.getRingLength()) << "row " << r;
     }
 }
+
+namespace
+{
+/** An owner and a reader of its history (scaled), rendering ahead, beside the same pair playing
+    every tap per block: what either pair gives must agree up to rounding. */
+struct AheadRig
+{
+    AheadRig (std::int32_t rate, std::int32_t block, bool morph, std::int32_t maxDelay, float scale)
+        : owner (rate, block, morph, maxDelay, {}), reader (rate, block, morph, maxDelay, {}),
+          ownerPlain (rate, block, morph, maxDelay, {}), readerPlain (rate, block, morph, maxDelay, {})
+    {
+        for (auto* rig : { &ownerPlain, &readerPlain })
+            rig->renderer.setLookaheadEnabled (false);
+        reader.renderer.shareHistoryOf (&owner.renderer, scale);
+        readerPlain.renderer.shareHistoryOf (&ownerPlain.renderer, scale);
+        for (auto* rig : all())
+            rig->renderer.reset();
+    }
+
+    std::vector<TapRig*> all() { return { &owner, &reader, &ownerPlain, &readerPlain }; }
+
+    void post (const SampleTapList& ownerTaps, const SampleTapList& readerTaps)
+    {
+        owner.renderer.postTaps (ownerTaps);
+        ownerPlain.renderer.postTaps (ownerTaps);
+        reader.renderer.postTaps (readerTaps);
+        readerPlain.renderer.postTaps (readerTaps);
+    }
+
+    TapRig owner, reader, ownerPlain, readerPlain;
+};
+
+double gainSum (const SampleTapList& taps)
+{
+    double sum = 0.0;
+    for (const auto& tap : taps)
+        sum += std::abs ((double) tap.gain);
+    return sum;
+}
+} // namespace
+
+TEST (ReflectionTapRenderer, FarTapsRenderedAheadPlayAsEveryTapPerBlock)
+{
+    // Blocks of random lengths up to the block size; posts mid-run, one while a fade runs; a
+    // reset after a post; the owner recording while its reader plays; the reader once ahead of
+    // its owner. Taps at 0, around the lookahead A, around the longest delay a burst may read and
+    // just beyond it.
+    struct Row
+    {
+        std::int32_t rate, block;
+        bool morph;
+        float scale;
+        std::int32_t lookahead; // what the renderer must choose
+    };
+    const Row rows[] = {
+        { 48000, 512, true, 1.0f, 2048 },  { 48000, 512, false, 0.5f, 2048 }, { 96000, 512, true, 2.0f, 4096 },
+        { 96000, 1024, false, 1.0f, 4096 }, { 44100, 480, true, 0.25f, 1920 }, { 48000, 2048, false, 1.0f, 2048 },
+        { 48000, 100, true, 1.0f, 2000 },
+    };
+
+    for (size_t r = 0; r < std::size (rows); ++r)
+    {
+        const auto& row = rows[r];
+        const auto a = row.lookahead, b = row.block;
+        const auto maxDelay = 3 * a + b / 2;
+        AheadRig rig (row.rate, b, row.morph, maxDelay, row.scale);
+        ASSERT_EQ (rig.owner.renderer.getLookahead(), a) << "row " << r;
+        ASSERT_EQ (rig.ownerPlain.renderer.getLookahead(), 0) << "row " << r;
+        const auto limit = rig.owner.renderer.getRingLength() - b; // the longest far delay
+
+        const auto round4 = [] (std::int32_t d) { return d / 4 * 4; };
+        const SampleTapList sets[] = {
+            { { 0, 0.5f }, { 4, -0.3f }, { round4 (a - 4), 0.7f }, { a, -0.6f }, { a + 4, 0.4f }, { round4 (a + b / 2), 0.2f },
+              { 2 * a, -0.5f }, { round4 (limit - 4), 0.3f }, { limit, -0.2f }, { limit + 4, 0.45f } },
+            { { 8, 0.9f }, { round4 (a - 8), -0.4f } },
+            { { a, 0.8f }, { round4 (3 * a / 2), -0.7f }, { round4 (maxDelay), 0.6f } },
+            { { 0, -0.25f }, { round4 (a / 2), 0.5f }, { a + 8, 0.75f }, { 3 * a, -0.35f } },
+            {},
+        };
+        double peakGain = 0.0;
+        for (const auto& set : sets)
+            peakGain = std::max (peakGain, gainSum (set));
+        const double tolerance = 16.0 * 1.2e-7 * peakGain * std::max (1.0f, row.scale);
+
+        rig.post (sets[0], sets[3]);
+        for (auto* each : rig.all())
+            each->renderer.reset();
+
+        juce::Random random (31 + (int) r);
+        const int blocks = 40 * a / b + (row.morph ? juce::roundToInt (0.4 * row.rate) / b * 2 : 0);
+        const auto input = noise ((size_t) blocks * (size_t) b, 5 + (int) r);
+        std::vector<float> out[4];
+        for (auto& o : out)
+            o.assign (input.size(), 0.0f);
+
+        size_t done = 0;
+        for (int k = 0; k < blocks && done < input.size(); ++k)
+        {
+            const auto n = (int) std::min ((size_t) (1 + random.nextInt (b)), input.size() - done);
+            if (k == blocks / 8)
+                rig.post (sets[1], sets[2]);
+            if (k == blocks / 8 + 1)
+                rig.post (sets[2], sets[1]); // while the first fade runs
+            if (k == blocks / 3)
+            {
+                rig.post (sets[3], sets[0]);
+                for (auto* each : rig.all())
+                    each->renderer.reset();
+            }
+            if (k == blocks / 2)
+                rig.post (sets[4], sets[3]);
+            if (k == 2 * blocks / 3)
+                rig.post (sets[0], sets[2]);
+
+            const bool recording = k >= blocks / 2 + 3 && k < blocks / 2 + 9;
+            const bool readerFirst = k == 3 * blocks / 4;
+            const auto* x = input.data() + done;
+
+            tmvtest::AudioThreadGuard guard;
+            for (int pair = 0; pair < 2; ++pair)
+            {
+                auto& own = pair == 0 ? rig.owner.renderer : rig.ownerPlain.renderer;
+                auto& read = pair == 0 ? rig.reader.renderer : rig.readerPlain.renderer;
+                auto* ownOut = out[2 * pair].data() + done;
+                auto* readOut = out[2 * pair + 1].data() + done;
+                if (readerFirst)
+                    read.process (nullptr, readOut, n);
+                if (recording)
+                    own.record (x, n);
+                else
+                    own.process (x, ownOut, n);
+                if (! readerFirst)
+                    read.process (nullptr, readOut, n);
+            }
+            guard.disarm();
+            ASSERT_TRUE (guard.isClean()) << "row " << r << ", block " << k << ": " << guard.describe();
+            done += (size_t) n;
+        }
+
+        for (int who = 0; who < 2; ++who)
+        {
+            double energy = 0.0;
+            for (size_t t = 0; t < done; ++t)
+            {
+                ASSERT_NEAR (out[who][t], out[who + 2][t], tolerance) << "row " << r << (who == 0 ? ", owner" : ", reader") << ", sample " << t;
+                energy += std::abs (out[who][t]);
+            }
+            EXPECT_GT (energy, 0.0) << "row " << r << ", " << who;
+        }
+    }
+}
+
+TEST (ReflectionTapRenderer, WhereTheBurstsFallDoesNotChangeTheOutput)
+{
+    const SampleTapList taps { { 0, 0.5f }, { 2048, -0.7f }, { 2500, 0.3f }, { 5000, 0.9f } };
+    const SampleTapList later { { 2100, 0.6f }, { 4000, -0.2f } };
+    const auto input = noise (512 * 40, 12);
+    std::vector<float> reference;
+
+    for (std::int32_t phase : { 0, 512, 1536, 2047, -700 })
+    {
+        TapRig rig (48000, 512, true, 5120, taps);
+        rig.renderer.setBurstPhase (phase);
+        rig.renderer.reset();
+        std::vector<float> output (input.size(), 0.0f);
+        juce::Random random (4);
+        for (size_t done = 0, k = 0; done < input.size(); ++k)
+        {
+            const auto n = (int) std::min ((size_t) (1 + random.nextInt (512)), input.size() - done);
+            if (k == 30)
+                rig.renderer.postTaps (later);
+            rig.renderer.process (input.data() + done, output.data() + done, n);
+            done += (size_t) n;
+        }
+        if (reference.empty())
+            reference = output;
+        for (size_t t = 0; t < output.size(); ++t)
+            ASSERT_EQ (output[t], reference[t]) << "phase " << phase << ", sample " << t;
+    }
+}

@@ -294,7 +294,7 @@ void ReflectionTapRenderer::process (const float* input, float* output, int n) n
         else
         {
             const auto serial = exchange.getInForceSerial();
-            playSet (exchange.getInForce(), serial, serial, out, m);
+            playSet (exchange.getInForce(), serial, serial, out, m, false);
         }
 
         writePosition = (writePosition + m) % length;
@@ -318,21 +318,16 @@ void ReflectionTapRenderer::prefetch (int n) const noexcept
     if (historyOwner == nullptr)
         prefetchRing (samples, ringLength, writePosition, n);
 
-    // The sets played next: the one in force, or both while a cross-fade runs; of each its sum
-    // rendered ahead and its first near tap.
-    const auto fading = exchange.getFadeCounter() > 0;
-    const SampleTapList* sets[] = { &exchange.getInForce(), fading ? &exchange.getNext() : nullptr };
-    const std::uint64_t serials[] = { exchange.getInForceSerial(), fading ? exchange.getNextSerial() : 0 };
-    for (int k = 0; k < 2; ++k)
+    // The sets played next: the one in force, or both while a cross-fade runs; of each its first
+    // near tap (the sums rendered ahead are read in order, which the hardware follows by itself).
+    const auto& inForce = exchange.getInForce();
+    const SampleTapList* sets[] = { &inForce, exchange.getFadeCounter() > 0 ? &exchange.getNext() : nullptr };
+    for (const auto* set : sets)
     {
-        if (sets[k] == nullptr)
+        if (set == nullptr)
             continue;
 
-        for (const auto& far : farSums)
-            if (far.valid && far.hasFar && far.serial == serials[k] && far.until >= clock + n)
-                prefetchFloats (far.samples.data() + (clock - far.base), n);
-
-        for (const auto& tap : *sets[k])
+        for (const auto& tap : *set)
         {
             if (isFar (tap.delay))
                 continue;
@@ -380,10 +375,11 @@ void ReflectionTapRenderer::renderAhead (FarSum& far, const SampleTapList& taps,
     const auto until = end + floorMod ((std::int64_t) phase - end, lookahead);
     const auto span = (std::int32_t) (until - far.until);
     auto* destination = sums + kept;
-    vector::vectorZero (destination, span);
 
+    // The first far tap writes its product, which is what adding it to zeros would give.
     const auto length = ringLength;
     const auto* samples = history();
+    bool first = true;
     for (const auto& tap : taps)
     {
         if (! isFar (tap.delay))
@@ -394,27 +390,45 @@ void ReflectionTapRenderer::renderAhead (FarSum& far, const SampleTapList& taps,
         auto start = writePosition + kept - tap.delay;
         if (start < 0)
             start += length;
-        const auto first = std::min (span, length - start);
+        const auto before = std::min (span, length - start); // up to the ring's end
         const auto gain = tap.gain * historyScale;
-        vector::vectorAddProductConstant (samples + start, gain, destination, first);
-        if (span > first)
-            vector::vectorAddProductConstant (samples, gain, destination + first, span - first);
+        if (first)
+        {
+            vector::vectorMultiplyConstant (samples + start, gain, destination, before);
+            if (span > before)
+                vector::vectorMultiplyConstant (samples, gain, destination + before, span - before);
+        }
+        else
+        {
+            vector::vectorAddProductConstant (samples + start, gain, destination, before);
+            if (span > before)
+                vector::vectorAddProductConstant (samples, gain, destination + before, span - before);
+        }
+        first = false;
     }
     far.until = until;
 }
 
 void ReflectionTapRenderer::playSet (const SampleTapList& taps, std::uint64_t serial, std::uint64_t keep,
-                                     float* destination, int n) noexcept
+                                     float* destination, int n, bool replace) noexcept
 {
+    bool written = false;
     if (lookahead > 0)
     {
         auto& far = farSumFor (taps, serial, keep);
         if (far.hasFar)
         {
             renderAhead (far, taps, n);
-            vector::vectorAdd (destination, far.samples.data() + (clock - far.base), destination, n);
+            const auto* sums = far.samples.data() + (clock - far.base);
+            if (replace)
+                vector::vectorCopy (sums, destination, n);
+            else
+                vector::vectorAdd (destination, sums, destination, n);
+            written = true;
         }
     }
+    if (replace && ! written)
+        vector::vectorZero (destination, n);
     play (taps, destination, n);
 }
 
@@ -453,13 +467,11 @@ void ReflectionTapRenderer::crossFadeSimultaneous (float* output, int n, std::in
 
     const auto currentSerial = exchange.getCurrentSerial(), nextSerial = exchange.getNextSerial();
 
-    vector::vectorZero (s, n);
-    playSet (exchange.getCurrent(), currentSerial, nextSerial, s, n);
+    playSet (exchange.getCurrent(), currentSerial, nextSerial, s, n, true);
     vector::vectorMultiply (s, curves->fadeOut.data() + elapsed, s, n);
     vector::vectorAdd (output, s, output, n);
 
-    vector::vectorZero (s, n);
-    playSet (exchange.getNext(), nextSerial, currentSerial, s, n);
+    playSet (exchange.getNext(), nextSerial, currentSerial, s, n, true);
     vector::vectorMultiply (s, curves->fadeIn.data() + elapsed, s, n);
     vector::vectorAdd (output, s, output, n);
 }
@@ -469,19 +481,18 @@ void ReflectionTapRenderer::crossFadeSequential (float* output, int n, std::int3
     const auto fadeLength = exchange.getFadeLength();
     const auto half = fadeLength / 2;
     auto* s = fadeBuffer().data();
-    vector::vectorZero (s, n);
 
     if (2 * elapsed >= fadeLength)
     {
         // Second half: the new set rises along its own curve of F / 2 samples.
-        playSet (exchange.getNext(), exchange.getNextSerial(), exchange.getCurrentSerial(), s, n);
+        playSet (exchange.getNext(), exchange.getNextSerial(), exchange.getCurrentSerial(), s, n, true);
         vector::vectorMultiply (s, curves->fadeIn.data() + (elapsed - half), s, n);
     }
     else
     {
         // First half: the old set falls; a block that reaches the middle stops there, so the next
         // block starts the fade-in exactly at its beginning.
-        playSet (exchange.getCurrent(), exchange.getCurrentSerial(), exchange.getNextSerial(), s, n);
+        playSet (exchange.getCurrent(), exchange.getCurrentSerial(), exchange.getNextSerial(), s, n, true);
         if (left <= half)
             exchange.setFadeCounter (half);
         vector::vectorMultiply (s, curves->fadeOut.data() + elapsed, s, n);

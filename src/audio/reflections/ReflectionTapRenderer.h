@@ -146,9 +146,14 @@ private:
     bool isFar (std::int32_t delay) const noexcept { return delay >= lookahead && delay <= farLimit && lookahead > 0; }
     void sizeLookahead();
     void dropRenderedAhead() noexcept;
+    /** The sum rendered ahead for the set of that serial; a set without one takes the place the
+        set of serial keep does not hold, empty from now on. */
     FarSum& farSumFor (const SampleTapList& taps, std::uint64_t serial, std::uint64_t keep) noexcept;
+    /** Makes the sum hold this chunk of n samples, bursting up to the next grid point if it runs short. */
     void renderAhead (FarSum& far, const SampleTapList& taps, int n) noexcept;
-    void playSet (const SampleTapList& taps, std::uint64_t serial, std::uint64_t keep, float* destination, int n) noexcept;
+    /** Adds (replace: writes) the set's sum of n samples, rendering its far taps ahead as needed;
+        keep is the serial of the other set in use, whose sum stays. */
+    void playSet (const SampleTapList& taps, std::uint64_t serial, std::uint64_t keep, float* destination, int n, bool replace) noexcept;
     std::int32_t startOf (const SampleTap& tap) const noexcept;
     void write (const float* input, int n) noexcept;
     void play (const SampleTapList& taps, float* destination, int n) const noexcept;

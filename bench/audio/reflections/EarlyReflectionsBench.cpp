@@ -1,5 +1,6 @@
 #include "support/MessageLoop.h"
 #include "audio/reflections/ReflectionTapRenderer.h"
+#include "audio/reflections/SharedReflectionTables.h"
 #include "audio/room/RoomSimulator.h"
 #include "audio/room/RoomSimulatorSignalPath.h"
 #include "audio/path/TmvAudioSignalPath.h"
@@ -23,6 +24,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <cmath>
@@ -406,6 +408,88 @@ void tapRenderer (benchmark::State& bench, bool crossFading)
 
 void BM_TapRenderer_32Taps_Steady_48k_512 (benchmark::State& s) { tapRenderer (s, false); }
 void BM_TapRenderer_32Taps_CrossFading_48k_512 (benchmark::State& s) { tapRenderer (s, true); }
+
+/** Many rings at once, as in an ensemble of instances, block after block over all of them at
+    48 kHz in blocks of 512: pairs of renderers sharing a ring, 23 taps each between 930 and
+    12400 samples, with the far taps rendered ahead (ahead:1) or every tap per block (ahead:0).
+    Moving: every pair gets new sets every 250 ms, which keeps a cross-fade running. Reports
+    the time per renderer and block; 512 pairs hold about 27 MB of rings, beyond the caches. */
+void tapRendererEnsemble (benchmark::State& bench)
+{
+    vector::selectProcessorClass();
+    const bool ahead = bench.range (0) != 0;
+    const bool moving = bench.range (1) != 0;
+    const auto pairs = (int) bench.range (2);
+    constexpr int block = 512;
+    const PlaybackConfiguration configuration (48000, 2, 2, block);
+
+    auto taps = [] (int seed) {
+        juce::Random random (seed);
+        SampleTapList set;
+        for (int i = 0; i < 23; ++i)
+            set.push_back ({ 4 * ((930 + random.nextInt (12400 - 930)) / 4), random.nextFloat() - 0.5f });
+        return set;
+    };
+
+    // The curves are shared by the whole ensemble, as the room simulator's renderers share them.
+    SharedReflectionTables tables;
+    std::vector<std::unique_ptr<ReflectionTapRenderer>> renderers;
+    for (int p = 0; p < pairs; ++p)
+        for (int k = 0; k < 2; ++k)
+        {
+            auto& r = *renderers.emplace_back (std::make_unique<ReflectionTapRenderer>());
+            r.setSharedTables (&tables);
+            r.setConfiguration (configuration);
+            r.setMaxDelay (12800);
+            r.setCrossFadeMode (true);
+            r.setLookaheadEnabled (ahead);
+            r.setBurstPhase (((p + k) % 4) * block);
+            if (k == 1)
+                r.shareHistoryOf (renderers[renderers.size() - 2].get());
+            r.postTaps (taps (2 * p + k));
+            r.reset();
+        }
+
+    std::vector<float> input ((size_t) block), output ((size_t) block, 0.0f);
+    juce::Random random (5);
+    for (auto& x : input)
+        x = random.nextFloat() - 0.5f;
+
+    const int blocksPerTick = juce::roundToInt (0.25 * 48000 / block);
+    int seed = 1000, b = 0;
+    auto cycle = [&] {
+        std::fill (output.begin(), output.end(), 0.0f);
+        // Each renderer asks for the next one's first lines while it plays, as the paths do.
+        for (size_t i = 0; i < renderers.size(); ++i)
+        {
+            if (i + 1 < renderers.size())
+                renderers[i + 1]->prefetch (block);
+            renderers[i]->process (input.data(), output.data(), block);
+        }
+    };
+    for (int i = 0; i < 2 * blocksPerTick; ++i)
+        cycle();
+
+    for (auto _ : bench)
+    {
+        for (int i = 0; i < 4 * blocksPerTick; ++i, ++b)
+        {
+            if (moving && b % blocksPerTick == 0)
+            {
+                bench.PauseTiming();
+                for (auto& r : renderers)
+                    r->postTaps (taps (seed++));
+                bench.ResumeTiming();
+            }
+            cycle();
+        }
+        benchmark::DoNotOptimize (output.data());
+        benchmark::ClobberMemory();
+    }
+    bench.counters["per_renderer_block"] = benchmark::Counter ((double) (4 * blocksPerTick) * (double) renderers.size(),
+                                                               benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    bench.SetLabel ("class " + std::to_string ((int) vector::currentProcessorClass()));
+}
 } // namespace
 
 // Whole instances: fixed iterations, since each run builds an ensemble and waits for it to settle.
@@ -415,6 +499,11 @@ BENCHMARK (BM_Instance_Church_DeccaTree_Stereo_Moving_Morphing_48k_512)->Unit (b
 BENCHMARK (BM_Instance_Church_DeccaTree_Stereo_Moving_Morphing_96k_256)->Unit (benchmark::kMillisecond)->Iterations (20);
 BENCHMARK (BM_TapRenderer_32Taps_Steady_48k_512)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_TapRenderer_32Taps_CrossFading_48k_512)->Unit (benchmark::kMicrosecond);
+BENCHMARK (tapRendererEnsemble)
+    ->Name ("TapRenderers")
+    ->ArgNames ({ "ahead", "moving", "pairs" })
+    ->ArgsProduct ({ { 0, 1 }, { 0, 1 }, { 1, 128, 512 } })
+    ->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_ConcertHallA_AB60_OneSpeaker_Static_48k_512)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_ConcertHallA_AB60_OneSpeaker_Static_96k_256)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_Church_DeccaTree_Stereo_Moving_Morphing_48k_512)->Unit (benchmark::kMillisecond);

@@ -318,16 +318,21 @@ void ReflectionTapRenderer::prefetch (int n) const noexcept
     if (historyOwner == nullptr)
         prefetchRing (samples, ringLength, writePosition, n);
 
-    // The sets played next: the one in force, or both while a cross-fade runs; of each its first
-    // near tap (the sums rendered ahead are read in order, which the hardware follows by itself).
-    const auto& inForce = exchange.getInForce();
-    const SampleTapList* sets[] = { &inForce, exchange.getFadeCounter() > 0 ? &exchange.getNext() : nullptr };
-    for (const auto* set : sets)
+    // The sets played next: the one in force, or both while a cross-fade runs; of each its sum
+    // rendered ahead, whose lines were last written a burst ago, and its first near tap.
+    const auto fading = exchange.getFadeCounter() > 0;
+    const SampleTapList* sets[] = { &exchange.getInForce(), fading ? &exchange.getNext() : nullptr };
+    const std::uint64_t serials[] = { exchange.getInForceSerial(), fading ? exchange.getNextSerial() : 0 };
+    for (int k = 0; k < 2; ++k)
     {
-        if (set == nullptr)
+        if (sets[k] == nullptr)
             continue;
 
-        for (const auto& tap : *set)
+        for (const auto& far : farSums)
+            if (far.valid && far.hasFar && far.serial == serials[k] && far.until >= clock + n)
+                prefetchFloats (far.samples.data() + (clock - far.base), n);
+
+        for (const auto& tap : *sets[k])
         {
             if (isFar (tap.delay))
                 continue;

@@ -29,10 +29,10 @@ void DelayRing::write (const float* input, int n) noexcept
     localvec::vectorCopy (input + first, data, n - first);
 }
 
-std::int32_t DelayRing::startOf (std::int32_t delaySamples) const noexcept
+std::int32_t DelayRing::startOf (std::int32_t position, std::int32_t delaySamples) const noexcept
 {
-    return writePosition < delaySamples ? writePosition - delaySamples + ringLength
-                                        : writePosition - delaySamples;
+    return position < delaySamples ? position - delaySamples + ringLength
+                                   : position - delaySamples;
 }
 
 void DelayRing::readDelayed (std::int32_t delaySamples, float* output, int n) const noexcept
@@ -51,14 +51,19 @@ void DelayRing::addDelayed (std::int32_t delaySamples, float gain, float* output
     localvec::vectorAddProductConstant (data, gain, output + first, n - first);
 }
 
-float DelayRing::readInterpolated (float delaySamples) const noexcept
+float DelayRing::readInterpolated (float delaySamples, std::int32_t ahead) const noexcept
 {
     const float whole = std::floor (delaySamples);
     const float fraction = delaySamples - whole;
     const auto f = (std::int32_t) whole;
 
-    const auto near = startOf (f);
-    const auto far = startOf (f + 1);
+    // ahead <= block size < ring length, so one wrap at most.
+    auto position = writePosition + ahead;
+    if (position >= ringLength)
+        position -= ringLength;
+
+    const auto near = startOf (position, f);
+    const auto far = startOf (position, f + 1);
     return fraction * data[far] + (1.0f - fraction) * data[near];
 }
 

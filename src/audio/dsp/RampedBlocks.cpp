@@ -108,14 +108,20 @@ void delayWithRampedDelay (float* output, const float* input, DelayRing& ring, R
 void addDelayedWithRamps (float* output, const float* input, DelayRing& ring, RampedValue& delay,
                           RampedValue& gain, int n) noexcept
 {
+    ring.write (input, n);
+    addWrittenDelayedWithRamps (output, ring, delay, gain, n);
+    ring.advance (n);
+}
+
+void addWrittenDelayedWithRamps (float* output, const DelayRing& ring, RampedValue& delay,
+                                 RampedValue& gain, int n) noexcept
+{
     delay.update();
     gain.update();
-    ring.write (input, n);
 
     if (! delay.isRamping() && ! gain.isRamping())
     {
         ring.addDelayed (juce::roundToInt (delay.getAppliedTarget()), gain.getAppliedTarget(), output, n);
-        ring.advance (n);
         return;
     }
 
@@ -123,8 +129,7 @@ void addDelayedWithRamps (float* output, const float* input, DelayRing& ring, Ra
     {
         const float d = delay.next();
         const float g = gain.next();
-        output[k] += ring.readInterpolated (d) * g;
-        ring.advance (1);
+        output[k] += ring.readInterpolated (d, k) * g;
     }
 }
 } // namespace tmv

@@ -109,19 +109,19 @@ void addDelayedWithRamps (float* output, const float* input, DelayRing& ring, Ra
                           RampedValue& gain, int n) noexcept
 {
     ring.write (input, n);
-    addWrittenDelayedWithRamps (output, ring, delay, gain, n);
+    addWrittenDelayedWithRamps (output, ring, delay, gain, 1.0f, n);
     ring.advance (n);
 }
 
 void addWrittenDelayedWithRamps (float* output, const DelayRing& ring, RampedValue& delay,
-                                 RampedValue& gain, int n) noexcept
+                                 RampedValue& gain, float scale, int n) noexcept
 {
     delay.update();
     gain.update();
 
     if (! delay.isRamping() && ! gain.isRamping())
     {
-        ring.addDelayed (juce::roundToInt (delay.getAppliedTarget()), gain.getAppliedTarget(), output, n);
+        ring.addDelayed (juce::roundToInt (delay.getAppliedTarget()), gain.getAppliedTarget() * scale, output, n);
         return;
     }
 
@@ -129,7 +129,7 @@ void addWrittenDelayedWithRamps (float* output, const DelayRing& ring, RampedVal
     {
         const float d = delay.next();
         const float g = gain.next();
-        output[k] += ring.readInterpolated (d, k) * g;
+        output[k] += ring.readInterpolated (d, k) * g * scale;
     }
 }
 } // namespace tmv

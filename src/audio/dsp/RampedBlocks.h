@@ -32,7 +32,8 @@ void addDelayedWithRamps (float* output, const float* input, DelayRing& ring, Ra
 
 /** The reading half of addDelayedWithRamps, for rings shared by several readers: the block's
     n samples are already written at the write position, which the owner advances after the last
-    reader. */
+    reader. Each sample read is scaled by the ramped gain, then by scale (linear; a power of two
+    keeps the result what a ring of scale x the input would give). */
 void addWrittenDelayedWithRamps (float* output, const DelayRing& ring, RampedValue& delay,
-                                 RampedValue& gain, int n) noexcept;
+                                 RampedValue& gain, float scale, int n) noexcept;
 } // namespace tmv

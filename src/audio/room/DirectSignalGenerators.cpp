@@ -150,14 +150,20 @@ void BasicDirectSignalGenerator::render (const juce::AudioBuffer<float>&, const 
         if (! juce::isPositiveAndBelow (capsule, numMixerChannels))
             continue;
 
-        const auto* input = router.inputForPath (i);
         auto owner = i;
+        auto scale = 1.0f;
 
         for (int j = 0; j < i; ++j)
         {
-            if (ringOwners[(size_t) j] == j && router.inputForPath (j) == input)
+            if (ringOwners[(size_t) j] != j)
+                continue;
+
+            const auto k = RoomSimulatorInputRouter::inputScale (entries.getReference (j), entries.getReference (i));
+
+            if (k > 0.0f)
             {
                 owner = j;
+                scale = k;
                 break;
             }
         }
@@ -166,10 +172,10 @@ void BasicDirectSignalGenerator::render (const juce::AudioBuffer<float>&, const 
         auto& ring = channels.getChannel (owner).getDelayLine().getRing();
 
         if (owner == i)
-            ring.write (input, n);
+            ring.write (router.inputForPath (i), n);
 
         auto& line = channels.getChannel (i).getDelayLine();
-        addWrittenDelayedWithRamps (mixer.channel (capsule), ring, line.getDelay(), line.getGain(), n);
+        addWrittenDelayedWithRamps (mixer.channel (capsule), ring, line.getDelay(), line.getGain(), scale, n);
     }
 
     // After the last reader: each written ring moves on once.

@@ -102,9 +102,10 @@ private:
 };
 
 /** Positioned: every path through its own delay line into the mixer channel of its capsule.
-    Paths that read the same input channel read one ring, the first such path's, each at its own
-    ramped delay and gain; the other rings stay idle. Rings are equal in length and cleared
-    together by every rebuild and reset, so the shared ring holds what each would hold. */
+    Paths whose inputs are one path's input times a power of two read that path's ring, each at
+    its own ramped delay and gain times the factor; their own rings stay idle. Rings are equal in
+    length and cleared together by every rebuild and reset, so the shared ring holds what each
+    would hold, up to the exact factor. */
 class BasicDirectSignalGenerator final : public DirectSignalGeneratorBase
 {
 public:

@@ -258,17 +258,18 @@ TEST (DirectSignal, RePreparationForAnotherRateAndLongerBlockRetimesTheDelays)
 
 TEST (DirectSignal, PathsOfOneInputShareARingAndRenderAsWithRingsOfTheirOwn)
 {
-    // Two paths on each input channel and one on a mix of both; the expectation runs every path
-    // through a ring of its own with copies of the generator's ramps, through moves, level
-    // changes and a reset.
+    // Paths on each input channel, on half of one, on mixes of both that differ by a factor of
+    // two, and one at a factor of 0.3 (not exact, so not shared); the expectation runs every path
+    // through a ring of its own fed from the router, with copies of the generator's ramps,
+    // through moves, level changes and a reset.
     const int rate = 48000, blockSize = 128, blocks = 160;
     const PlaybackConfiguration config (rate, 2, 2, blockSize);
     tmvtest::FrameLayout layout = exactLayout();
-    layout.paths = { { 1.0f, 0.0f, 3.0f }, { 1.0f, 0.0f, 5.0f }, { 0.0f, 1.0f, 4.0f }, { 0.0f, 1.0f, 9.0f },
-                     { 0.5f, 0.5f, 6.0f } };
+    layout.paths = { { 1.0f, 0.0f, 3.0f }, { 1.0f, 0.0f, 5.0f }, { 0.5f, 0.0f, 7.0f }, { 0.0f, 1.0f, 4.0f },
+                     { 0.0f, 1.0f, 9.0f }, { 0.5f, 0.5f, 6.0f }, { 0.25f, 0.25f, 8.0f }, { 0.3f, 0.0f, 2.5f } };
     const int numPaths = (int) layout.paths.size();
     tmvtest::RoomParameterSets sets;
-    sets.setPans ({ 0.0f, 1.0f, 0.0f, 1.0f, 0.5f });
+    sets.setPans ({ 0.0f, 1.0f, 0.5f, 0.0f, 1.0f, 0.5f, 0.25f, 0.75f });
     RoomSimulatorInputRouter router;
     MicrophoneMixer mixer (sets.global);
     BasicDirectSignalGenerator generator;
@@ -345,9 +346,9 @@ TEST (DirectSignal, PathsOfOneInputShareARingAndRenderAsWithRingsOfTheirOwn)
                     << "block " << b << ", path " << p << ", sample " << i;
     }
 
-    // The second path of each input channel read the first one's ring and left its own idle.
-    for (const int idle : { 1, 3 })
+    // The paths after the first of each input, up to a power of two, read its ring and left their own idle.
+    for (const int idle : { 1, 2, 4, 6 })
         EXPECT_EQ (generator.getChannel (idle).getDelayLine().getRing().getWritePosition(), 0) << "path " << idle;
-    for (const int used : { 0, 2, 4 })
+    for (const int used : { 0, 3, 5, 7 })
         EXPECT_NE (generator.getChannel (used).getDelayLine().getRing().getWritePosition(), 0) << "path " << used;
 }

@@ -67,6 +67,13 @@ float DelayRing::readInterpolated (float delaySamples, std::int32_t ahead) const
     return fraction * data[far] + (1.0f - fraction) * data[near];
 }
 
+void DelayRing::addInterpolated (const float* delays, const float* gains, float scale, std::int32_t ahead,
+                                 float* output, int n) const noexcept
+{
+    for (int k = 0; k < n; ++k)
+        output[k] += readInterpolated (delays[k], ahead + k) * gains[k] * scale;
+}
+
 void DelayRing::advance (int n) noexcept
 {
     if (ringLength > 0)

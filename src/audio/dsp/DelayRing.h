@@ -34,6 +34,11 @@ public:
         moved on by ahead samples (0 .. block size, without moving it). */
     float readInterpolated (float delaySamples, std::int32_t ahead = 0) const noexcept;
 
+    /** output[k] += the interpolated read at delays[k] (samples), ahead + k samples past the write
+        position, x gains[k] x scale (linear); ahead + n <= block size. */
+    void addInterpolated (const float* delays, const float* gains, float scale, std::int32_t ahead,
+                          float* output, int n) const noexcept;
+
     /** Moves the write position on by n samples, modulo the ring length. */
     void advance (int n) noexcept;
 

@@ -125,11 +125,18 @@ void addWrittenDelayedWithRamps (float* output, const DelayRing& ring, RampedVal
         return;
     }
 
-    for (int k = 0; k < n; ++k)
+    // The ramps' values in runs of a few cache lines on the stack, so the ramps' state is not
+    // stored and reloaded around every sample written to the output.
+    constexpr int run = 64;
+    float delays[run];
+    float gains[run];
+
+    for (int start = 0; start < n; start += run)
     {
-        const float d = delay.next();
-        const float g = gain.next();
-        output[k] += ring.readInterpolated (d, k) * g * scale;
+        const int m = juce::jmin (run, n - start);
+        delay.nextValues (delays, m);
+        gain.nextValues (gains, m);
+        ring.addInterpolated (delays, gains, scale, start, output + start, m);
     }
 }
 } // namespace tmv

@@ -86,6 +86,19 @@ const juce::AudioBuffer<float>& InputOffset::process (const juce::AudioBuffer<fl
 
     bypass.beginBlock (input, n);
 
+    // The result would be a copy of the input: the rings keep their history for a later offset.
+    if (bypass.getState() == Bypasser::processing && isOffsetNeutral())
+    {
+        for (int c = 0; c < 2; ++c)
+        {
+            auto& ring = delays.getChannel (c).getRing();
+            ring.write (input.getReadPointer (c), n);
+            ring.advance (n);
+        }
+
+        return input;
+    }
+
     for (int c = 0; c < 2; ++c)
     {
         auto& line = delays.getChannel (c);
@@ -96,6 +109,23 @@ const juce::AudioBuffer<float>& InputOffset::process (const juce::AudioBuffer<fl
 
     bypass.endBlock (output, n);
     return output;
+}
+
+bool InputOffset::isOffsetNeutral() noexcept
+{
+    for (int c = 0; c < 2; ++c)
+    {
+        auto& delay = delays.getChannel (c).getDelay();
+        auto& gain = delays.getChannel (c).getGain();
+        delay.update();
+        gain.update();
+
+        if (delay.isRamping() || gain.isRamping() || juce::roundToInt (delay.getAppliedTarget()) != 0
+            || gain.getAppliedTarget() != 1.0f)
+            return false;
+    }
+
+    return true;
 }
 
 void InputOffset::bypassStateChanged()

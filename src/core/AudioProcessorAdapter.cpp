@@ -91,6 +91,26 @@ void AudioProcessorAdapter::delayDry (const juce::AudioBuffer<float>& buffer, in
     bypassPosition = position;
 }
 
+void AudioProcessorAdapter::feedBypassRing (const juce::AudioBuffer<float>& buffer, int n) noexcept
+{
+    // The ring keeps only the last latencySamples inputs, so earlier ones of the call are skipped;
+    // the position moves on by all n as if each had been written.
+    const auto mono = getTotalNumInputChannels() == 1 || buffer.getNumChannels() < 2;
+    const auto kept = juce::jmin (n, latencySamples);
+    const auto start = (bypassPosition + n - kept) % latencySamples;
+    const auto first = juce::jmin (kept, latencySamples - start);
+
+    for (int c = 0; c < 2; ++c)
+    {
+        const auto* in = buffer.getReadPointer (mono ? 0 : c, n - kept);
+        auto* ring = bypassDelay.getWritePointer (c);
+        juce::FloatVectorOperations::copy (ring + start, in, first);
+        juce::FloatVectorOperations::copy (ring, in + first, kept - first);
+    }
+
+    bypassPosition = (bypassPosition + n) % latencySamples;
+}
+
 void AudioProcessorAdapter::processWithHostBypass (juce::AudioBuffer<float>& buffer, bool bypassed) noexcept
 {
     const juce::ScopedNoDenormals noDenormals;
@@ -132,6 +152,21 @@ void AudioProcessorAdapter::processWithHostBypass (juce::AudioBuffer<float>& buf
     const auto chunk = bypassDry.getNumSamples();
     const auto numChannels = buffer.getNumChannels();
     auto* const* channels = buffer.getArrayOfWritePointers();
+
+    // Not bypassed now, so not within this call: no dry signal is played, and the ring only has
+    // to hold what a later bypass will read.
+    if (hostBypass == HostBypass::off)
+    {
+        feedBypassRing (buffer, numSamples);
+
+        for (int start = 0; start < numSamples; start += chunk)
+        {
+            juce::AudioBuffer<float> view (channels, numChannels, start, juce::jmin (chunk, numSamples - start));
+            processPath (view);
+        }
+
+        return;
+    }
 
     for (int start = 0; start < numSamples; start += chunk)
     {

@@ -129,12 +129,15 @@ private:
     /** Audio thread: the latency-aligned input of n samples from start into the dry buffer; the
         ring takes the input (mono input on both channels). */
     void delayDry (const juce::AudioBuffer<float>& buffer, int start, int n) noexcept;
+    /** Audio thread: the ring takes the last latencySamples of n input samples (mono input on both
+        channels) and its position moves on by n; the dry buffer is left alone. */
+    void feedBypassRing (const juce::AudioBuffer<float>& buffer, int n) noexcept;
     /** Audio thread: the signal path on the buffer (mono input duplicated when it passes). */
     void processPath (juce::AudioBuffer<float>& buffer) noexcept;
 
     // Host bypass, audio thread only. The ring (latencySamples per channel) takes the input of
     // every block, bypassed or not, so it always holds the latest input and never replays old
-    // audio; the dry buffer holds one chunk of its delayed output. Both are allocated off the
+    // audio; the dry buffer holds one chunk of its delayed output while a bypass state plays it. Both are allocated off the
     // audio thread.
     juce::AudioBuffer<float> bypassDelay { 2, latencySamples };
     juce::AudioBuffer<float> bypassDry { 2, 512 };

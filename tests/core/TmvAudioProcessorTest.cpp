@@ -285,6 +285,75 @@ TEST (TmvAudioProcessor, HostBypassDelaysByTheReportedLatency)
     }
 }
 
+TEST (TmvAudioProcessor, HostBypassAfterProcessedRunsFadesToTheDelayedInput)
+{
+    // With the path in its own bypass, processed and dry signal are both the input 192 samples
+    // late, so the host fade mixes two equal signals: whatever the lengths of the processed calls
+    // before it (longer than the prepared 256 too, which go in chunks), the dry ring holds the
+    // latest input.
+    struct Row { bool mono; std::vector<int> lengths; };
+    const Row rows[] = { { false, { 50 } }, { false, { 192 } }, { false, { 300 } }, { false, { 700 } },
+                         { false, { 1, 191, 193, 256, 700 } }, { true, { 300, 50 } } };
+    const int latency = AudioProcessorAdapter::latencySamples;
+    const int processedSamples = 3000, bypassedSamples = 600, fade = 9600;
+    juce::Random random (8);
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (::testing::Message() << (row.mono ? "mono" : "stereo") << ", calls of " << row.lengths.front()
+                                           << " (" << row.lengths.size() << " lengths)");
+        auto p = tmvtest::makeProcessor();
+        p->getInstanceParameters().setValue (Parameters::bypass, true);
+        p->prepareToPlay (48000.0, 256);
+        if (row.mono)
+        {
+            setLayout (*p, juce::AudioChannelSet::mono());
+            ASSERT_TRUE (p->getSignalPath().waitUntilIdle (5000));
+        }
+
+        std::vector<float> input[2];
+        juce::MidiBuffer midi;
+        int t = 0, switchedAt = -1;
+
+        for (int call = 0; t < processedSamples + bypassedSamples; ++call)
+        {
+            const auto bypassed = t >= processedSamples;
+            if (bypassed && switchedAt < 0)
+                switchedAt = t;
+            const int n = bypassed ? 100 : row.lengths[(size_t) call % row.lengths.size()];
+            juce::AudioBuffer<float> b (2, n);
+            for (int i = 0; i < n; ++i)
+            {
+                input[0].push_back (random.nextFloat() - 0.5f);
+                input[1].push_back (row.mono ? input[0].back() : random.nextFloat() - 0.5f);
+                b.setSample (0, i, input[0].back());
+                b.setSample (1, i, row.mono ? 9.0f : input[1].back());
+            }
+
+            {
+                const juce::ScopedLock sl (p->getCallbackLock());
+                if (bypassed)
+                    p->processBlockBypassed (b, midi);
+                else
+                    p->processBlock (b, midi);
+            }
+
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < n; ++i)
+                {
+                    const auto s = t + i - latency;
+                    const auto delayed = s < 0 ? 0.0f : input[c][(size_t) s];
+                    // The host fade is linear over 0.2 s; the first bypassed sample has one step.
+                    const auto k = bypassed ? juce::jmin (1.0f, (float) (t + i - switchedAt + 1) / (float) fade) : 0.0f;
+                    const auto expected = (1.0f - k) * delayed + k * delayed;
+                    ASSERT_EQ (b.getSample (c, i), expected) << "channel " << c << " sample " << t + i;
+                }
+
+            t += n;
+        }
+    }
+}
+
 namespace
 {
 /** Drives a prepared processor as a host with a bypass switch does, 256-sample blocks at 48 kHz. */

@@ -29,10 +29,10 @@ void DelayRing::write (const float* input, int n) noexcept
     localvec::vectorCopy (input + first, data, n - first);
 }
 
-std::int32_t DelayRing::startOf (std::int32_t delaySamples) const noexcept
+std::int32_t DelayRing::startOf (std::int32_t position, std::int32_t delaySamples) const noexcept
 {
-    return writePosition < delaySamples ? writePosition - delaySamples + ringLength
-                                        : writePosition - delaySamples;
+    return position < delaySamples ? position - delaySamples + ringLength
+                                   : position - delaySamples;
 }
 
 void DelayRing::readDelayed (std::int32_t delaySamples, float* output, int n) const noexcept
@@ -51,15 +51,27 @@ void DelayRing::addDelayed (std::int32_t delaySamples, float gain, float* output
     localvec::vectorAddProductConstant (data, gain, output + first, n - first);
 }
 
-float DelayRing::readInterpolated (float delaySamples) const noexcept
+float DelayRing::readInterpolated (float delaySamples, std::int32_t ahead) const noexcept
 {
     const float whole = std::floor (delaySamples);
     const float fraction = delaySamples - whole;
     const auto f = (std::int32_t) whole;
 
-    const auto near = startOf (f);
-    const auto far = startOf (f + 1);
+    // ahead <= block size < ring length, so one wrap at most.
+    auto position = writePosition + ahead;
+    if (position >= ringLength)
+        position -= ringLength;
+
+    const auto near = startOf (position, f);
+    const auto far = startOf (position, f + 1);
     return fraction * data[far] + (1.0f - fraction) * data[near];
+}
+
+void DelayRing::addInterpolated (const float* delays, const float* gains, float scale, std::int32_t ahead,
+                                 float* output, int n) const noexcept
+{
+    for (int k = 0; k < n; ++k)
+        output[k] += readInterpolated (delays[k], ahead + k) * gains[k] * scale;
 }
 
 void DelayRing::advance (int n) noexcept

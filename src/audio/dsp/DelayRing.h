@@ -30,8 +30,14 @@ public:
     /** Adds the same range as readDelayed, multiplied by the gain (linear), to the output. */
     void addDelayed (std::int32_t delaySamples, float gain, float* output, int n) const noexcept;
 
-    /** Linear interpolation at a fractional delay in samples, relative to the write position. */
-    float readInterpolated (float delaySamples) const noexcept;
+    /** Linear interpolation at a fractional delay in samples, relative to the write position
+        moved on by ahead samples (0 .. block size, without moving it). */
+    float readInterpolated (float delaySamples, std::int32_t ahead = 0) const noexcept;
+
+    /** output[k] += the interpolated read at delays[k] (samples), ahead + k samples past the write
+        position, x gains[k] x scale (linear); ahead + n <= block size. */
+    void addInterpolated (const float* delays, const float* gains, float scale, std::int32_t ahead,
+                          float* output, int n) const noexcept;
 
     /** Moves the write position on by n samples, modulo the ring length. */
     void advance (int n) noexcept;
@@ -47,7 +53,8 @@ public:
     std::int32_t getWritePosition() const noexcept { return writePosition; }
 
 private:
-    std::int32_t startOf (std::int32_t delaySamples) const noexcept;
+    std::int32_t startOf (std::int32_t delaySamples) const noexcept { return startOf (writePosition, delaySamples); }
+    std::int32_t startOf (std::int32_t position, std::int32_t delaySamples) const noexcept;
 
     juce::AudioBuffer<float> storage;
     float* data = nullptr;

@@ -62,7 +62,11 @@ void LatencyDelay::push (const float* input, int n) noexcept
     if (ringLength <= 0 || n <= 0)
         return;
 
-    write (input, n);
-    position = (position + n) % ringLength;
+    // A later read reaches back at most delay samples from the write position, so older samples
+    // of this block would never be read.
+    const auto kept = juce::jmin (n, delay);
+    position = (position + n - kept) % ringLength;
+    write (input + n - kept, kept);
+    position = (position + kept) % ringLength;
 }
 } // namespace tmv

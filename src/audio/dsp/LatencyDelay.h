@@ -23,7 +23,8 @@ public:
     /** output = input of delay samples earlier; input and output may be the same array. */
     void process (const float* input, float* output, int n) noexcept;
 
-    /** Only feeds the ring (the output of these samples is not needed). */
+    /** Only feeds the ring (the output of these samples is not needed): of the n samples, only
+        the last delay ones are stored, as no later output reaches further back. */
     void push (const float* input, int n) noexcept;
 
     /** Ring zeroed, position 0. */

@@ -108,23 +108,35 @@ void delayWithRampedDelay (float* output, const float* input, DelayRing& ring, R
 void addDelayedWithRamps (float* output, const float* input, DelayRing& ring, RampedValue& delay,
                           RampedValue& gain, int n) noexcept
 {
+    ring.write (input, n);
+    addWrittenDelayedWithRamps (output, ring, delay, gain, 1.0f, n);
+    ring.advance (n);
+}
+
+void addWrittenDelayedWithRamps (float* output, const DelayRing& ring, RampedValue& delay,
+                                 RampedValue& gain, float scale, int n) noexcept
+{
     delay.update();
     gain.update();
-    ring.write (input, n);
 
     if (! delay.isRamping() && ! gain.isRamping())
     {
-        ring.addDelayed (juce::roundToInt (delay.getAppliedTarget()), gain.getAppliedTarget(), output, n);
-        ring.advance (n);
+        ring.addDelayed (juce::roundToInt (delay.getAppliedTarget()), gain.getAppliedTarget() * scale, output, n);
         return;
     }
 
-    for (int k = 0; k < n; ++k)
+    // The ramps' values in runs of a few cache lines on the stack, so the ramps' state is not
+    // stored and reloaded around every sample written to the output.
+    constexpr int run = 64;
+    float delays[run];
+    float gains[run];
+
+    for (int start = 0; start < n; start += run)
     {
-        const float d = delay.next();
-        const float g = gain.next();
-        output[k] += ring.readInterpolated (d) * g;
-        ring.advance (1);
+        const int m = juce::jmin (run, n - start);
+        delay.nextValues (delays, m);
+        gain.nextValues (gains, m);
+        ring.addInterpolated (delays, gains, scale, start, output + start, m);
     }
 }
 } // namespace tmv

@@ -29,4 +29,11 @@ void delayWithRampedDelay (float* output, const float* input, DelayRing& ring, R
     the ring advances by n. Output and input must be different arrays. */
 void addDelayedWithRamps (float* output, const float* input, DelayRing& ring, RampedValue& delay,
                           RampedValue& gain, int n) noexcept;
+
+/** The reading half of addDelayedWithRamps, for rings shared by several readers: the block's
+    n samples are already written at the write position, which the owner advances after the last
+    reader. Each sample read is scaled by the ramped gain, then by scale (linear; a power of two
+    keeps the result what a ring of scale x the input would give). */
+void addWrittenDelayedWithRamps (float* output, const DelayRing& ring, RampedValue& delay,
+                                 RampedValue& gain, float scale, int n) noexcept;
 } // namespace tmv

@@ -77,6 +77,24 @@ void RampedValue::setProportional() noexcept
     proportional = true;
 }
 
+void RampedValue::nextValues (float* destination, int n) noexcept
+{
+    const auto ramped = remaining > 0 ? (remaining < n ? remaining : n) : 0;
+    auto value = current;
+
+    for (int i = 0; i < ramped; ++i)
+    {
+        value += step;
+        destination[i] = value;
+    }
+
+    for (int i = ramped; i < n; ++i)
+        destination[i] = target;
+
+    current = value;
+    remaining -= ramped;
+}
+
 void RampedValue::jumpToTarget() noexcept
 {
     target = getTarget();

@@ -56,6 +56,10 @@ public:
         return current;
     }
 
+    /** Advancing thread: the next n values into the array, as n calls of next() give them; the
+        ramp's state stays in registers meanwhile. */
+    void nextValues (float* destination, int n) noexcept;
+
     /** Advancing thread: whether a ramp runs (samples remain). */
     bool isRamping() const noexcept { return remaining > 0; }
 

@@ -86,6 +86,24 @@ const juce::AudioBuffer<float>& InputOffset::process (const juce::AudioBuffer<fl
 
     bypass.beginBlock (input, n);
 
+    // The result would be a copy of the input; the rings only keep what a later offset reads.
+    // From 0 the delay rises by under one sample per sample, so its reads never reach further
+    // back than the sample before the rise: only the block's last sample need be kept then.
+    if (bypass.getState() == Bypasser::processing && isOffsetNeutral())
+    {
+        for (int c = 0; c < 2; ++c)
+        {
+            auto& line = delays.getChannel (c);
+            auto& ring = line.getRing();
+            const auto kept = line.getDelay().getRampLength() > 1.0f ? juce::jmin (n, 1) : n;
+            ring.advance (n - kept);
+            ring.write (input.getReadPointer (c) + n - kept, kept);
+            ring.advance (kept);
+        }
+
+        return input;
+    }
+
     for (int c = 0; c < 2; ++c)
     {
         auto& line = delays.getChannel (c);
@@ -96,6 +114,23 @@ const juce::AudioBuffer<float>& InputOffset::process (const juce::AudioBuffer<fl
 
     bypass.endBlock (output, n);
     return output;
+}
+
+bool InputOffset::isOffsetNeutral() noexcept
+{
+    for (int c = 0; c < 2; ++c)
+    {
+        auto& delay = delays.getChannel (c).getDelay();
+        auto& gain = delays.getChannel (c).getGain();
+        delay.update();
+        gain.update();
+
+        if (delay.isRamping() || gain.isRamping() || juce::roundToInt (delay.getAppliedTarget()) != 0
+            || gain.getAppliedTarget() != 1.0f)
+            return false;
+    }
+
+    return true;
 }
 
 void InputOffset::bypassStateChanged()

@@ -39,14 +39,19 @@ public:
     void handleParameterChanges() override;
 
     /** Audio thread: the buffer holding the block's result: the input itself while fully
-        bypassed (nothing computed), otherwise the stage's own 2-channel buffer. n <= block size;
-        the input needs 2 channels. */
+        bypassed (nothing computed) or while no offset is in force (delays at 0 samples, gains at
+        1, no fade: the lines only take the input), otherwise the stage's own 2-channel buffer.
+        n <= block size; the input needs 2 channels. */
     const juce::AudioBuffer<float>& process (const juce::AudioBuffer<float>& input, int n) noexcept;
     using AudioProcessingComponent::process;
 
     /** Audio thread: when the cross-fade back to processing starts, the delay lines restart from
         their targets with empty rings rather than ramping from stale values. */
     void bypassStateChanged() override;
+
+    /** Audio thread: takes the lines' latest targets; whether both delays stand at 0 samples and
+        both gains at 1 (linear), with no ramp running. */
+    bool isOffsetNeutral() noexcept;
 
     /** The setting applied last (message thread). */
     const InputOffsetSetting& getSetting() const noexcept { return setting; }

@@ -133,7 +133,7 @@ void TmvAudioSignalPath::process (const juce::AudioBuffer<float>& input, juce::A
     detector.capture (output, numSamples);
     bypass.beginBlock (output, numSamples);
 
-    // The host buffer itself while the input offset is fully bypassed, else the stage's own buffer.
+    // The host buffer itself while the input offset is fully bypassed or neutral, else the stage's own buffer.
     const auto& offsetSignal = inputOffset.process (output, numSamples);
     prelisten.beginBlock (offsetSignal, numSamples);
 

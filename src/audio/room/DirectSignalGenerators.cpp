@@ -122,6 +122,7 @@ void BasicDirectSignalGenerator::prepare (const PlaybackConfiguration& newConfig
 void BasicDirectSignalGenerator::rebuildFromFrame (const RenderFrame& frame)
 {
     channels.setNumChannels (frame.getNumPaths());
+    ringOwners.assign ((size_t) channels.getNumChannels(), -1);
     updateFromFrame (frame);
 }
 
@@ -138,20 +139,49 @@ void BasicDirectSignalGenerator::render (const juce::AudioBuffer<float>&, const 
                                          MicrophoneMixer& mixer, juce::AudioBuffer<float>& output, int n) noexcept
 {
     const auto& entries = router.getEntries();
-    const int count = juce::jmin (channels.getNumChannels(), entries.size());
+    const int count = juce::jmin (channels.getNumChannels(), entries.size(), (int) ringOwners.size());
     const int numMixerChannels = mixer.getChannelBuffer().getNumChannels();
 
     for (int i = 0; i < count; ++i)
     {
+        ringOwners[(size_t) i] = -1;
         const int capsule = entries.getReference (i).capsuleIndex;
 
         if (! juce::isPositiveAndBelow (capsule, numMixerChannels))
             continue;
 
+        auto owner = i;
+        auto scale = 1.0f;
+
+        for (int j = 0; j < i; ++j)
+        {
+            if (ringOwners[(size_t) j] != j)
+                continue;
+
+            const auto k = RoomSimulatorInputRouter::inputScale (entries.getReference (j), entries.getReference (i));
+
+            if (k > 0.0f)
+            {
+                owner = j;
+                scale = k;
+                break;
+            }
+        }
+
+        ringOwners[(size_t) i] = owner;
+        auto& ring = channels.getChannel (owner).getDelayLine().getRing();
+
+        if (owner == i)
+            ring.write (router.inputForPath (i), n);
+
         auto& line = channels.getChannel (i).getDelayLine();
-        addDelayedWithRamps (mixer.channel (capsule), router.inputForPath (i), line.getRing(), line.getDelay(),
-                             line.getGain(), n);
+        addWrittenDelayedWithRamps (mixer.channel (capsule), ring, line.getDelay(), line.getGain(), scale, n);
     }
+
+    // After the last reader: each written ring moves on once.
+    for (int i = 0; i < count; ++i)
+        if (ringOwners[(size_t) i] == i)
+            channels.getChannel (i).getDelayLine().getRing().advance (n);
 
     clearOutput (output, n);
 }

@@ -9,6 +9,7 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <vector>
 
 namespace tmv
 {
@@ -100,7 +101,11 @@ private:
     std::int32_t largestDelay = 0; // samples, the ring's reach
 };
 
-/** Positioned: every path through its own delay line into the mixer channel of its capsule. */
+/** Positioned: every path through its own delay line into the mixer channel of its capsule.
+    Paths whose inputs are one path's input times a power of two read that path's ring, each at
+    its own ramped delay and gain times the factor; their own rings stay idle. Rings are equal in
+    length and cleared together by every rebuild and reset, so the shared ring holds what each
+    would hold, up to the exact factor. */
 class BasicDirectSignalGenerator final : public DirectSignalGeneratorBase
 {
 public:
@@ -120,6 +125,7 @@ public:
 
 private:
     MultiChannelAudioProcessingComponent<SingleChannelDirectSignalGenerator> channels;
+    std::vector<std::int32_t> ringOwners; // per path: whose ring it reads this block, -1 none; audio thread
 };
 
 /** The nearest path's direct delay in ms over the frame's paths (10 s without paths). */

@@ -3,6 +3,8 @@
 #include "audio/dsp/LocalVectorOps.h"
 #include "stage/render/RenderFrame.h"
 
+#include <cmath>
+
 namespace tmv
 {
 RoomSimulatorInputRouter::RoomSimulatorInputRouter()
@@ -55,6 +57,20 @@ void RoomSimulatorInputRouter::rebuildFromFrame (const RenderFrame& frame)
 bool RoomSimulatorInputRouter::readsInputDirectly (const RoutingEntry& entry) noexcept
 {
     return (entry.left == 1.0f && entry.right == 0.0f) || (entry.left == 0.0f && entry.right == 1.0f);
+}
+
+float RoomSimulatorInputRouter::inputScale (const RoutingEntry& owner, const RoutingEntry& other) noexcept
+{
+    if (owner.left == other.left && owner.right == other.right)
+        return owner.left != 0.0f || owner.right != 0.0f ? 1.0f : 0.0f;
+
+    const auto k = owner.left != 0.0f ? other.left / owner.left : (owner.right != 0.0f ? other.right / owner.right : 0.0f);
+
+    if (! (k > 0.0f) || ! std::isfinite (k) || other.left != k * owner.left || other.right != k * owner.right)
+        return 0.0f;
+
+    int exponent = 0;
+    return std::frexp (k, &exponent) == 0.5f ? k : 0.0f;
 }
 
 void RoomSimulatorInputRouter::buildInputs (const juce::AudioBuffer<float>& block, int n) noexcept

@@ -37,6 +37,11 @@ public:
     /** Whether the path reads an input channel itself (weights exactly (1, 0) or (0, 1)). */
     static bool readsInputDirectly (const RoutingEntry& entry) noexcept;
 
+    /** k > 0 when the other entry's input is, sample for sample, k times the owner's: its weights
+        are k times the owner's and k is a power of two, so the scaling is exact; else 0. Of
+        entries as getEntries gives them. */
+    static float inputScale (const RoutingEntry& owner, const RoutingEntry& other) noexcept;
+
     const juce::Array<RoutingEntry>& getEntries() const noexcept { return entries; }
     const juce::Array<ChannelWeights>& getCapsuleWeights() const noexcept { return capsuleWeights; }
     std::int32_t getOutputChannelCount() const noexcept { return outputChannelCount; }

@@ -36,3 +36,50 @@ TEST (LatencyDelay, DelaysByWholeSamplesInAnyBlockSplit)
             ASSERT_EQ (out[(size_t) i], i < row.delay ? 0.0f : in[i - row.delay]) << i;
     }
 }
+
+TEST (LatencyDelay, PushedBlocksLeaveWhatLaterBlocksRead)
+{
+    // Runs of pushed blocks (output not needed) shorter than, equal to and longer than the delay,
+    // then processed ones: every processed sample is the input of delay samples earlier.
+    struct Row { int delay, blockSize; std::vector<int> lengths; };
+    const Row rows[] = { { 192, 512, { 50, 192, 300, 512, 1, 191, 193 } },
+                         { 192, 64, { 64, 1, 63, 17 } },
+                         { 5, 7, { 7, 3, 5, 6 } },
+                         { 300, 100, { 100, 99, 1 } },
+                         { 0, 32, { 32, 5 } } };
+    const int total = 6000;
+    juce::AudioBuffer<float> noise (1, total);
+    tmvtest::fillNoise (noise, 12);
+    const auto* in = noise.getReadPointer (0);
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (::testing::Message() << "delay " << row.delay << ", blocks of " << row.blockSize);
+        LatencyDelay d;
+        d.setSize (PlaybackConfiguration (48000, 1, 1, row.blockSize), row.delay);
+        std::vector<float> out ((size_t) row.blockSize);
+        int block = 0;
+
+        for (int start = 0; start < total; ++block)
+        {
+            const int n = juce::jmin (total - start, row.lengths[(size_t) block % row.lengths.size()]);
+
+            // Three blocks pushed, two processed, so each run length meets each switch.
+            if (block % 5 < 3)
+            {
+                d.push (in + start, n);
+            }
+            else
+            {
+                d.process (in + start, out.data(), n);
+                for (int i = 0; i < n; ++i)
+                {
+                    const int t = start + i;
+                    ASSERT_EQ (out[(size_t) i], t < row.delay ? 0.0f : in[t - row.delay]) << "sample " << t;
+                }
+            }
+
+            start += n;
+        }
+    }
+}

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <thread>
+#include <vector>
 
 using tmv::RampedValue;
 
@@ -227,4 +228,37 @@ TEST (RampedValue, TargetsFromAnotherThreadNeverMixTwoRamps)
 
     EXPECT_FALSE (ramp.isRamping());
     EXPECT_EQ (ramp.next(), last);
+}
+
+TEST (RampedValue, ValuesInRunsAreThoseOfSuccessiveNextCalls)
+{
+    // Runs shorter than, across and after the ramp's end, including empty ones, against a twin
+    // advanced by next().
+    struct Row { float start, target, rampLength; std::vector<int> runs; };
+    const Row rows[] = { { 0.0f, 1.0f, 100.0f, { 64, 64, 64 } },
+                         { 3.0f, -1.0f, 7.0f, { 0, 3, 1, 10, 5 } },
+                         { 0.25f, 0.75f, 64.0f, { 64, 1 } },
+                         { 2.0f, 2.5f, 0.0f, { 4 } } };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (::testing::Message() << row.start << " -> " << row.target << " over " << row.rampLength);
+        auto ramp = makeRamp (row.start, row.rampLength, false);
+        ramp.setTarget (row.target);
+        ramp.update();
+        auto twin = ramp;
+        int sample = 0;
+
+        for (const int n : row.runs)
+        {
+            std::vector<float> values ((size_t) n + 1, -7.0f);
+            ramp.nextValues (values.data(), n);
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ (values[(size_t) i], twin.next()) << "sample " << sample + i;
+            EXPECT_EQ (values[(size_t) n], -7.0f) << "nothing written past the run";
+            EXPECT_EQ (ramp.getRemainingSamples(), twin.getRemainingSamples());
+            EXPECT_EQ (ramp.getCurrentValue(), twin.getCurrentValue());
+            sample += n;
+        }
+    }
 }

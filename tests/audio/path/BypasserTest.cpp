@@ -174,6 +174,55 @@ TEST (Bypasser, DelayedDryCopyKeepsTheSectionsLatencyAcrossStates)
         }
 }
 
+TEST (Bypasser, SwitchingAfterProcessedRunsPlaysTheDelayedInput)
+{
+    // At 5 Hz the fades last one sample, so each block is wholly the section's output or the dry
+    // copy: after processed runs of any block length the dry copy is the input 192 samples late.
+    constexpr int latency = 192;
+    constexpr int blockSize = 512;
+    const PlaybackConfiguration config (5, 2, 2, blockSize);
+    const std::vector<int> rows[] = { { 50 }, { 192 }, { 300 }, { 512 }, { 1, 191, 193, 512, 7 } };
+    const int total = 8000;
+    juce::AudioBuffer<float> input (2, total);
+    tmvtest::fillNoise (input, 5);
+
+    for (const auto& lengths : rows)
+    {
+        SCOPED_TRACE (::testing::Message() << "blocks of " << lengths.front() << " (" << lengths.size() << " lengths)");
+        Bypasser b;
+        b.setDryDelay (latency);
+        b.prepare (config);
+        b.reset();
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        int block = 0;
+
+        for (int start = 0; start < total; ++block)
+        {
+            const int n = juce::jmin (total - start, lengths[(size_t) block % lengths.size()]);
+            // Three processed blocks, then two bypassed.
+            const bool bypassed = block % 5 >= 3;
+            b.setBypassed (bypassed);
+
+            for (int c = 0; c < 2; ++c)
+                buffer.copyFrom (c, 0, input, c, start, n);
+            b.beginBlock (buffer, n);
+            for (int c = 0; c < 2; ++c)
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (c), -3.0f, n);
+            b.endBlock (buffer, n);
+
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < n; ++i)
+                {
+                    const int t = start + i;
+                    const float delayed = t < latency ? 0.0f : input.getSample (c, t - latency);
+                    ASSERT_EQ (buffer.getSample (c, i), bypassed ? delayed : -3.0f) << "channel " << c << " sample " << t;
+                }
+
+            start += n;
+        }
+    }
+}
+
 TEST (Bypasser, BlocksAllocateAndLockNothing)
 {
     Bypasser b;

@@ -1,4 +1,5 @@
 #include "audio/path/InputOffset.h"
+#include "audio/dsp/RampedBlocks.h"
 #include "state/ParameterSet.h"
 #include "SignalPathTestProcessor.h"
 #include "support/AudioThreadGuard.h"
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 using namespace tmv;
 
@@ -129,6 +131,62 @@ TEST (InputOffset, FullyBypassedReturnsItsInputItself)
     while (&rig.stage->process (block, 480) != &block && blocks < 100)
         ++blocks;
     EXPECT_EQ (blocks, 20);
+}
+
+TEST (InputOffset, NeutralOffsetPassesTheInputItselfAndKeepsTheLinesHistory)
+{
+    // Neutral, then a delay and gain offset, then neutral again: each block equals lines of the
+    // test's own fed every block, whatever the stage returns.
+    struct Row { int rate, blockSize; };
+    const Row rows[] = { { 48000, 64 }, { 96000, 512 }, { 8000, 16 } };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (::testing::Message() << row.rate << " Hz, blocks of " << row.blockSize);
+        const int blockSize = row.blockSize;
+        StageRig rig (row.rate, blockSize);
+        std::vector<DelayRing> rings (2);
+        std::vector<RampedValue> delays, gains;
+        for (int c = 0; c < 2; ++c)
+        {
+            auto& line = rig.stage->getDelays().getChannel (c);
+            rings[(size_t) c].setSize (line.getRing().getMaximumDelay() - 1, blockSize);
+            delays.push_back (line.getDelay());
+            gains.push_back (line.getGain());
+        }
+
+        juce::AudioBuffer<float> block (2, blockSize);
+        std::vector<float> expected ((size_t) blockSize);
+
+        for (int b = 0; b < 400; ++b)
+        {
+            if (b == 20 || b == 200)
+            {
+                rig.parameters.setValue (gainOffsetId, b == 20 ? -3.0 : 0.0);
+                rig.parameters.setValue (delayOffsetId, b == 20 ? 1.0 : 0.0);
+                rig.stage->timerCallback();
+            }
+            tmvtest::fillNoise (block, 100 + b);
+
+            const auto& out = rig.stage->process (block, blockSize);
+            // Both ramps (1 ms of delay at 3 ms per sample, gain over 0.2 s) end before block 390.
+            if (b < 20 || b >= 390)
+                ASSERT_EQ (&out, &block) << "neutral, block " << b;
+            else if (b < 200)
+                ASSERT_NE (&out, &block) << "offset, block " << b;
+
+            for (int c = 0; c < 2; ++c)
+            {
+                auto& line = rig.stage->getDelays().getChannel (c);
+                delays[(size_t) c].setTarget (line.getDelay().getTarget());
+                gains[(size_t) c].setTarget (line.getGain().getTarget());
+                delayWithRampedDelay (expected.data(), block.getReadPointer (c), rings[(size_t) c], delays[(size_t) c], blockSize);
+                applyRampedGain (expected.data(), gains[(size_t) c], blockSize);
+                for (int i = 0; i < blockSize; ++i)
+                    ASSERT_EQ (out.getSample (c, i), expected[(size_t) i]) << "block " << b << ", channel " << c << ", sample " << i;
+            }
+        }
+    }
 }
 
 TEST (InputOffset, FadingBackInRestartsTheDelaysAtTheirTargets)

@@ -1,4 +1,8 @@
 #include "audio/room/RoomSimulatorSignalPath.h"
+#include "audio/dsp/RampedBlocks.h"
+#include "audio/room/DirectSignalGenerators.h"
+#include "audio/room/MicrophoneMixer.h"
+#include "audio/room/RoomSimulatorInputRouter.h"
 #include "RoomSimulatorFixtures.h"
 #include "support/AudioThreadGuard.h"
 
@@ -250,4 +254,101 @@ TEST (DirectSignal, RePreparationForAnotherRateAndLongerBlockRetimesTheDelays)
     EXPECT_EQ (tmvtest::peakIndex (right), expectedFar);
     EXPECT_NEAR (right[(size_t) expectedFar], 4.0 / 8.0 * tmvtest::sideGain(), 1e-5);
     EXPECT_LT (largestElsewhere (right, expectedFar), 1e-6f);
+}
+
+TEST (DirectSignal, PathsOfOneInputShareARingAndRenderAsWithRingsOfTheirOwn)
+{
+    // Paths on each input channel, on half of one, on mixes of both that differ by a factor of
+    // two, and one at a factor of 0.3 (not exact, so not shared); the expectation runs every path
+    // through a ring of its own fed from the router, with copies of the generator's ramps,
+    // through moves, level changes and a reset.
+    const int rate = 48000, blockSize = 128, blocks = 160;
+    const PlaybackConfiguration config (rate, 2, 2, blockSize);
+    tmvtest::FrameLayout layout = exactLayout();
+    layout.paths = { { 1.0f, 0.0f, 3.0f }, { 1.0f, 0.0f, 5.0f }, { 0.5f, 0.0f, 7.0f }, { 0.0f, 1.0f, 4.0f },
+                     { 0.0f, 1.0f, 9.0f }, { 0.5f, 0.5f, 6.0f }, { 0.25f, 0.25f, 8.0f }, { 0.3f, 0.0f, 2.5f } };
+    const int numPaths = (int) layout.paths.size();
+    tmvtest::RoomParameterSets sets;
+    sets.setPans ({ 0.0f, 1.0f, 0.5f, 0.0f, 1.0f, 0.5f, 0.25f, 0.75f });
+    RoomSimulatorInputRouter router;
+    MicrophoneMixer mixer (sets.global);
+    BasicDirectSignalGenerator generator;
+    auto frame = tmvtest::makeFrame (layout);
+    for (auto* component : std::initializer_list<AudioProcessingComponent*> { &router, &mixer, &generator })
+        component->prepare (config);
+    router.rebuildFromFrame (*frame);
+    mixer.rebuildFromFrame (*frame);
+    generator.rebuildFromFrame (*frame);
+    generator.setLevel (1.0f);
+    ASSERT_EQ (generator.getNumChannels(), numPaths);
+
+    std::vector<DelayRing> rings ((size_t) numPaths);
+    std::vector<RampedValue> delays, gains;
+    for (int p = 0; p < numPaths; ++p)
+    {
+        auto& line = generator.getChannel (p).getDelayLine();
+        rings[(size_t) p].setSize (line.getRing().getMaximumDelay() - 1, blockSize);
+        delays.push_back (line.getDelay());
+        gains.push_back (line.getGain());
+    }
+    const auto takeTargets = [&]
+    {
+        for (int p = 0; p < numPaths; ++p)
+        {
+            delays[(size_t) p].setTarget (generator.getChannel (p).getDelayLine().getDelay().getTarget());
+            gains[(size_t) p].setTarget (generator.getChannel (p).getDelayLine().getGain().getTarget());
+        }
+    };
+    takeTargets();
+
+    juce::AudioBuffer<float> input (2, blockSize), unused (2, blockSize), expected (numPaths, blockSize);
+    juce::Random random (21);
+
+    for (int b = 0; b < blocks; ++b)
+    {
+        if (b == 30 || b == 110)
+        {
+            for (auto& p : layout.paths)
+                p.distance += b == 30 ? 0.1f : -0.05f;
+            frame = tmvtest::makeFrame (layout);
+            generator.updateFromFrame (*frame);
+        }
+        if (b == 50 || b == 120)
+            generator.setLevel (b == 50 ? 0.5f : 0.8f);
+        if (b == 90)
+        {
+            generator.reset();
+            for (int p = 0; p < numPaths; ++p)
+            {
+                rings[(size_t) p].clear();
+                delays[(size_t) p].jumpToTarget();
+                gains[(size_t) p].jumpToTarget();
+            }
+        }
+        takeTargets();
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                input.setSample (c, i, random.nextFloat() - 0.5f);
+
+        router.buildInputs (input, blockSize);
+        mixer.clearChannels (blockSize);
+        generator.render (input, router, mixer, unused, blockSize);
+
+        expected.clear();
+        for (int p = 0; p < numPaths; ++p)
+            addDelayedWithRamps (expected.getWritePointer (p), router.inputForPath (p), rings[(size_t) p],
+                                 delays[(size_t) p], gains[(size_t) p], blockSize);
+
+        for (int p = 0; p < numPaths; ++p)
+            for (int i = 0; i < blockSize; ++i)
+                ASSERT_EQ (mixer.getChannelBuffer().getSample (p, i), expected.getSample (p, i))
+                    << "block " << b << ", path " << p << ", sample " << i;
+    }
+
+    // The paths after the first of each input, up to a power of two, read its ring and left their own idle.
+    for (const int idle : { 1, 2, 4, 6 })
+        EXPECT_EQ (generator.getChannel (idle).getDelayLine().getRing().getWritePosition(), 0) << "path " << idle;
+    for (const int used : { 0, 3, 5, 7 })
+        EXPECT_NE (generator.getChannel (used).getDelayLine().getRing().getWritePosition(), 0) << "path " << used;
 }

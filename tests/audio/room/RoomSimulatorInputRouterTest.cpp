@@ -123,3 +123,23 @@ TEST (RoomSimulatorInputRouter, StoredWeightsReachTheMixOnlyWithin0To1)
             ASSERT_NEAR (samples[i], expected, 1e-6) << i;
     }
 }
+
+TEST (RoomSimulatorInputRouter, InputScaleIsAPowerOfTwoBetweenProportionalWeights)
+{
+    struct Row { RoutingEntry owner, other; float expected; };
+    const auto entry = [] (float left, float right) { RoutingEntry e; e.left = left; e.right = right; return e; };
+    const Row rows[] = { { entry (1.0f, 0.0f), entry (1.0f, 0.0f), 1.0f },
+                         { entry (1.0f, 0.0f), entry (0.5f, 0.0f), 0.5f },
+                         { entry (0.0f, 0.5f), entry (0.0f, 1.0f), 2.0f },
+                         { entry (0.5f, 0.5f), entry (0.125f, 0.125f), 0.25f },
+                         { entry (1.0f, 0.0f), entry (0.3f, 0.0f), 0.0f },
+                         { entry (1.0f, 0.0f), entry (0.0f, 1.0f), 0.0f },
+                         { entry (0.5f, 0.25f), entry (0.25f, 0.25f), 0.0f },
+                         { entry (0.0f, 0.0f), entry (0.0f, 0.0f), 0.0f },
+                         { entry (0.0f, 0.0f), entry (0.5f, 0.0f), 0.0f },
+                         { entry (0.5f, 0.0f), entry (0.0f, 0.0f), 0.0f } };
+
+    for (const auto& r : rows)
+        EXPECT_EQ (RoomSimulatorInputRouter::inputScale (r.owner, r.other), r.expected)
+            << "(" << r.owner.left << ", " << r.owner.right << ") to (" << r.other.left << ", " << r.other.right << ")";
+}

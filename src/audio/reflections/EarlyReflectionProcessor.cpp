@@ -6,8 +6,6 @@
 #include "audio/reflections/ReflectionIR.h"
 #include "audio/reflections/SharedReflectionTables.h"
 
-#include <cmath>
-#include <cstring>
 
 namespace tmv
 {
@@ -92,7 +90,10 @@ void EarlyReflectionProcessor::shareHistories (const RenderFrame& frame)
             if (sharedHistoryOwners[j] != nullptr || ! renderer->writesSameHistoryAs (*candidate))
                 continue;
 
-            const auto factor = weightFactor (entries.getReference (j), entries.getReference (i));
+            // Of the weights the router mixes with, not the frame's raw ones: a stored weight
+            // beyond 0..1 is clamped there, and the factor must hold between the real inputs.
+            const auto factor = RoomSimulatorInputRouter::inputScale (RoomSimulatorInputRouter::usableEntry (entries.getReference (j)),
+                                                                      RoomSimulatorInputRouter::usableEntry (entries.getReference (i)));
             if (factor > 0.0f && (factor == 1.0f || ! renderer->getRemoveTransients()))
             {
                 owner = candidate;
@@ -129,25 +130,6 @@ void EarlyReflectionProcessor::staggerBursts()
     const auto start = random.nextInt (blocks);
     for (int k = 0; k < owners.size(); ++k)
         owners.getUnchecked (k)->setBurstPhase (((start + k * blocks / owners.size()) % blocks) * blockSize);
-}
-
-float EarlyReflectionProcessor::weightFactor (const RoutingEntry& owner, const RoutingEntry& other) noexcept
-{
-    // Only a power of two: scaling by it is exact, so the router's mix of the other entry is,
-    // sample for sample, the factor times the owner's input, and a tap's gain times the factor
-    // gives what the other path's own ring would.
-    if (std::memcmp (&owner.left, &other.left, sizeof (float)) == 0 && std::memcmp (&owner.right, &other.right, sizeof (float)) == 0)
-        return 1.0f;
-
-    const auto k = owner.left != 0.0f ? other.left / owner.left : (owner.right != 0.0f ? other.right / owner.right : 0.0f);
-    if (! (k > 0.0f) || ! std::isfinite (k) || other.left != k * owner.left || other.right != k * owner.right)
-        return 0.0f;
-
-    int exponent = 0;
-    if (std::frexp (k, &exponent) != 0.5f)
-        return 0.0f;
-
-    return k;
 }
 
 void EarlyReflectionProcessor::updateFromFrame (const RenderFrame& frame)

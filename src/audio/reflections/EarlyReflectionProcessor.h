@@ -74,8 +74,6 @@ public:
 
 private:
     void shareHistories (const RenderFrame& frame);
-    /** k > 0 when the other entry's weights are k times the owner's, k a power of two; else 0. */
-    static float weightFactor (const RoutingEntry& owner, const RoutingEntry& other) noexcept;
     void staggerBursts();
 
     bool enabled = false;

@@ -119,6 +119,8 @@ public:
     /** Floats of ring memory this renderer holds itself (0 while it shares another's history). */
     std::int32_t getOwnRingSize() const noexcept { return ring.size(); }
     const ReflectionTapRenderer* getHistoryOwner() const noexcept { return historyOwner; }
+    /** This input over the owner's while the history is shared (1 otherwise). */
+    float getHistoryScale() const noexcept { return historyScale; }
     std::int32_t getFadeLength() const noexcept { return exchange.getFadeLength(); }
     bool getCrossFadeMode() const noexcept { return morph; }
     std::int32_t getWritePosition() const noexcept { return writePosition; }

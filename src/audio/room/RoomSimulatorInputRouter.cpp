@@ -40,10 +40,7 @@ void RoomSimulatorInputRouter::rebuildFromFrame (const RenderFrame& frame)
 {
     entries = frame.getRoutingEntries();
     for (auto& entry : entries)
-    {
-        entry.left = usableWeight (entry.left);
-        entry.right = usableWeight (entry.right);
-    }
+        entry = usableEntry (entry);
 
     capsuleWeights = frame.getCapsuleWeights();
     sourceWeights = frame.getSourceWeights();
@@ -52,6 +49,14 @@ void RoomSimulatorInputRouter::rebuildFromFrame (const RenderFrame& frame)
     // Sized for every entry, not only for a frame with paths: buildInputs writes one channel per entry.
     sizeBuffer (juce::jmax (1, juce::jmax (entries.size(), frame.getNumPaths())));
     input = nullptr;
+}
+
+RoutingEntry RoomSimulatorInputRouter::usableEntry (const RoutingEntry& entry) noexcept
+{
+    auto usable = entry;
+    usable.left = usableWeight (entry.left);
+    usable.right = usableWeight (entry.right);
+    return usable;
 }
 
 bool RoomSimulatorInputRouter::readsInputDirectly (const RoutingEntry& entry) noexcept

@@ -34,6 +34,10 @@ public:
     /** Audio thread, after buildInputs: the n input samples of path i. */
     const float* inputForPath (int pathIndex) const noexcept;
 
+    /** The entry with its weights as the mix uses them: clamped to 0..1, NaN as 0 (stored weights
+        come unchecked from state chunks and presets). */
+    static RoutingEntry usableEntry (const RoutingEntry& entry) noexcept;
+
     /** Whether the path reads an input channel itself (weights exactly (1, 0) or (0, 1)). */
     static bool readsInputDirectly (const RoutingEntry& entry) noexcept;
 

@@ -85,8 +85,13 @@ void TmvAirAbsorption::process (juce::AudioBuffer<float>& buffer, int n) noexcep
     // The left bypasser decides for both: both always receive the same targets.
     if (bypassers[0].isProcessing())
     {
+        // The latency delays take the input too, so a switch to off fades to the input itself
+        // rather than to what they held when the stage was last off.
         for (int c = 0; c < numChannels; ++c)
+        {
+            latencyDelays[c].push (channels[c], n);
             filters[c].process (channels[c], n);
+        }
     }
     else if (bypassers[0].isBypassed())
     {

@@ -171,9 +171,13 @@ TEST (InputOffset, NeutralOffsetPassesTheInputItselfAndKeepsTheLinesHistory)
             const auto& out = rig.stage->process (block, blockSize);
             // Both ramps (1 ms of delay at 3 ms per sample, gain over 0.2 s) end before block 390.
             if (b < 20 || b >= 390)
+            {
                 ASSERT_EQ (&out, &block) << "neutral, block " << b;
+            }
             else if (b < 200)
+            {
                 ASSERT_NE (&out, &block) << "offset, block " << b;
+            }
 
             for (int c = 0; c < 2; ++c)
             {

@@ -391,6 +391,37 @@ TEST (EarlyReflectionProcessor, PathsFedTheSameInputShareTheFirstOnesTapHistory)
     }
 }
 
+TEST (EarlyReflectionProcessor, StoredWeightsBeyondOneShareByTheWeightsTheRouterMixesWith)
+{
+    // A corrupt chunk may carry weights above 1; the router mixes with them clamped to 1. Raw
+    // weights 2 and 4 on the left are both the left input itself (factor 1, not 2), and 1.5
+    // against 0.75 is the input against 0.75 of it: no power of two, so no sharing at all.
+    using namespace tmvtest::reflectionref;
+    struct Row
+    {
+        const char* what;
+        CapsuleLayout capsules[2];
+        const int owner; // of path 1; -1: its own history
+        const float scale;
+    };
+    const Row rows[] = { { "2 and 4", { { 2.0f, 0.0f, 0.0f }, { 4.0f, 0.0f, 1.0f } }, 0, 1.0f },
+                         { "1.5 and 0.75", { { 1.5f, 0.0f, 0.0f }, { 0.75f, 0.0f, 1.0f } }, -1, 1.0f },
+                         { "1 and 0.5", { { 1.0f, 0.0f, 0.0f }, { 0.5f, 0.0f, 1.0f } }, 0, 0.5f } };
+
+    for (const auto& row : rows)
+    {
+        EarlyReflectionProcessor reflections;
+        reflections.prepare (PlaybackConfiguration (48000, 2, 2, 512));
+        const Variant variant { row.what, true, false, false, row.capsules, 2 };
+        reflections.rebuildFromFrame (*makeFrame (variant, 0.0f));
+        ASSERT_EQ (reflections.getNumRenderers(), 2) << row.what;
+
+        const auto* expected = row.owner < 0 ? nullptr : reflections.getRenderer (row.owner);
+        EXPECT_EQ (reflections.getSharedHistoryOwner (1), expected) << row.what;
+        EXPECT_EQ (reflections.getRenderer (1)->getProcessor (0)->getTapRenderer().getHistoryScale(), row.scale) << row.what;
+    }
+}
+
 TEST (EarlyReflectionProcessor, EachTapHistoryBurstsAtItsOwnPhaseFromAStartDrawnPerInstance)
 {
     // Six capsules at 48 kHz: paths 0, 1 and 4 keep the histories, lookahead 2048 = 4 blocks.

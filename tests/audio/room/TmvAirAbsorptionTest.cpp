@@ -270,9 +270,10 @@ TEST (TmvAirAbsorption, SwitchingCrossFadesOverPointTwoSecondsWithoutAJumpInTimi
         const double filteredAmplitude = convtest::peak (std::vector<double> (wet.begin() + lead - 1000, wet.begin() + lead));
         ASSERT_LT (filteredAmplitude, 0.8 * amplitude) << "the test needs wet and dry to differ";
         EXPECT_LT (largestError (y, expected, 0, lead), 1e-5);
-        // The path that was idle starts from the silence it was cleared to: for its first 192 (the
-        // delay) or 256 samples (the filter's hop and taps) it is incomplete, at a gain below 320 / 9600.
-        EXPECT_LT (largestError (y, expected, lead, lead + 320), 2.0 * amplitude * 320.0 / fade);
+        // Switched on, the filter that was idle starts from the silence it was cleared to: for its
+        // first 256 samples (its hop and taps) it is incomplete, at a gain below 320 / 9600.
+        // Switched off, the delay has taken the input all along: the dry side is whole at once.
+        EXPECT_LT (largestError (y, expected, lead, lead + 320), switchOn ? 2.0 * amplitude * 320.0 / fade : 2e-4);
         // The ramps add their step in single precision: a drift of about 1e-4 is theirs; a timing
         // jump of one sample would cost more than 0.1 here.
         EXPECT_LT (largestError (y, expected, lead + 320, x.size()), 2e-4);

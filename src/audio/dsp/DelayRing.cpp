@@ -70,8 +70,33 @@ float DelayRing::readInterpolated (float delaySamples, std::int32_t ahead) const
 void DelayRing::addInterpolated (const float* delays, const float* gains, float scale, std::int32_t ahead,
                                  float* output, int n) const noexcept
 {
+    // What readInterpolated gives at ahead + k, sample for sample, without a call and a library
+    // floor per sample: the read position walks on by one and wraps by comparison (ahead + n is at
+    // most the block size, below the ring length, so it wraps once at most), and the floor of a
+    // delay (within the ring, far inside the int range) is its truncation, one less below zero.
+    auto position = writePosition + ahead;
+    if (position >= ringLength)
+        position -= ringLength;
+
     for (int k = 0; k < n; ++k)
-        output[k] += readInterpolated (delays[k], ahead + k) * gains[k] * scale;
+    {
+        const float delay = delays[k];
+        auto f = (std::int32_t) delay;
+        auto whole = (float) f;
+        if (whole > delay)
+        {
+            --f;
+            whole -= 1.0f;
+        }
+        const float fraction = delay - whole;
+
+        const auto near = startOf (position, f);
+        const auto far = startOf (position, f + 1);
+        output[k] += (fraction * data[far] + (1.0f - fraction) * data[near]) * gains[k] * scale;
+
+        if (++position == ringLength)
+            position = 0;
+    }
 }
 
 void DelayRing::advance (int n) noexcept

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <vector>
 
 using tmv::DelayRing;
@@ -130,6 +132,43 @@ TEST (DelayRing, InterpolatedReadWeighsTheTwoNeighbours)
 
     for (const auto& row : rows)
         EXPECT_NEAR (ring.readInterpolated (row.delay), row.expected, 1.0e-6) << row.delay;
+}
+
+TEST (DelayRing, InterpolatedRunsAddWhatSingleReadsGive)
+{
+    // A gliding delay across the wrap, whole and fractional delays, the largest one and 0: the
+    // run adds, bit for bit, what the single reads at each position ahead give.
+    DelayRing ring;
+    ring.setSize (300, 64);
+    juce::Random random (7);
+    std::vector<float> block (64), delays (64), gains (64);
+    for (int round = 0; round < 12; ++round)
+    {
+        for (auto& x : block)
+            x = random.nextFloat() * 2.0f - 1.0f;
+        ring.write (block.data(), 64);
+
+        for (int k = 0; k < 64; ++k)
+        {
+            const float glide = 301.0f * (float) ((round * 64 + k) % 97) / 96.0f; // 0 .. 301
+            delays[(size_t) k] = (k % 5 == 0) ? std::round (glide) : glide;
+            gains[(size_t) k] = 0.5f + random.nextFloat();
+        }
+        delays[3] = 0.0f;
+        delays[9] = (float) ring.getMaximumDelay();
+
+        for (const int ahead : { 0, 17 })
+        {
+            const int n = 64 - ahead;
+            std::vector<float> run (64, 0.25f), single (64, 0.25f);
+            ring.addInterpolated (delays.data(), gains.data(), 0.75f, ahead, run.data(), n);
+            for (int k = 0; k < n; ++k)
+                single[(size_t) k] += ring.readInterpolated (delays[(size_t) k], ahead + k) * gains[(size_t) k] * 0.75f;
+            for (int k = 0; k < 64; ++k)
+                ASSERT_EQ (run[(size_t) k], single[(size_t) k]) << "round " << round << ", ahead " << ahead << ", sample " << k;
+        }
+        ring.advance (64);
+    }
 }
 
 TEST (DelayRing, ClearZeroesAfterWritesAndRestartsAtZero)

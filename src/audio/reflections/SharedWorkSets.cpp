@@ -18,7 +18,9 @@ std::shared_ptr<SharedWorkSets> SharedWorkSets::build (std::int32_t reflectionPo
         set->reflection.setSize (reflectionPoints);
         set->block.setSize (samples);
         set->air.setSize (airPoints);
-        if (! set->reflection.fits (reflectionPoints) || ! set->air.fits (airPoints) || ! set->block.fits (made->blockSize))
+        set->channels.setSize (scratchChannels * made->blockSize);
+        if (! set->reflection.fits (reflectionPoints) || ! set->air.fits (airPoints) || ! set->block.fits (made->blockSize)
+            || set->channels.size() != scratchChannels * made->blockSize)
             return nullptr;
         made->sets.push_back (std::move (set));
     }

@@ -21,13 +21,19 @@ namespace tmv
 class SharedWorkSets
 {
 public:
+    /** Channels of a block in a set's channel scratch: the microphone mixer's and the input
+        router's together (a room simulator that needs more uses its own). */
+    static constexpr int scratchChannels = 16;
+
     /** What one room simulator's block needs: the reflection convolvers' transform scratch, the
-        reflection renderers' block buffers and the air absorption's transform scratch. */
+        reflection renderers' block buffers, the air absorption's transform scratch and the
+        channels of the microphone mixer and the input router (scratchChannels x block size). */
     struct Set
     {
         TransformScratch reflection;
         ReflectionBlockScratch block;
         TransformScratch air;
+        FloatBuffer channels;
         std::atomic<bool> busy { false };
     };
 

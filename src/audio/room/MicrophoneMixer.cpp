@@ -1,5 +1,6 @@
 #include "audio/room/MicrophoneMixer.h"
 
+#include "audio/dsp/LocalVectorOps.h"
 #include "audio/dsp/PanLaw.h"
 #include "audio/dsp/RampedBlocks.h"
 #include "state/ParameterSet.h"
@@ -146,7 +147,15 @@ void MicrophoneMixer::handleParameterChanges()
 
 void MicrophoneMixer::clearChannels (int n) noexcept
 {
-    buffer.clear (0, juce::jmin (n, buffer.getNumSamples()));
+    n = juce::jmin (n, buffer.getNumSamples());
+    if (scratch == nullptr)
+    {
+        buffer.clear (0, n);
+        return;
+    }
+
+    for (int i = 0; i < buffer.getNumChannels(); ++i)
+        localvec::vectorZero (channel (i), n);
 }
 
 void MicrophoneMixer::mixInto (juce::AudioBuffer<float>& output, int n) noexcept
@@ -154,6 +163,6 @@ void MicrophoneMixer::mixInto (juce::AudioBuffer<float>& output, int n) noexcept
     const int numChannels = juce::jmin (channels.size(), buffer.getNumChannels());
 
     for (int i = 0; i < numChannels; ++i)
-        channels.getUnchecked (i)->mixInto (buffer.getReadPointer (i), output, n);
+        channels.getUnchecked (i)->mixInto (channel (i), output, n);
 }
 } // namespace tmv

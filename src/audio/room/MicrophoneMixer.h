@@ -75,12 +75,25 @@ public:
     /** Audio thread: zeroes the first n samples of every channel. */
     void clearChannels (int n) noexcept;
     /** Audio thread: the samples of a capsule's channel. */
-    float* channel (int capsuleIndex) noexcept { return buffer.getWritePointer (capsuleIndex); }
+    float* channel (int capsuleIndex) noexcept
+    {
+        return scratch != nullptr ? scratch + (size_t) capsuleIndex * (size_t) buffer.getNumSamples()
+                                  : buffer.getWritePointer (capsuleIndex);
+    }
+    /** Audio thread: the channels live in the given storage of getScratchFloats() floats (channel
+        i from i x the block size on) instead of the mixer's own buffer, until it is called again
+        with null. What the channels hold is only ever wanted within one block, from clearChannels
+        to mixInto. */
+    void useScratch (float* storage) noexcept { scratch = storage; }
+    /** Floats the channels take in a scratch: channels x block size. */
+    int getScratchFloats() const noexcept { return buffer.getNumChannels() * buffer.getNumSamples(); }
     /** Audio thread: adds every channel into both output channels with its side gains. */
     void mixInto (juce::AudioBuffer<float>& output, int n) noexcept;
 
     int getNumChannels() const noexcept { return channels.size(); }
     MixerChannelGains& getChannelGains (int index) noexcept { return *channels.getUnchecked (index); }
+    /** The mixer's own channel storage: the channels' shape, and the last block's channels when
+        that block used no scratch. */
     const juce::AudioBuffer<float>& getChannelBuffer() const noexcept { return buffer; }
     const MicrophoneMixerSettings& getSettings() const noexcept { return settings; }
 
@@ -92,6 +105,7 @@ private:
     juce::OwnedArray<MixerChannelGains> channels;
     MicrophoneMixerSettings settings;
     juce::AudioBuffer<float> buffer;
+    float* scratch = nullptr; // audio thread: in place of the buffer's channels while set
     juce::CriticalSection settingsLock;
 };
 } // namespace tmv

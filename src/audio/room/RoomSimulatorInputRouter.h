@@ -49,6 +49,15 @@ public:
     const juce::Array<RoutingEntry>& getEntries() const noexcept { return entries; }
     const juce::Array<ChannelWeights>& getCapsuleWeights() const noexcept { return capsuleWeights; }
     std::int32_t getOutputChannelCount() const noexcept { return outputChannelCount; }
+    /** Audio thread: the paths' mixes are made in the given storage of getScratchFloats() floats
+        (path i's from i x the block size on) instead of the router's own buffer, until it is
+        called again with null. A mix is only ever read within the block buildInputs made it for. */
+    void useScratch (float* storage) noexcept { scratch = storage; }
+    /** Floats the mixes take in a scratch: entries (at least 1) x block size. */
+    int getScratchFloats() const noexcept { return mono.getNumChannels() * mono.getNumSamples(); }
+
+    /** The router's own mix storage: the mixes' shape, and the last block's mixes when that block
+        used no scratch. */
     const juce::AudioBuffer<float>& getMixBuffer() const noexcept { return mono; }
 
 private:
@@ -60,5 +69,6 @@ private:
     std::int32_t outputChannelCount = 2;
     juce::AudioBuffer<float> mono;
     const juce::AudioBuffer<float>* input = nullptr;
+    float* scratch = nullptr; // audio thread: in place of mono's channels while set
 };
 } // namespace tmv

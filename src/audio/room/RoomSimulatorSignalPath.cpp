@@ -99,8 +99,6 @@ void RoomSimulatorSignalPath::process (const juce::AudioBuffer<float>& input, ju
         for (int c = 0; c < numChannels; ++c)
             output.copyFrom (c, 0, input, c, 0, n);
 
-    mixer.clearChannels (n);
-
     // A warm set of the ensemble's work buffers for this block, when one is free and fits; given
     // back (and the own buffers taken back) before returning.
     auto* borrowed = workSets != nullptr ? workSets->tryClaim() : nullptr;
@@ -109,6 +107,18 @@ void RoomSimulatorSignalPath::process (const juce::AudioBuffer<float>& input, ju
         workSets->release (borrowed);
         borrowed = nullptr;
     }
+
+    // The mixer's channels and the router's mixes hold nothing from one block to the next: they
+    // too are made in the borrowed set when it has room for both.
+    const auto mixerFloats = mixer.getScratchFloats();
+    const bool channelsBorrowed = borrowed != nullptr && mixerFloats + router.getScratchFloats() <= borrowed->channels.size();
+    if (channelsBorrowed)
+    {
+        mixer.useScratch (borrowed->channels.data());
+        router.useScratch (borrowed->channels.data() + mixerFloats);
+    }
+
+    mixer.clearChannels (n);
 
     airAbsorption.process (output, n);
 
@@ -121,6 +131,12 @@ void RoomSimulatorSignalPath::process (const juce::AudioBuffer<float>& input, ju
         output.clear (0, n);
 
     mixer.mixInto (output, n);
+
+    if (channelsBorrowed)
+    {
+        mixer.useScratch (nullptr);
+        router.useScratch (nullptr);
+    }
 
     if (borrowed != nullptr)
     {

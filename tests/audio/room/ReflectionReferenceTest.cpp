@@ -68,7 +68,7 @@ TEST (ReflectionReference, TheSceneRendersAsTheReference)
 }
 
 // Two instances of an ensemble, processed block by block in turn with the ensemble's shared tables
-// and work buffers, each render their own scene as the reference: nothing carries over from one
+// and work buffers (transform scratch, block buffers, mixer channels and router mixes), each render their own scene as the reference: nothing carries over from one
 // instance's block to the other's.
 TEST (ReflectionReference, InstancesTakingTurnsWithTheEnsembleWorkBuffersRenderAsTheReference)
 {
@@ -84,6 +84,11 @@ TEST (ReflectionReference, InstancesTakingTurnsWithTheEnsembleWorkBuffersRenderA
             SceneRender first (variants[v], rates[r], tables), second (variants[w], rates[r], tables);
             ASSERT_NE (first.getPath().getWorkSets(), nullptr);
             ASSERT_EQ (first.getPath().getWorkSets(), second.getPath().getWorkSets());
+            // The scene's mixer channels and router mixes fit a set's channel scratch, so the
+            // instances take turns in that too.
+            for (auto* scene : { &first, &second })
+                ASSERT_LE (scene->getPath().getMixer().getScratchFloats() + scene->getPath().getRouter().getScratchFloats(),
+                           tmv::SharedWorkSets::scratchChannels * scene->getPath().getWorkSets()->getBlockSize());
             for (int b = 0; b < blocks; ++b)
             {
                 first.renderBlock (b);

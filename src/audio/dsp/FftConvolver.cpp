@@ -51,6 +51,12 @@ void FftConvolver::reset() noexcept
     output.clear();
 }
 
+void FftConvolver::clearHistory() noexcept
+{
+    input.clear();
+    output.clear();
+}
+
 void FftConvolver::useScratch (TransformScratch* newScratch) noexcept
 {
     if (newScratch == scratch)

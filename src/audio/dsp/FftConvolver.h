@@ -33,6 +33,11 @@ public:
     /** Finishes a running morph at once, clears the state and draws a new starting position. */
     void reset() noexcept;
 
+    /** Clears what the running state holds of past input (the hop collected so far and the
+        output still to come), as after a reset, while the kernel, its morph and the position in
+        the hop stay. No allocation, no lock: audio thread. */
+    void clearHistory() noexcept;
+
     /** Morphs to the first 128 samples of the kernel over 50 hops. Message thread. */
     void setKernel (const float* kernelSamples) noexcept;
 

@@ -38,6 +38,9 @@ public:
     /** Restarts the convolver; a kernel still morphing is taken at once. */
     void reset() noexcept;
 
+    /** Forgets the past input, kernel and position kept (FftConvolver::clearHistory). Audio thread. */
+    void clearHistory() noexcept { convolver.clearHistory(); }
+
     /** n samples in place. Audio thread. */
     void process (float* samples, int n) noexcept { convolver.process (samples, samples, n); }
 

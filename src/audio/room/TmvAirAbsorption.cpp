@@ -41,6 +41,7 @@ void TmvAirAbsorption::reset() noexcept
         bypassers[c].reset();
         latencyDelays[c].clear();
     }
+    filtersIdle = false;
 }
 
 double TmvAirAbsorption::effectiveDistance (std::int32_t minimumDelaySamples, std::int32_t rate,
@@ -83,7 +84,17 @@ void TmvAirAbsorption::process (juce::AudioBuffer<float>& buffer, int n) noexcep
     float* channels[2] = { buffer.getWritePointer (0), buffer.getWritePointer (numChannels - 1) };
 
     // The left bypasser decides for both: both always receive the same targets.
-    if (bypassers[0].isProcessing())
+    const bool processing = bypassers[0].isProcessing();
+    const bool bypassed = ! processing && bypassers[0].isBypassed();
+
+    // Filters that were not fed while the stage was off hold what they took when it was last on:
+    // switched on again, they start from silence instead, as after a reset.
+    if (filtersIdle && ! bypassed)
+        for (auto& filter : filters)
+            filter.clearHistory();
+    filtersIdle = bypassed;
+
+    if (processing)
     {
         // The latency delays take the input too, so a switch to off fades to the input itself
         // rather than to what they held when the stage was last off.
@@ -93,7 +104,7 @@ void TmvAirAbsorption::process (juce::AudioBuffer<float>& buffer, int n) noexcep
             filters[c].process (channels[c], n);
         }
     }
-    else if (bypassers[0].isBypassed())
+    else if (bypassed)
     {
         for (int c = 0; c < numChannels; ++c)
             latencyDelays[c].process (channels[c], channels[c], n);

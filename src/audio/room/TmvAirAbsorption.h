@@ -63,6 +63,7 @@ private:
     AirAbsorptionFilter filters[2];
     SingleChannelBypasser bypassers[2];
     LatencyDelay latencyDelays[2];
+    bool filtersIdle = false; // audio thread: the last block was bypassed, the filters were not fed
 
     JUCE_DECLARE_NON_COPYABLE (TmvAirAbsorption)
 };

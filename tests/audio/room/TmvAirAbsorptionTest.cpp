@@ -235,14 +235,33 @@ TEST (TmvAirAbsorption, SwitchingCrossFadesOverPointTwoSecondsWithoutAJumpInTimi
     for (size_t i = 0; i < x.size(); ++i)
         x[i] = (float) (amplitude * std::sin (2.0 * pi * 10000.0 * (double) i / rate));
 
-    for (const bool switchOn : { false, true })
+    // On again: the stage was on, filtering something else and much louder, then off for longer
+    // than a fade, before it is switched on.
+    enum class Switch { on, off, onAgain };
+    for (const auto mode : { Switch::off, Switch::on, Switch::onAgain })
     {
-        SCOPED_TRACE (switchOn ? "off to on" : "on to off");
+        const bool switchOn = mode != Switch::off;
+        SCOPED_TRACE (mode == Switch::off ? "on to off" : (mode == Switch::on ? "off to on" : "on, off, on again"));
         Stage stage (rate, block);
         // The kernel is designed for 40 m also when the stage starts off (off keeps the last kernel).
         stage.air.rebuildFromFrame (*frameAt ({ 40.0f }, 0.0, false));
-        if (switchOn)
+        if (mode == Switch::on)
             stage.air.rebuildFromFrame (*frameAt ({ 40.0f }, 0.0, true));
+        if (mode == Switch::onAgain)
+        {
+            // The tone goes on through the fade, in which the filters still take it, then two
+            // blocks of silence go through the delays alone.
+            std::vector<float> loud (lead + fade + 2 * block);
+            for (size_t i = 0; i < loud.size(); ++i)
+                loud[i] = (float) (40.0 * amplitude * std::sin (2.0 * pi * 700.0 * (double) i / rate));
+            const std::vector<float> on (loud.begin(), loud.begin() + lead), fading (loud.begin() + lead, loud.end());
+            run (stage.air, on, on, block);
+            stage.air.updateFromFrame (*frameAt ({ 40.0f }, 0.0, true));
+            run (stage.air, fading, fading, block);
+            ASSERT_TRUE (stage.air.getBypasser (0).isBypassed());
+            const std::vector<float> silence (2 * block, 0.0f);
+            run (stage.air, silence, silence, block);
+        }
 
         const std::vector<float> first (x.begin(), x.begin() + lead), second (x.begin() + lead, x.end());
         const auto before = run (stage.air, first, first, block);
@@ -270,8 +289,10 @@ TEST (TmvAirAbsorption, SwitchingCrossFadesOverPointTwoSecondsWithoutAJumpInTimi
         const double filteredAmplitude = convtest::peak (std::vector<double> (wet.begin() + lead - 1000, wet.begin() + lead));
         ASSERT_LT (filteredAmplitude, 0.8 * amplitude) << "the test needs wet and dry to differ";
         EXPECT_LT (largestError (y, expected, 0, lead), 1e-5);
-        // Switched on, the filter that was idle starts from the silence it was cleared to: for its
-        // first 256 samples (its hop and taps) it is incomplete, at a gain below 320 / 9600.
+        // Switched on, the filter that was idle starts from silence (cleared by the rebuild, or
+        // on again after being off): for its first 256 samples (its hop and taps) it is
+        // incomplete, at a gain below 320 / 9600. What it held of the loud tone would cost far
+        // more than that bound.
         // Switched off, the delay has taken the input all along: the dry side is whole at once.
         EXPECT_LT (largestError (y, expected, lead, lead + 320), switchOn ? 2.0 * amplitude * 320.0 / fade : 2e-4);
         // The ramps add their step in single precision: a drift of about 1e-4 is theirs; a timing

@@ -5,12 +5,12 @@
 #
 #   tools/ci/qemu-vector-tests.sh [build-dir]        (default: build/vector)
 #   TMV_QEMU_FILTER overrides the gtest filter of every model (default: the primitives' suites
-#   without their Large/Huge cases on every model; on one model per class of 2 to 6 also the FFT
-#   and cross-correlation suites, with the FFT orders capped at 14, the largest the signal path
-#   uses, so that the emulated runs stay within a few minutes).
+#   without their Large/Huge cases on every model; on the model without SSE3 and on one model per
+#   class of 2 to 6 also the FFT and cross-correlation suites, with the FFT orders capped at 14,
+#   the largest the signal path uses, so that the emulated runs stay within a few minutes).
 #
-# qemu-user's TCG decodes AVX, FMA and the SSE extensions whatever the -cpu model advertises, so
-# an instruction that leaked into a lower class would not fault under emulation: the static
+# qemu-user's TCG decodes AVX and FMA whatever the -cpu model advertises (SSE3 it does refuse
+# without pni), so an instruction that leaked into a lower class need not fault under emulation: the static
 # check of the linked binary below is what proves their absence; the emulated runs prove that
 # detection gates the classes on each model and that every class it allows computes correctly.
 set -euo pipefail
@@ -123,9 +123,9 @@ done
 echo "   ok"
 
 # model, the classes its detection must refuse (the test loop reports them as skipped), and
-# whether it also runs the transform suites (one model per top class 2 to 6)
+# whether it also runs the transform suites (the model without SSE3 and one model per top class 2 to 6)
 models=(
-    "qemu64,-pni|1 2 3 4 5 6|"
+    "qemu64,-pni|1 2 3 4 5 6|transforms"
     "Opteron_G3|2 3 4 5 6|"
     "Conroe|3 4 5 6|transforms"
     "Conroe,+movbe|4 5 6|transforms"

@@ -375,6 +375,8 @@ TEST (ComplexFftCore, ScalingRoutines)
     const float inf = std::numeric_limits<float>::infinity();
     for (const auto& row : rows)
     {
+        if (row.scale == class1::realFftScale && ! tmv::vector::testing::processorSupports (sse3))
+            continue; // class 1 needs SSE3
         EXPECT_EQ (row.scale (2.0f, nullptr, 0), nullPointer) << row.name;
         float one = 5.0f;
         EXPECT_EQ (row.scale (2.0f, &one, 0), badLength) << row.name;

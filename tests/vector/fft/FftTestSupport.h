@@ -33,8 +33,9 @@ struct RealFftClass
     int lastInCacheOrder;
 };
 
-/** Every class with its own transforms that this processor runs (classes 0 and 1 always come
-    first, at their class number); the others are reported as skipped once. */
+/** Every class with its own transforms that this processor runs (class 0, which every processor
+    runs, always first); the others are reported as skipped once. A class by its number comes from
+    realFftClassOf, which says when this processor lacks it. */
 inline const std::vector<RealFftClass>& realFftClassesWithKernels()
 {
     static const std::vector<RealFftClass> classes = [] {

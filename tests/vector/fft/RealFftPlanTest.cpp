@@ -230,8 +230,9 @@ TEST (RealFftPlan, TableOffsetsOfSmallPlans)
         EXPECT_EQ (plan.spec->bitReverseTable[16], 0);
         EXPECT_EQ (plan.spec->workBytes, 0);
     }
+    if (const auto* classOne = realFftClassOf (1))
     {
-        BuiltPlan plan (classes[1], 7, 2);
+        BuiltPlan plan (*classOne, 7, 2);
         ASSERT_EQ (plan.status, ok);
         EXPECT_EQ (offsetIn (plan.spec, plan.spec->bitReverseTable), 144);
         EXPECT_EQ (offsetIn (plan.spec, plan.spec->twiddleTable), 256);
@@ -265,8 +266,9 @@ TEST (RealFftPlan, TableOffsetsOfSmallPlans)
 TEST (RealFftPlan, BlockedPlansHaveTheirShape)
 {
     const auto& classes = realFftClassesWithKernels();
+    if (const auto* classOne = realFftClassOf (1))
     {
-        BuiltPlan plan (classes[1], 18, 2);
+        BuiltPlan plan (*classOne, 18, 2);
         ASSERT_EQ (plan.status, ok);
         EXPECT_EQ (plan.spec->workBytes, 65536);
         EXPECT_NE (plan.spec->twiddleTable, nullptr);
@@ -276,8 +278,9 @@ TEST (RealFftPlan, BlockedPlansHaveTheirShape)
         EXPECT_EQ (offsetIn (plan.spec, plan.spec->twiddleTable), (144 + 4 * ((1 << 15) + 1) + 63) / 64 * 64);
         EXPECT_EQ (offsetIn (plan.spec, plan.spec->columnTwiddles[0]), offsetIn (plan.spec, plan.spec->twiddleTable) + 8 * 8192);
     }
+    if (const auto* classOne = realFftClassOf (1))
     {
-        BuiltPlan plan (classes[1], 22, 2);
+        BuiltPlan plan (*classOne, 22, 2);
         ASSERT_EQ (plan.status, ok);
         EXPECT_NE (plan.spec->columnTwiddles[0], nullptr);
         EXPECT_EQ (plan.spec->columnTwiddles[1], nullptr);
@@ -326,7 +329,10 @@ TEST (RealFftPlan, Class1ColumnTwiddlesOfTheFirstBatches)
 {
     // Order 18: complex order 17 splits into a first factor of 16 points (two radix-4 column passes)
     // and a remainder of 8192 columns, gathered 32 columns per batch.
-    const auto& c = realFftClassesWithKernels()[1];
+    const auto* classOne = realFftClassOf (1);
+    if (classOne == nullptr)
+        GTEST_SKIP() << "class 1 not supported here";
+    const auto& c = *classOne;
     BuiltPlan plan (c, 18, 2);
     ASSERT_EQ (plan.status, ok);
     const auto source = referenceSineSource (18);
@@ -427,7 +433,10 @@ TEST (RealFftPlan, Class1WholeTransformTwiddleRecords)
 
 TEST (RealFftPlan, Class1SplitTablesInLaneOrder)
 {
-    const auto& c = realFftClassesWithKernels()[1];
+    const auto* classOne = realFftClassOf (1);
+    if (classOne == nullptr)
+        GTEST_SKIP() << "class 1 not supported here";
+    const auto& c = *classOne;
     const int laneOffset[4] = { 2, 1, 4, 3 };
     for (int order : { 5, 6, 7, 10, 12 })
     {
@@ -537,11 +546,13 @@ TEST (RealFftPlan, InitStatusesAndWhatAFailureLeaves)
         { 0, false, 11, false, 2, true, nullPointer },  { 1, false, 15, false, 4, true, nullPointer },
         { 1, false, 10, false, 2, true, ok },           { 0, false, 5, false, 1, true, ok },
     };
-    const auto& classes = realFftClassesWithKernels();
     for (std::size_t i = 0; i < std::size (rows); ++i)
     {
         const auto& row = rows[i];
-        const auto& c = classes[static_cast<std::size_t> (row.cls)];
+        const auto* entries = realFftClassOf (row.cls);
+        if (entries == nullptr)
+            continue; // a class this processor lacks
+        const auto& c = *entries;
         std::vector<std::uint8_t> memory (1 << 20, 0x5A);
         std::vector<std::uint8_t> init (1 << 18);
         RealFftSpec* sentinel = reinterpret_cast<RealFftSpec*> (memory.data() + 7);
@@ -1196,7 +1207,10 @@ std::pair<float, float> splitEntryOf (const float* table, long long e, bool quad
 
 TEST (RealFftPlan, Class3TablesDecodeToTheClass2AndClass1Values)
 {
-    const auto& class1Plans = realFftClassesWithKernels()[1];
+    const auto* classOne = realFftClassOf (1);
+    if (classOne == nullptr)
+        GTEST_SKIP() << "class 1 not supported here";
+    const auto& class1Plans = *classOne;
     for (int order = 5; order <= 24 && order <= fftOrderCap(); ++order)
     {
         const QuadRow row { 3, order, 2, 0 };

@@ -210,12 +210,14 @@ const StatusRow statusRows[] = {
 
 TEST (RealFftSizes, StatusesComeInTheirFixedOrder)
 {
-    const auto& classes = realFftClassesWithKernels();
     for (std::size_t i = 0; i < std::size (statusRows); ++i)
     {
         const auto& row = statusRows[i];
+        const auto* entries = realFftClassOf (row.cls);
+        if (entries == nullptr)
+            continue; // a class this processor lacks
         std::int32_t spec = -1, init = -1, work = -1;
-        const auto status = classes[static_cast<std::size_t> (row.cls)].getSize (
+        const auto status = entries->getSize (
             row.order, row.flag, 0, (row.nulls & specOut) ? nullptr : &spec, (row.nulls & initOut) ? nullptr : &init,
             (row.nulls & workOut) ? nullptr : &work);
         EXPECT_EQ (status, row.expected) << "row " << i;

@@ -74,6 +74,13 @@ const KernelRow kernelRows[] = {
     ROW (complexInverse, 5, class1::complexFftSmallInverse5, class1::complexFftSmallInverseScaled5),
 };
 
+/** Whether this processor runs the row's kernels: a class-1 row needs SSE3 (its name says the
+    class, "class1::..."). */
+bool runsHere (const KernelRow& row)
+{
+    return tmv::vector::testing::processorSupports (static_cast<ProcessorClass> (row.name[5] - '0'));
+}
+
 std::size_t floatCount (const KernelRow& row)
 {
     const std::size_t points = std::size_t { 1 } << row.order;
@@ -97,6 +104,8 @@ TEST (RealFftSmallKernels, MatchTheDoublePrecisionDft)
     for (std::size_t r = 0; r < std::size (kernelRows); ++r)
     {
         const auto& row = kernelRows[r];
+        if (! runsHere (row))
+            continue;
         const std::size_t count = floatCount (row);
         const auto input = seededNoise (count, 1000u + static_cast<std::uint32_t> (r));
         const auto expected = reference (row, input);
@@ -187,7 +196,7 @@ TEST (RealFftSmallKernels, ImpulseConstantAndRoundTrip)
 {
     for (const auto& row : kernelRows)
     {
-        if (row.kind != realForward)
+        if (row.kind != realForward || ! runsHere (row))
             continue;
         const std::size_t n = floatCount (row);
         std::vector<float> impulse (n, 0.0f), spectrum (n);
@@ -213,6 +222,8 @@ TEST (RealFftSmallKernels, ImpulseConstantAndRoundTrip)
     const std::size_t lengths[] = { 8, 16, 32, 32 };
     for (std::size_t p = 0; p < std::size (realPairs); ++p)
     {
+        if (p == 3 && ! tmv::vector::testing::processorSupports (ProcessorClass::sse3))
+            continue; // the class-1 pair
         const std::size_t n = lengths[p];
         const auto input = seededNoise (n, 77u + static_cast<std::uint32_t> (p));
         std::vector<float> spectrum (n), back (n), scaledBack (n);
@@ -231,7 +242,7 @@ TEST (RealFftSmallKernels, ComplexImpulseAtOneGivesTheTwiddles)
 {
     for (const auto& row : kernelRows)
     {
-        if ((row.kind != complexForward && row.kind != complexInverse) || row.order < 2)
+        if ((row.kind != complexForward && row.kind != complexInverse) || row.order < 2 || ! runsHere (row))
             continue;
         const std::size_t m = std::size_t { 1 } << row.order;
         std::vector<float> z (2 * m, 0.0f), out (2 * m);

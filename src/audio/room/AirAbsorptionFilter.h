@@ -38,7 +38,8 @@ public:
     /** Restarts the convolver; a kernel still morphing is taken at once. */
     void reset() noexcept;
 
-    /** Forgets the past input, kernel and position kept (FftConvolver::clearHistory). Audio thread. */
+    /** Forgets the past input; the kernel and the position in the hop stay
+        (FftConvolver::clearHistory). Audio thread. */
     void clearHistory() noexcept { convolver.clearHistory(); }
 
     /** n samples in place. Audio thread. */

@@ -93,7 +93,7 @@ void RoomSimulatorInputRouter::buildInputs (const juce::AudioBuffer<float>& bloc
         if (readsInputDirectly (e))
             continue;
 
-        float* destination = scratch != nullptr ? scratch + (size_t) i * (size_t) mono.getNumSamples() : mono.getWritePointer (i);
+        float* destination = mixOf (i);
         localvec::vectorMultiplyConstant (left, e.left, destination, n);
         localvec::vectorAddProductConstant (right, e.right, destination, n);
     }
@@ -109,6 +109,6 @@ const float* RoomSimulatorInputRouter::inputForPath (int pathIndex) const noexce
     if (e.left == 0.0f && e.right == 1.0f)
         return input->getReadPointer (juce::jmin (1, input->getNumChannels() - 1));
 
-    return scratch != nullptr ? scratch + (size_t) pathIndex * (size_t) mono.getNumSamples() : mono.getReadPointer (pathIndex);
+    return mixOf (pathIndex);
 }
 } // namespace tmv

@@ -62,6 +62,15 @@ public:
 
 private:
     void sizeBuffer (int numChannels);
+    /** Where path i's mix is made: in the scratch while one is used, else in the own buffer. */
+    float* mixOf (int pathIndex) noexcept
+    {
+        return scratch != nullptr ? scratch + (size_t) pathIndex * (size_t) mono.getNumSamples() : mono.getWritePointer (pathIndex);
+    }
+    const float* mixOf (int pathIndex) const noexcept
+    {
+        return scratch != nullptr ? scratch + (size_t) pathIndex * (size_t) mono.getNumSamples() : mono.getReadPointer (pathIndex);
+    }
 
     juce::Array<RoutingEntry> entries;
     juce::Array<ChannelWeights> capsuleWeights;

@@ -25,6 +25,11 @@ run_ctest() {
         summary+=("$name: passed")
     else
         summary+=("$name: FAILED")
+        # The tests that failed, by name, so that the summary at the end of a long log tells them.
+        while IFS= read -r failed_test; do
+            summary+=("    $failed_test")
+        done < <(sed -n '/The following tests FAILED:/,/^Errors while running CTest/p' "$log" \
+                     | grep -E '^[[:space:]]+[0-9]+ - ' | sed -E 's/^[[:space:]]+//' || true)
         status=1
     fi
     # "N% tests passed, F tests failed out of T"

@@ -10,6 +10,7 @@
 #include <juce_cryptography/juce_cryptography.h>
 
 #include <cmath>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -317,23 +318,52 @@ class EditorWhileProcessingTest : public ::testing::TestWithParam<const BundleFo
 {
 };
 
-TEST_P (EditorWhileProcessingTest, OpensAndClosesWhileAudioRuns)
+/** A two-second realtime run of noise that opens and closes the first instance's editor the
+    given number of times, on the X display that the sandbox hides (xvfb-run provides one); no
+    result when there is no display. */
+std::optional<HostResult> runWithEditorCycles (const BundleFormat& format, const char* cycles)
 {
-    // The editor needs the X display that the sandbox hides (xvfb-run provides one).
     const auto display = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
 
     if (display.isEmpty())
+        return std::nullopt;
+
+    BundleHost host (format);
+    setenv ("DISPLAY", display.toRawUTF8(), 1);
+    auto result = host.run ({ "--block", "256", "--blocks", "375", "--signal", "noise", "--realtime",
+                              "--prepared-settle-ms", preparedSettleMs, "--editor-cycles", cycles });
+    unsetenv ("DISPLAY");
+    return result;
+}
+
+TEST_P (EditorWhileProcessingTest, OpensAndClosesWhileAudioRuns)
+{
+    const auto result = runWithEditorCycles (*GetParam(), "4");
+
+    if (! result.has_value())
         GTEST_SKIP() << "no X display";
 
-    BundleHost host (*GetParam());
-    setenv ("DISPLAY", display.toRawUTF8(), 1);
-    const auto result = host.run ({ "--block", "256", "--blocks", "375", "--signal", "noise", "--realtime",
-                                    "--prepared-settle-ms", preparedSettleMs, "--editor-cycles", "4" });
-    unsetenv ("DISPLAY");
-    ASSERT_EQ (result.exitCode, 0) << tmvtest::describeRun (result);
-    EXPECT_EQ (result.value ("editor"), "yes");
-    EXPECT_EQ (result.value ("editor-cycles"), "4") << tmvtest::describeRun (result);
-    expectCleanOutput (result, 0.0);
+    ASSERT_EQ (result->exitCode, 0) << tmvtest::describeRun (*result);
+    EXPECT_EQ (result->value ("editor"), "yes");
+    EXPECT_EQ (result->value ("editor-cycles"), "4") << tmvtest::describeRun (*result);
+    expectCleanOutput (*result, 0.0);
+}
+
+TEST_P (EditorWhileProcessingTest, ClosesSoonAfterOpeningWhileAudioRuns)
+{
+    // 80 ms between opening and closing: the editor's window is often still being configured when
+    // it goes, and whatever the host's embedding of it had queued must go with it (a crash here
+    // ends the run with a signal). A loaded machine completes fewer cycles than asked within the
+    // run, since each waits for the last.
+    const auto result = runWithEditorCycles (*GetParam(), "12");
+
+    if (! result.has_value())
+        GTEST_SKIP() << "no X display";
+
+    ASSERT_EQ (result->exitCode, 0) << tmvtest::describeRun (*result);
+    EXPECT_EQ (result->value ("editor"), "yes");
+    EXPECT_GE (tmvtest::numberValue (*result, "editor-cycles"), 4.0) << tmvtest::describeRun (*result);
+    expectCleanOutput (*result, 0.0);
 }
 
 INSTANTIATE_TEST_SUITE_P (Fast, EditorWhileProcessingTest, ::testing::ValuesIn (bothFormats), formatName);

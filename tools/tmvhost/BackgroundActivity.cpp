@@ -27,6 +27,12 @@ bool BackgroundActivity::hasWork() const
     return hasStateWork() || options.editorCycles > 0 || options.editorOpen;
 }
 
+namespace juce
+{
+// The platform's one-message dispatch (juce_events, Linux), with no waiting when nothing is due.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace
 {
 /** A person's pace: the editor's message thread handles one event before the next comes. */
@@ -257,7 +263,22 @@ void BackgroundActivity::end()
 
 void BackgroundActivity::closeEditor()
 {
+    // JUCE's embedding of a plug-in's X window (the VST3 and LV2 editors) answers the window's
+    // ConfigureNotify with an asynchronous call that holds a plain pointer to the embedding:
+    // deleting the editor while one is queued leaves it to run on freed memory. The queue is run
+    // dry first; events that come later no longer find the embedding.
+    drainMessageQueue();
     editorWindow = nullptr;
     editor = nullptr;
     ++editorCycles;
+}
+
+void BackgroundActivity::drainMessageQueue()
+{
+    // Bounded: a host's timers keep posting, but between two of them the queue runs dry.
+    const auto giveUpAt = nowMs() + 2000.0;
+
+    while (juce::dispatchNextMessageOnSystemQueue (true) && nowMs() < giveUpAt)
+    {
+    }
 }

@@ -57,6 +57,8 @@ private:
     void workerLoop();
     bool openEditor();
     void closeEditor();
+    /** Message thread: dispatches what is due until nothing is (at most 2 s). */
+    void drainMessageQueue();
     void playPointerStep();
     void finishEditorRun();
 

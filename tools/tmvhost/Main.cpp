@@ -2,6 +2,7 @@
 #include "HostSession.h"
 #include "StandaloneSession.h"
 #include "WindowManagerAtoms.h"
+#include "XlibHosting.h"
 
 #include <juce_events/juce_events.h>
 
@@ -9,6 +10,7 @@
 
 int main (int argc, char* argv[])
 {
+    prepareXlibForHosting();
     juce::StringArray args;
 
     for (int i = 1; i < argc; ++i)

@@ -192,7 +192,13 @@ HostResult runProgram (const juce::StringArray& command)
     HostResult result;
     juce::ChildProcess process;
 
-    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+    // ChildProcess reads a child killed by a signal as exit code 0, so a crash after the last
+    // report line would pass for a clean run. A shell runs the command and prints its status,
+    // 128 + the signal's number for a killed one, as the last line.
+    juce::StringArray wrapped { "/bin/sh", "-c", juce::String ("\"$@\"; echo \"") + exitStatusKey + ": $?\"", "sh" };
+    wrapped.addArray (command);
+
+    if (! process.start (wrapped, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
     {
         result.output = "cannot start " + command.joinIntoString (" ");
         return result;
@@ -200,7 +206,15 @@ HostResult runProgram (const juce::StringArray& command)
 
     result.output = process.readAllProcessOutput();
     process.waitForProcessToFinish (-1);
-    result.exitCode = (int) process.getExitCode();
+
+    // The status line is the shell's, not the program's: it leaves the output.
+    const auto statusAt = result.output.lastIndexOf (juce::String (exitStatusKey) + ": ");
+    const auto status = statusAt >= 0 ? result.output.substring (statusAt).fromFirstOccurrenceOf (": ", false, false).trim()
+                                      : juce::String();
+    result.exitCode = status.isNotEmpty() && status.containsOnly ("0123456789") ? status.getIntValue() : -1;
+
+    if (statusAt >= 0)
+        result.output = result.output.substring (0, statusAt);
 
     for (const auto& line : juce::StringArray::fromLines (result.output))
     {

@@ -51,7 +51,13 @@ constexpr int ownScreenWidth = 1920, ownScreenHeight = 1200;
     ownScreenHeight; the run's DISPLAY is that server's. */
 juce::StringArray onOwnScreen (const juce::StringArray& command);
 
-/** Runs the command and waits for it, collecting its output and "key: value" lines; adds a test
+/** The key of the line through which runProgram learns the command's exit status (taken out
+    of the output it returns). */
+constexpr const char* exitStatusKey = "program-exit-status";
+
+/** Runs the command and waits for it, collecting its output and "key: value" lines; exitCode is
+    the command's status as a shell gives it (128 + the signal for a killed one, -1 when no
+    status came back); adds a test
     failure when the output holds a JUCE assertion the run does not ask for (a host calling state
     from its worker thread, a block beyond the prepared size). */
 HostResult runProgram (const juce::StringArray& command);

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace tmv;
 
 namespace
@@ -136,4 +139,160 @@ TEST (UninitializedInstanceManager, RoomChangeReachesTheNextPlacementAtTheNextTi
     auto third = tmvtest::makeProcessor();
     EXPECT_FLOAT_EQ (positionOf (*third).x, 8.0f);
     EXPECT_FLOAT_EQ (positionOf (*third).y, 4.0f);
+}
+
+namespace
+{
+juce::MemoryBlock chunkOf (juce::AudioProcessor& p)
+{
+    juce::MemoryBlock chunk;
+    p.getStateInformation (chunk);
+    return chunk;
+}
+
+/** The stored "Sound Source Setup" in stream form, as a chunk read back carries it. */
+juce::MemoryBlock storedSourceOf (TmvAudioProcessor& p)
+{
+    juce::MemoryOutputStream out;
+    p.getInstanceParameters().writeIdsLocked (out, { Parameters::soundSourceSetup.id });
+    return out.getMemoryBlock();
+}
+
+constexpr int blockSize = 512;
+
+void prepare (TmvAudioProcessor& p)
+{
+    p.setRateAndBufferSizeDetails (48000.0, blockSize);
+    p.prepareToPlay (48000.0, blockSize);
+}
+
+/** An impulse in both channels at sample 0 through the prepared processor, in blocks of 512
+    under the callback lock as a host calls it: the first 4096 output samples. */
+juce::AudioBuffer<float> impulseResponseOf (TmvAudioProcessor& p)
+{
+    juce::AudioBuffer<float> output (2, 8 * blockSize);
+    output.clear();
+    output.setSample (0, 0, 1.0f);
+    output.setSample (1, 0, 1.0f);
+    juce::MidiBuffer midi;
+
+    for (int start = 0; start < output.getNumSamples(); start += blockSize)
+    {
+        juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, start, blockSize);
+        const juce::ScopedLock sl (p.getCallbackLock());
+        p.processBlock (block, midi);
+    }
+
+    return output;
+}
+
+/** Per channel the sample of the direct sound (the loudest) and its value. */
+struct DirectSound
+{
+    int arrival[2] {};
+    float level[2] {};
+};
+
+DirectSound directSoundOf (const juce::AudioBuffer<float>& output)
+{
+    DirectSound direct;
+
+    for (int c = 0; c < 2; ++c)
+    {
+        const auto* samples = output.getReadPointer (c);
+        const auto* loudest = std::max_element (samples, samples + output.getNumSamples(),
+                                                [] (float a, float b) { return std::abs (a) < std::abs (b); });
+        direct.arrival[c] = (int) (loudest - samples);
+        direct.level[c] = *loudest;
+    }
+
+    return direct;
+}
+
+void expectSameDirectSound (const DirectSound& actual, const DirectSound& expected)
+{
+    for (int c = 0; c < 2; ++c)
+    {
+        EXPECT_EQ (actual.arrival[c], expected.arrival[c]) << "channel " << c;
+        EXPECT_EQ (actual.level[c], expected.level[c]) << "channel " << c;
+    }
+}
+} // namespace
+
+// A host that re-creates an instance (JUCE's LV2 hosting in every preparation, others on a change
+// of rate) makes the new one while the old one exists, so the new one is placed next to it, and
+// then restores the old one's chunk into it: the restore decides, an empty stored source included.
+TEST (UninitializedInstanceManager, AChunkRestoredIntoAPlacedInstanceReplacesThePlacement)
+{
+    // The LV2 wrapper prepares an instance when it is made, before the host restores it.
+    struct Row { const char* name; bool moveFirst; bool preparedBeforeRestore; };
+    const Row rows[] = {
+        { "empty stored source (the first instance never moved), restored, then prepared", false, false },
+        { "empty stored source, prepared, then restored", false, true },
+        { "a source moved by the user, restored, then prepared", true, false },
+        { "a source moved by the user, prepared, then restored", true, true },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        ASSERT_EQ (getPluginInstanceDatabase(), nullptr);
+        auto a = tmvtest::makeProcessor();
+
+        if (row.moveFirst)
+            placeSource (*a, -4.0f, 5.0f);
+
+        auto b = tmvtest::makeProcessor();
+        ASSERT_FLOAT_EQ (positionOf (*b).x, positionOf (*a).x + 1.0f) << "placed next to the first";
+
+        if (row.preparedBeforeRestore)
+            prepare (*b);
+
+        const auto chunk = chunkOf (*a);
+        b->setStateInformation (chunk.getData(), (int) chunk.getSize());
+
+        if (! row.preparedBeforeRestore)
+            prepare (*b);
+
+        prepare (*a);
+
+        // What B reads back and what it plays are A's.
+        EXPECT_EQ (storedSourceOf (*b), storedSourceOf (*a));
+        EXPECT_FLOAT_EQ (positionOf (*b).x, positionOf (*a).x);
+        EXPECT_FLOAT_EQ (positionOf (*b).y, positionOf (*a).y);
+        const auto heardFromA = directSoundOf (impulseResponseOf (*a));
+        const auto heardFromB = directSoundOf (impulseResponseOf (*b));
+        expectSameDirectSound (heardFromB, heardFromA);
+
+        // The nearer capsule hears the direct sound after the latency alone.
+        EXPECT_EQ (std::min (heardFromB.arrival[0], heardFromB.arrival[1]), AudioProcessorAdapter::latencySamples);
+    }
+}
+
+// The placement of instances made after a restore reads the restored source and writes only the
+// new instance: the restored one keeps its chunk's value, in the set and in what it plays.
+TEST (UninitializedInstanceManager, ALaterPlacementLeavesARestoredSourceAlone)
+{
+    auto a = tmvtest::makeProcessor();
+    placeSource (*a, -4.0f, 5.0f);
+    const auto chunk = chunkOf (*a);
+    const auto stored = storedSourceOf (*a);
+    prepare (*a);
+    const auto heardFromA = directSoundOf (impulseResponseOf (*a));
+    a.reset();
+
+    // B is placed next to a kept instance, then gets the chunk; C and D come after it.
+    auto kept = tmvtest::makeProcessor();
+    auto b = tmvtest::makeProcessor();
+    prepare (*b);
+    b->setStateInformation (chunk.getData(), (int) chunk.getSize());
+    auto c = tmvtest::makeProcessor();
+    auto d = tmvtest::makeProcessor();
+
+    EXPECT_EQ (storedSourceOf (*b), stored);
+    EXPECT_FLOAT_EQ (positionOf (*b).x, -4.0f);
+    EXPECT_FLOAT_EQ (positionOf (*c).x, -3.0f) << "placed next to the restored source";
+    EXPECT_FLOAT_EQ (positionOf (*c).y, 5.0f);
+    EXPECT_FLOAT_EQ (positionOf (*d).x, -2.0f);
+    expectSameDirectSound (directSoundOf (impulseResponseOf (*b)), heardFromA);
 }

@@ -16,6 +16,8 @@
 #include <juce_cryptography/juce_cryptography.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <map>
 #include <tuple>
@@ -847,6 +849,62 @@ TEST (CrossFormat, BothFormatsCarryTheSameChunk)
 
     EXPECT_TRUE (chunks[0] == chunks[1]) << "VST3 chunk " << chunks[0].getSize() << " bytes, LV2 chunk "
                                          << chunks[1].getSize() << " bytes";
+}
+
+// JUCE's LV2 hosting makes the plug-in anew in every preparation, while the old instance still
+// exists (so the new one is placed next to it), and restores the old one's chunk into it; the
+// VST3 instance is the process's only one and never placed. The default scene, whose stored
+// source is empty, must sound the same through both: the restore decides, not the placement.
+TEST (CrossFormat, TheDefaultSceneSoundsTheSameThroughBothFormats)
+{
+    constexpr int rate = 48000;       // Hz
+    constexpr int clickAt = 1000;     // sample of the click in the input
+    struct Run { const char* name; juce::StringArray args; };
+    const Run runs[] = {
+        { "rendered from the instantiation", {} },
+        { "after a second of running pre-roll", { "--settle-ms", "300", "--preroll-ms", "1000" } },
+    };
+
+    for (const auto& run : runs)
+    {
+        SCOPED_TRACE (run.name);
+        int arrival[2][2] {};   // [format][channel]: sample of the direct sound (the loudest)
+        float level[2][2] {};
+
+        for (int f = 0; f < 2; ++f)
+        {
+            const HostedBundle host (bundleCases[f]);
+            const auto inputPath = host.sandbox().path ("click.wav");
+            const auto outputPath = host.sandbox().path ("out.wav");
+            const auto input = clickInput (4096, clickAt);
+            ASSERT_TRUE (writeWav (inputPath, input, rate));
+            juce::StringArray args { "--rate", juce::String (rate), "--block", "512", "--in", inputPath, "--out", outputPath };
+            args.addArray (run.args);
+            const auto result = host.run (args);
+            ASSERT_EQ (result.exitCode, 0) << bundleCases[f].name << ": " << describe (result);
+            const auto output = tmvtest::readWav (outputPath);
+            ASSERT_EQ (output.getNumChannels(), 2);
+            ASSERT_EQ (output.getNumSamples(), input.getNumSamples());
+
+            for (int c = 0; c < 2; ++c)
+            {
+                const auto* samples = output.getReadPointer (c);
+                const auto* loudest = std::max_element (samples, samples + output.getNumSamples(),
+                                                        [] (float a, float b) { return std::abs (a) < std::abs (b); });
+                arrival[f][c] = (int) (loudest - samples);
+                level[f][c] = *loudest;
+            }
+        }
+
+        for (int c = 0; c < 2; ++c)
+        {
+            EXPECT_EQ (arrival[1][c], arrival[0][c]) << "channel " << c << ": LV2 against VST3";
+            EXPECT_NEAR (level[1][c], level[0][c], 1.0e-6f * std::abs (level[0][c])) << "channel " << c;
+        }
+
+        // The nearer capsule hears the direct sound after the latency alone.
+        EXPECT_EQ (std::min (arrival[0][0], arrival[0][1]), clickAt + expectedLatency);
+    }
 }
 
 /** A run that must fail: arguments, exit code and a fragment of the message. */

@@ -20,7 +20,10 @@ SoundSourceSetup::SoundSourceSetup() = default;
 
 void SoundSourceSetup::setEmptyValueDefaults()
 {
-    reservedFlag = false;
+    // Every field fixed, the position and orientation included: a set-up decoded from an empty
+    // value is the same whatever it held before, so a restored empty value plays (and shows) the
+    // default place, as the chunk read back says, and not a place written earlier.
+    *this = SoundSourceSetup();
     setSingle (0.25f);
 }
 

@@ -34,10 +34,11 @@ public:
 
     SoundSourceSetup();
 
-    /** Empty value, another kind, missing or wrong magic, or a header cut short: reservedFlag
-        false and one speaker of directivity 0.25, position and orientation kept. A speaker count
-        outside 1..maxSpeakers or beyond the blob's records refuses the blob: the set-up stays as
-        it was (given one speaker as above when it had none). A stored field that is not a finite
+    /** Empty value, another kind, missing or wrong magic, or a header cut short: the fixed
+        defaults, whatever the set-up held before: reservedFlag false, position (0, 3, 1.5),
+        orientation (0, -1, 0) and one speaker of directivity 0.25. A speaker count outside
+        1..maxSpeakers or beyond the blob's records refuses the blob: the set-up stays as it was
+        (given those defaults when it had no speaker). A stored field that is not a finite
         number, or a direction of no usable length, reads as the field's default. */
     void fromVar (const juce::var& value);
     /** False for a value fromVar refuses; a stored value that is refused never replaces the one

@@ -86,10 +86,12 @@ TEST (DamagedSceneBlob, SoundSourceTruncatedAtEveryByte)
         fresh.fromVar (cut (blob, n));
         if (n < (size_t) SoundSourceSetup::headerBytes)
         {
+            // No whole header: the fixed defaults of an empty value, nothing of the set-up before.
             EXPECT_FALSE (decoded.getReservedFlag());
             ASSERT_EQ (decoded.getNumSpeakers(), 1);
             EXPECT_EQ (decoded.getSpeaker (0).directivity, 0.25f);
-            EXPECT_EQ (decoded.getPosition().x, -3.0f);
+            EXPECT_EQ (decoded.getPosition().x, 0.0f);
+            EXPECT_EQ (decoded.getPosition().y, 3.0f);
             continue;
         }
         if (n < size)

@@ -24,13 +24,18 @@ void expectSpeaker (const SoundSourceSpeaker& actual, const SoundSourceSpeaker& 
     EXPECT_EQ (actual.directivity, expected.directivity);
 }
 
-void expectEmptyValueDefaults (const SoundSourceSetup& setup, Vector3 keptPosition)
+/** The fixed defaults of an empty value, position and orientation included. */
+void expectEmptyValueDefaults (const SoundSourceSetup& setup)
 {
     EXPECT_FALSE (setup.getReservedFlag());
     ASSERT_EQ (setup.getNumSpeakers(), 1);
     expectSpeaker (setup.getSpeaker (0), { {}, { 0, 1, 0 }, 0.25f });
-    EXPECT_EQ (setup.getPosition().x, keptPosition.x);
-    EXPECT_EQ (setup.getPosition().y, keptPosition.y);
+    EXPECT_EQ (setup.getPosition().x, 0.0f);
+    EXPECT_EQ (setup.getPosition().y, 3.0f);
+    EXPECT_EQ (setup.getPosition().z, 1.5f);
+    EXPECT_EQ (setup.getOrientation().x, 0.0f);
+    EXPECT_EQ (setup.getOrientation().y, -1.0f);
+    EXPECT_EQ (setup.getOrientation().z, 0.0f);
 }
 
 SoundSourceSetup placedStereoSource()
@@ -93,12 +98,14 @@ TEST (SoundSourceSetup, EmptyWrongKindAndWrongMagicDecodeToTheDefaults)
     wrongMagic[0] ^= 0xFF;
     values.push_back (juce::var (juce::MemoryBlock (wrongMagic.data(), wrongMagic.size())));
 
+    // Decoded into a set-up that held a placed, turned stereo source: nothing of it is kept, so
+    // what an empty value sounds like does not depend on what was there before.
     for (size_t i = 0; i < values.size(); ++i)
     {
         SCOPED_TRACE (i);
         auto setup = placedStereoSource();
         setup.fromVar (values[i]);
-        expectEmptyValueDefaults (setup, { -2, 5, 1 });
+        expectEmptyValueDefaults (setup);
     }
 }
 

@@ -44,7 +44,22 @@ TEST_P (HostSummaryTest, WithoutInfoTheHostPrintsAShortSummaryOfTheRender)
     for (const auto* key : { "process-allocations", "lock-counter", "destroy-order", "chunk-md5", "state-size", "latency" })
         EXPECT_FALSE (result.has (key)) << key << "\n" << describeRun (result);
 
-    EXPECT_LE (juce::StringArray::fromLines (result.output.trim()).size(), 8) << describeRun (result);
+    // The summary is the run's last lines and all of them. What comes before it is for LV2 the
+    // plug-in world's loading of the machine's bundles (lilv warns there about other makers'
+    // bundles, "Reloading plugin ..." beside Ardour's), which is not this host's to count.
+    const auto lines = juce::StringArray::fromLines (result.output.trim());
+    int start = -1;
+
+    for (int i = 0; i < lines.size() && start < 0; ++i)
+        if (lines[i].startsWith ("Rendered "))
+            start = i;
+
+    ASSERT_GE (start, 0) << describeRun (result);
+    EXPECT_EQ (lines.size() - start, 5) << "what was rendered, the file, its format, one line per channel\n"
+                                        << describeRun (result);
+
+    if (! GetParam()->isLv2)
+        EXPECT_EQ (start, 0) << "a VST3 run loads the one bundle it is given\n" << describeRun (result);
 }
 
 TEST_P (HostSummaryTest, WithInfoTheReportCarriesTheCountersAndTheTailOfTheScene)

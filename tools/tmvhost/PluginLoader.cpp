@@ -70,16 +70,19 @@ bool PluginLoader::findLv2 (const juce::String& location, juce::PluginDescriptio
         if (folder.isNotEmpty())
             searchPath.addIfNotAlreadyThere (juce::File (folder));
 
-    for (int i = 0; i < format->getDefaultLocationsToSearch().getNumPaths(); ++i)
-        searchPath.addIfNotAlreadyThere (format->getDefaultLocationsToSearch()[i]);
-
-    format->searchPathsForPlugins (searchPath, true);
+    // The format loaded the default folders when it was made; loading them again would only have
+    // lilv warn "Reloading plugin" about every bundle there, other makers' included.
+    if (searchPath.getNumPaths() > 0)
+        format->searchPathsForPlugins (searchPath, true);
 
     juce::OwnedArray<juce::PluginDescription> found;
     format->findAllTypesForFile (found, uri);
 
     if (found.isEmpty())
     {
+        for (int i = 0; i < format->getDefaultLocationsToSearch().getNumPaths(); ++i)
+            searchPath.addIfNotAlreadyThere (format->getDefaultLocationsToSearch()[i]);
+
         error = "no LV2 plug-in with URI " + uri + " in " + searchPath.toString();
         return false;
     }

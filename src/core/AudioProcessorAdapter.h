@@ -22,7 +22,8 @@ using EditorFactory = juce::AudioProcessorEditor* (*) (AudioProcessorAdapter& pr
 /** The host-facing layer of one plug-in instance: owns the instance's parameters, its
     signal-path holder and its wanted playback configuration, answers the framework's questions
     and drives the signal path. The host sees no parameter of ours (no AudioProcessorParameter
-    is published); the former channel and index-based answers are plain methods below.
+    is published). Channel names, stereo pairs and index-based parameters, which JUCE 7 no
+    longer asks about through virtual functions, are answered by plain methods below.
 
     Threading: processBlock and processBlockBypassed on the host's audio thread under the
     callback lock; everything else on the message thread or the host's thread of choice. */
@@ -65,7 +66,8 @@ public:
     // The state chunk (magic, instance set, global set) is the ensemble member's: see
     // ServerBasedAudioProcessor.
 
-    // The framework's former channel and index-based parameter answers.
+    // Channel names, stereo pairs, silence and index-based parameters: what older versions of
+    // the framework asked through virtual functions, kept as plain methods.
     juce::String getInputChannelNameText (int index) const;   // "Channel " + (index + 1)
     juce::String getOutputChannelNameText (int index) const;
     bool isInputChannelStereoPairAnswer (int index) const;     // exactly 2 input channels

@@ -111,7 +111,8 @@ TEST (SpectrumProduct, ShortLayouts)
 TEST (SpectrumProduct, NoFusedMultiplyAdd)
 {
     // (e, 1) x (e, 1) with e = 1 + 2^-12: e^2 - 1 needs 25 bits, so a fused evaluation would
-    // give 2^-11 + 2^-24 exactly, the specified one float (float (e^2) - 1).
+    // give 2^-11 + 2^-24 exactly, where the product is rounded before the subtraction:
+    // float (e^2) - 1.
     const float e = 1.0f + 1.0f / 4096.0f;
     const float rounded = static_cast<float> (static_cast<double> (static_cast<float> (static_cast<double> (e) * e)) - 1.0);
     ASSERT_NE (static_cast<double> (rounded), 1.0 / 2048.0 + 1.0 / 16777216.0);

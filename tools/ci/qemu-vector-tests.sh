@@ -62,7 +62,7 @@ fused = re.compile(r"^\s*[0-9a-f]+:\s+" + fma)
 # Class-6 code that rounds a multiply-add once on purpose: the accumulating products, the square
 # root refinement, the column radix passes of the blocked FFT (whose twiddle products fuse), the
 # cross-correlation lag kernels and conjugate product, and the passes (interleaved and planar), 64-point
-# kernels and forward split step where their products are specified fused; of the small
+# kernels and forward split step, whose products are meant to fuse; of the small
 # kernels, the real and complex graphs of 16 and 32 points and the real inverses, whose a + 2b
 # is one multiply-add by 2.
 fusing = ("AddProductConstant", "Accumulate", "Sqrt", "::columnRadix4Last<", "::columnRadix4Full<", "::columnRadix8<",

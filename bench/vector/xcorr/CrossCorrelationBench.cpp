@@ -19,14 +19,15 @@
 #include <vector>
 
 // A detection-sized correlation: two 2-second signals at 48 kHz (96000 samples each), lags
-// -480 .. 480, data type 13, through each class's own entry; selector 0 (the program's automatic choice)
-// and selector 1 (direct path), beside a plain scalar loop. The label carries the status.
+// -480 .. 480, 32-bit real floats (crossCorrelateFloat32), through each class's own entry; the
+// automatic selector (crossCorrelateAutomatic: FFT or direct by the number of lags) and the direct
+// path (crossCorrelateDirectPath), beside a plain scalar loop. The label carries the status.
 //
 // The FFT path by order m, every class beside class 1 and beside FFTW, on the same signals:
-//   crossCorrelateFftPath: the entry with selector 2 over every lag of two signals of 2^(m-1)
-//     samples (one transform of order m, plan built in the caller's buffer on every call);
-//   crossCorrelateFftChain: the transforms alone on a built flag-2 plan and given work: forward
-//     of each zero-padded signal, the in-place conjugate product, the inverse; and FFTW's
+//   crossCorrelateFftPath: the entry with the FFT-path selector over every lag of two signals of
+//     2^(m-1) samples (one transform of order m, plan built in the caller's buffer on every call);
+//   crossCorrelateFftChain: the transforms alone on a built plan (inverse scaled by 1/N) and given
+//     work: forward of each zero-padded signal, the in-place conjugate product, the inverse; and FFTW's
 //     single-precision r2c, r2c, the conjugate product times 1/N, c2r on fftwf_malloc buffers, with
 //     the fastest of several fresh FFTW_MEASURE plans, its c2r once with FFTW_PRESERVE_INPUT and
 //     once with its default, which may destroy the product (written anew on every run).

@@ -23,7 +23,8 @@ void AudioSignalPath::InitializationThread::run()
 AudioSignalPath::AudioSignalPath (juce::AudioProcessor& ownerToUse)
     : owner (ownerToUse)
 {
-    // Priority 8 of the old 0..10 scale.
+    // High priority: while this thread re-prepares or resets the path the instance plays without
+    // it, so the work must not wait behind the machine's ordinary threads.
     thread.startThread (juce::Thread::Priority::high);
 }
 

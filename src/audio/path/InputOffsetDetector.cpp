@@ -193,7 +193,7 @@ void InputOffsetDetector::timerCallback()
             thread.waitForThreadToExit (-1);
             setPhaseLocked (analysing);
 
-            // Priority 8 of the old 0..10 scale.
+            // High priority: a short analysis whose result the user is waiting for.
             if (! thread.startThread (juce::Thread::Priority::high))
                 setPhaseLocked (idle);
 

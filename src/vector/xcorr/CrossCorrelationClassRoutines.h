@@ -108,8 +108,8 @@ TMV_CROSS_CORRELATION_LAG_KERNELS
 
 namespace tmv::vector::xcorr
 {
-/** Work-buffer bytes for types 14, 19 and 20 (plan sizes of the class's own kinds); the type-13
-    sizes come from the class's own realFftGetSize. */
+/** Work-buffer bytes for 32-bit complex, 64-bit real and 64-bit complex data (plan sizes of the
+    class's own kinds); the sizes for 32-bit real data come from the class's own realFftGetSize. */
 VectorStatus otherTypePlanSizes (ProcessorClass cls, std::int32_t dataType, std::int32_t order, std::int32_t* specBytes,
                                  std::int32_t* initBytes, std::int32_t* workBytes) noexcept;
 } // namespace tmv::vector::xcorr

@@ -2,7 +2,8 @@
 #include "vector/xcorr/CrossCorrelationClassRoutines.h"
 
 // Plan sizes of the FFT kinds that only the cross-correlation's size query names: 32-bit complex
-// (type 14), 64-bit real (type 19) and 64-bit complex (type 20). The library has no transforms of
+// (crossCorrelateComplex32), 64-bit real (crossCorrelateFloat64) and 64-bit complex
+// (crossCorrelateComplex64). The library has no transforms of
 // these kinds; the sizes are pure functions of class and order. Bytes, 64 bytes of slack included.
 
 namespace tmv::vector::xcorr

@@ -267,7 +267,8 @@ TEST (TmvRoom, ConcertHallBCeilingOverTheStageIsTwoPlanarTrianglesOfOneConvexHal
     ASSERT_EQ (front.vertexCount(), 3);
     ASSERT_EQ (rear.vertexCount(), 3);
 
-    // Together the two triangles span the four corners of the old outline, P12, P8, P6 and P14.
+    // Together the two triangles span the four corners of the ceiling over the stage, P12, P8, P6
+    // and P14, which do not lie in one plane.
     const Vector3 outline[] = { { -28.208f, 3.131f, 20.003f }, { -15.52f, 24.008f, 12.299f },
                                 { 15.52f, 25.619f, 12.299f }, { 28.208f, 3.131f, 20.003f } };
     for (const auto corner : outline)

@@ -28,7 +28,9 @@ std::ptrdiff_t offsetIn (const RealFftSpec* spec, const void* table)
     return static_cast<const std::uint8_t*> (table) - reinterpret_cast<const std::uint8_t*> (spec);
 }
 
-// The sine source as the plan description defines it, computed here from the definition.
+// The quarter-wave sine table a plan carries, computed here in double precision: up to order 10
+// a fixed table of 257 entries of a 1024-point wave, above that sin up to an eighth of the wave and
+// cos of the mirrored angle for the rest, each rounded once to float.
 std::vector<float> referenceSineSource (int order)
 {
     std::vector<float> values;

@@ -57,8 +57,9 @@ using PlanSizeFn = VectorStatus (*) (std::int32_t, std::int32_t, std::int32_t, s
 const PlanSizeFn ownPlanSizes[7] = { class0::realFftGetSize, class1::realFftGetSize, class2::realFftGetSize, class3::realFftGetSize,
                                      class4::realFftGetSize, class5::realFftGetSize, class6::realFftGetSize };
 
-// Type 13: the three plan sizes of the class's own real FFT (order, flag 2, hint 0), each rounded to
-// 64 bytes, two arrays of 2^order floats and the 64 bytes of alignment slack.
+// 32-bit real floats (type 13): the three plan sizes of the class's own real FFT (order, inverse
+// scaled by 1/N, hint 0), each rounded to 64 bytes, two arrays of 2^order floats and the 64 bytes
+// of alignment slack.
 TEST (CrossCorrelationBufferSize, TypeThirteenIsTheClassOwnPlanSizesAndTwoArrays)
 {
     struct Row

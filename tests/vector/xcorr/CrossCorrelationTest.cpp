@@ -293,7 +293,7 @@ TEST (CrossCorrelation, BufferSizeNeverSmallerThanTheCallUses)
             row.dstLen = count (rng);
             const int pick = selectorPick (rng);
             row.selector = (pick % 3) | ((pick / 3) << 8);
-            // The program passes 64-byte-aligned buffers; others are served too.
+            // The engine's own buffers are 64-byte aligned; others must be served too.
             const std::size_t offsets[] = { 0, 4, 36, 60 };
             checkRow (row, cls, 5000 + static_cast<std::uint32_t> (trial), false, offsets[trial % 4]);
         }

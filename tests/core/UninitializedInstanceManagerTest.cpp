@@ -1,4 +1,5 @@
 #include "CoreTestHelpers.h"
+#include "support/DirectSound.h"
 
 #include "state/ParameterTable.h"
 #include "core/PluginInstanceDatabase.h"
@@ -9,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 
 using namespace tmv;
 
@@ -186,37 +186,8 @@ juce::AudioBuffer<float> impulseResponseOf (TmvAudioProcessor& p)
     return output;
 }
 
-/** Per channel the sample of the direct sound (the loudest) and its value. */
-struct DirectSound
-{
-    int arrival[2] {};
-    float level[2] {};
-};
-
-DirectSound directSoundOf (const juce::AudioBuffer<float>& output)
-{
-    DirectSound direct;
-
-    for (int c = 0; c < 2; ++c)
-    {
-        const auto* samples = output.getReadPointer (c);
-        const auto* loudest = std::max_element (samples, samples + output.getNumSamples(),
-                                                [] (float a, float b) { return std::abs (a) < std::abs (b); });
-        direct.arrival[c] = (int) (loudest - samples);
-        direct.level[c] = *loudest;
-    }
-
-    return direct;
-}
-
-void expectSameDirectSound (const DirectSound& actual, const DirectSound& expected)
-{
-    for (int c = 0; c < 2; ++c)
-    {
-        EXPECT_EQ (actual.arrival[c], expected.arrival[c]) << "channel " << c;
-        EXPECT_EQ (actual.level[c], expected.level[c]) << "channel " << c;
-    }
-}
+using tmvtest::directSoundOf;
+using tmvtest::expectSameDirectSound;
 } // namespace
 
 // A host that re-creates an instance (JUCE's LV2 hosting in every preparation, others on a change
@@ -262,7 +233,7 @@ TEST (UninitializedInstanceManager, AChunkRestoredIntoAPlacedInstanceReplacesThe
         EXPECT_FLOAT_EQ (positionOf (*b).y, positionOf (*a).y);
         const auto heardFromA = directSoundOf (impulseResponseOf (*a));
         const auto heardFromB = directSoundOf (impulseResponseOf (*b));
-        expectSameDirectSound (heardFromB, heardFromA);
+        expectSameDirectSound (heardFromB, heardFromA, "B against A");
 
         // The nearer capsule hears the direct sound after the latency alone.
         EXPECT_EQ (std::min (heardFromB.arrival[0], heardFromB.arrival[1]), AudioProcessorAdapter::latencySamples);
@@ -294,5 +265,5 @@ TEST (UninitializedInstanceManager, ALaterPlacementLeavesARestoredSourceAlone)
     EXPECT_FLOAT_EQ (positionOf (*c).x, -3.0f) << "placed next to the restored source";
     EXPECT_FLOAT_EQ (positionOf (*c).y, 5.0f);
     EXPECT_FLOAT_EQ (positionOf (*d).x, -2.0f);
-    expectSameDirectSound (directSoundOf (impulseResponseOf (*b)), heardFromA);
+    expectSameDirectSound (directSoundOf (impulseResponseOf (*b)), heardFromA, "B against the chunk's own instance");
 }

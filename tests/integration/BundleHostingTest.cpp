@@ -1,4 +1,5 @@
 #include "HostRun.h"
+#include "support/DirectSound.h"
 
 #include "state/ParameterSetSerializer.h"
 #include "audio/room/RoomSimulator.h"
@@ -242,6 +243,10 @@ juce::AudioBuffer<float> clickInput (int numSamples, int clickAt)
     return input;
 }
 
+using tmvtest::DirectSound;
+using tmvtest::directSoundOf;
+using tmvtest::expectSameDirectSound;
+
 /** A scene put into a chunk: the room, the microphones and their mix, and the instance's
     source and air absorption. */
 struct Scene
@@ -400,6 +405,52 @@ TEST_P (BundleTest, InstancesInOneProcessAgree)
         // Instances may differ in their own parameters (name, colour): each chunk must unwrap, sizes may differ.
         const auto stateSize = result.value (prefix + "-state-size");
         EXPECT_TRUE (stateSize.isNotEmpty() && stateSize.containsOnly ("0123456789")) << "instance " << k << ": " << stateSize;
+    }
+}
+
+TEST_P (BundleTest, AChunkRestoredIntoASecondInstancePlaysAndReadsBackItsSource)
+{
+    // The second instance of a process is placed one metre beside the first; a host that restores
+    // a chunk into it (the state of an instance it re-creates) must hear and read back the chunk's
+    // source: an empty one (a first instance never moved) as well as one the user placed. What it
+    // must hear is what a lone VST3 instance restored from the chunk plays: that one is never
+    // placed (the first of its process) nor made anew by its host (the LV2 host here makes every
+    // instance anew when it prepares it, beside the one it replaces, which is placed again).
+    constexpr int clickAt = 1000;
+    const auto inputPath = host.sandbox().path ("click.wav");
+    ASSERT_TRUE (writeWav (inputPath, clickInput (4096, clickAt), 48000.0));
+    tmv::SoundSourceSetup moved;
+    moved.setSingle (0.25f);
+    moved.setPosition ({ -4.0f, 5.0f, 1.5f });
+    struct Row { const char* name; juce::String chunkPath; };
+    const Row rows[] = {
+        { "the default chunk, whose source is empty", host.writeEditedChunk ("default.chunk", {}, {}) },
+        { "a chunk with a moved source",
+          host.writeEditedChunk ("moved.chunk", { { tmv::Parameters::soundSourceSetup.id, moved.toVar() } }, {}) },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        ASSERT_TRUE (row.chunkPath.isNotEmpty());
+        const auto chunk = tmvtest::readBytes (row.chunkPath);
+        const auto alonePath = host.sandbox().path ("alone.wav");
+        const auto secondPath = host.sandbox().path ("second.wav");
+        const auto savedPrefix = host.sandbox().path ("saved");
+
+        const auto alone = runTmvhost ({ bundleCases[0].formatOption, bundleCases[0].location, "--in", inputPath,
+                                         "--out", alonePath, "--load-chunk", row.chunkPath });
+        ASSERT_EQ (alone.exitCode, 0) << describe (alone);
+        const auto second = host.run ({ "--instances", "2", "--in", inputPath, "--out", secondPath, "--out-instance", "1",
+                                        "--load-chunk", row.chunkPath, "--state-into", "1", "--save-chunks", savedPrefix });
+        ASSERT_EQ (second.exitCode, 0) << describe (second);
+
+        expectSameDirectSound (directSoundOf (tmvtest::readWav (secondPath)), directSoundOf (tmvtest::readWav (alonePath)),
+                               "the restored second instance against a lone VST3 one");
+        const auto readBack = tmvtest::readBytes (savedPrefix + "-1.chunk");
+        EXPECT_TRUE (tmvtest::parameterValue (readBack, tmv::Parameters::soundSourceSetup.id)
+                     == tmvtest::parameterValue (chunk, tmv::Parameters::soundSourceSetup.id))
+            << "the second instance reads back the restored source";
     }
 }
 
@@ -868,8 +919,7 @@ TEST (CrossFormat, TheDefaultSceneSoundsTheSameThroughBothFormats)
     for (const auto& run : runs)
     {
         SCOPED_TRACE (run.name);
-        int arrival[2][2] {};   // [format][channel]: sample of the direct sound (the loudest)
-        float level[2][2] {};
+        DirectSound heard[2];
 
         for (int f = 0; f < 2; ++f)
         {
@@ -885,25 +935,13 @@ TEST (CrossFormat, TheDefaultSceneSoundsTheSameThroughBothFormats)
             const auto output = tmvtest::readWav (outputPath);
             ASSERT_EQ (output.getNumChannels(), 2);
             ASSERT_EQ (output.getNumSamples(), input.getNumSamples());
-
-            for (int c = 0; c < 2; ++c)
-            {
-                const auto* samples = output.getReadPointer (c);
-                const auto* loudest = std::max_element (samples, samples + output.getNumSamples(),
-                                                        [] (float a, float b) { return std::abs (a) < std::abs (b); });
-                arrival[f][c] = (int) (loudest - samples);
-                level[f][c] = *loudest;
-            }
+            heard[f] = directSoundOf (output);
         }
 
-        for (int c = 0; c < 2; ++c)
-        {
-            EXPECT_EQ (arrival[1][c], arrival[0][c]) << "channel " << c << ": LV2 against VST3";
-            EXPECT_NEAR (level[1][c], level[0][c], 1.0e-6f * std::abs (level[0][c])) << "channel " << c;
-        }
+        expectSameDirectSound (heard[1], heard[0], "LV2 against VST3");
 
         // The nearer capsule hears the direct sound after the latency alone.
-        EXPECT_EQ (std::min (arrival[0][0], arrival[0][1]), clickAt + expectedLatency);
+        EXPECT_EQ (std::min (heard[0].arrival[0], heard[0].arrival[1]), clickAt + expectedLatency);
     }
 }
 

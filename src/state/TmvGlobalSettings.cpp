@@ -6,6 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#if ! JUCE_WINDOWS
+ #include <sys/stat.h>
+#endif
+
 namespace tmv
 {
 namespace
@@ -75,6 +79,32 @@ bool replaceWithCheckedCopy (const juce::File& target, const juce::MemoryBlock& 
         && std::rename (temporary.getFile().getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
 }
 
+/** The file and its folder as they stand (device, inode, status change time, size): a change of
+    either (permissions, a deletion, a remount) may let a write that failed succeed. */
+juce::String describeOnDisk (const juce::File& target)
+{
+    juce::String description;
+
+    for (const auto& f : { target, target.getParentDirectory() })
+    {
+       #if JUCE_WINDOWS
+        description << (f.exists() ? juce::String (f.getLastModificationTime().toMilliseconds()) : "-")
+                    << ':' << f.getSize() << ';';
+       #else
+        struct stat info {};
+
+        if (::stat (f.getFullPathName().toRawUTF8(), &info) == 0)
+            description << (juce::int64) info.st_dev << ':' << (juce::int64) info.st_ino << ':'
+                        << (juce::int64) info.st_ctim.tv_sec << '.' << (juce::int64) info.st_ctim.tv_nsec << ':'
+                        << (juce::int64) info.st_size << ';';
+        else
+            description << "-;";
+       #endif
+    }
+
+    return description;
+}
+
 /** The last content that could not be written to a settings file, for the whole process: every
     ensemble opening an old file would otherwise try the same write again, in vain, on the thread
     that creates the first instance. */
@@ -83,6 +113,7 @@ struct FailedWrite
     juce::CriticalSection lock;
     juce::File target;
     juce::MemoryBlock bytes;
+    juce::String onDisk; // describeOnDisk just after the attempt
 };
 
 FailedWrite& lastFailedWrite()
@@ -190,13 +221,14 @@ bool TmvGlobalSettings::save()
     auto& failed = lastFailedWrite();
     const juce::ScopedLock failedLock (failed.lock);
 
-    if (failed.target == location && failed.bytes == bytes)
+    if (failed.target == location && failed.bytes == bytes && failed.onDisk == describeOnDisk (location))
         return false;
 
     if (! replaceWithCheckedCopy (location, bytes))
     {
         failed.target = location;
         failed.bytes = bytes;
+        failed.onDisk = describeOnDisk (location);
         return false;
     }
 
@@ -204,6 +236,7 @@ bool TmvGlobalSettings::save()
     {
         failed.target = juce::File();
         failed.bytes.reset();
+        failed.onDisk.clear();
     }
 
     file->setNeedsToBeSaved (false);

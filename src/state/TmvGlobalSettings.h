@@ -19,7 +19,7 @@ namespace tmv
     The file is read only when it is a regular file of at most maxFileBytes with at most maxTags
     tags; anything else reads as unreadable. It is written here, not by the framework: a save
     replaces the file only with a copy read back whole, and a save that failed is not tried again
-    in this process until the content to write is different. */
+    in this process until the content to write, the file or its folder is different. */
 class TmvGlobalSettings : public juce::ChangeBroadcaster,
                           private juce::Timer
 {
@@ -73,7 +73,7 @@ public:
     static constexpr int maxTags = 64;
 
 private:
-    /** Writes the file now, unless this content already failed to be written to it. */
+    /** Writes the file now, unless this content already failed to be written to it as it is. */
     bool save();
     juce::MemoryBlock createFileData() const;
     void timerCallback() override;

@@ -389,7 +389,7 @@ TEST_F (TmvGlobalSettingsTest, AShortWriteKeepsTheGoodFile)
     EXPECT_EQ (settingsBytes(), before);
 }
 
-TEST_F (TmvGlobalSettingsTest, AFailedSaveIsNotTriedAgainInTheProcessUntilAValueChanges)
+TEST_F (TmvGlobalSettingsTest, AFailedSaveIsNotTriedAgainInTheProcessUntilTheValuesOrTheFileChange)
 {
     const auto before = writeVersionAndMorphing ("1.9.3", "0");
 
@@ -399,11 +399,14 @@ TEST_F (TmvGlobalSettingsTest, AFailedSaveIsNotTriedAgainInTheProcessUntilAValue
         EXPECT_EQ (FileSizeLimit::getRefusedWrites(), 1) << "the defaults, once";
         { TmvGlobalSettings settings; }
         EXPECT_EQ (FileSizeLimit::getRefusedWrites(), 1) << "the same defaults again, not tried";
+        ASSERT_EQ (::chmod (settingsFile().getFullPathName().toRawUTF8(), 0600), 0);
+        { TmvGlobalSettings settings; }
+        EXPECT_EQ (FileSizeLimit::getRefusedWrites(), 2) << "the file changed: tried";
         {
             TmvGlobalSettings settings;
             settings.setErMorphing (false);
         }
-        EXPECT_EQ (FileSizeLimit::getRefusedWrites(), 2) << "a changed value is tried";
+        EXPECT_EQ (FileSizeLimit::getRefusedWrites(), 3) << "a changed value is tried";
     }
 
     EXPECT_EQ (settingsBytes(), before);

@@ -74,9 +74,14 @@ bool replaceWithCheckedCopy (const juce::File& target, const juce::MemoryBlock& 
     written = written && readRegularFile (temporary.getFile(), bytes.getSize(), readBack) == RegularFileRead::ok
            && readBack == bytes;
 
+   #if JUCE_WINDOWS
+    // ReplaceFileW keeps the target until the new file stands in its place.
+    return written && temporary.getFile().replaceFileIn (target);
+   #else
     // rename() replaces atomically; the framework's move deletes the target first.
     return written
         && std::rename (temporary.getFile().getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
+   #endif
 }
 
 /** The file and its folder as they stand (device, inode, status change time, size): a change of

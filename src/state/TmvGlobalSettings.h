@@ -4,6 +4,7 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <cstddef>
 #include <memory>
 
 namespace tmv
@@ -14,14 +15,20 @@ namespace tmv
     processor; message thread. Changes are saved 3000 ms after they were made, or at the latest
     when the object is destroyed. Editors hear of a change through the change broadcaster (its
     listeners join and leave on the message thread); parts built on a host's thread poll
-    getChangeCount instead, which needs no message-manager lock. */
-class TmvGlobalSettings : public juce::ChangeBroadcaster
+    getChangeCount instead, which needs no message-manager lock.
+    The file is read only when it is a regular file of at most maxFileBytes with at most maxTags
+    tags; anything else reads as unreadable. It is written here, not by the framework: a save
+    replaces the file only with a copy read back whole, and a save that failed is not tried again
+    in this process until the content to write, the file or its folder is different. */
+class TmvGlobalSettings : public juce::ChangeBroadcaster,
+                          private juce::Timer
 {
 public:
     TmvGlobalSettings();
     ~TmvGlobalSettings() override;
 
-    /** Opens (and loads) the settings file; writes the defaults when it is not this version's. */
+    /** Opens (and loads) the settings file; writes the defaults when it is not this version's or
+        cannot be read. */
     void openSettingsFile();
 
     /** Creates the maker's documents folder and saves this version's defaults at once. */
@@ -43,10 +50,11 @@ public:
     /** "Presets" in the maker's documents folder (not created here). */
     juce::File getPresetsFolder() const;
 
-    /** The settings file object; null only before openSettingsFile. */
+    /** The settings object; null only before openSettingsFile. Its file is the settings file, or
+        none when the file there was refused as unreadable; it never writes it itself. */
     juce::PropertiesFile* getPropertiesFile() const noexcept { return file.get(); }
 
-    /** The options the settings file is kept with. */
+    /** The options the settings object is made with (the framework's own saving off). */
     static juce::PropertiesFile::Options getFileOptions();
 
     /** The settings file: $XDG_CONFIG_HOME (or ~/.config)/wendmark-audio/Tamvira2.settings. */
@@ -59,8 +67,18 @@ public:
     static constexpr const char* erMorphingKey = "ER-Morphing";
     static constexpr const char* currentVersion = "2.0.0";
     static constexpr int saveDelayMs = 3000;
+    /** Largest settings file read, in bytes; the program writes about 155. */
+    static constexpr std::size_t maxFileBytes = 4096;
+    /** Most tags ('<') a settings file read may have. */
+    static constexpr int maxTags = 64;
 
 private:
+    /** Writes the file now, unless this content already failed to be written to it as it is. */
+    bool save();
+    juce::MemoryBlock createFileData() const;
+    void timerCallback() override;
+
+    juce::File location;
     std::unique_ptr<juce::PropertiesFile> file;
     std::atomic<bool> erMorphing { false };
     std::atomic<juce::uint32> changeCount { 0 };

@@ -346,6 +346,39 @@ TEST (StateChunk, HostileChunksChangeNothing)
     EXPECT_GE (refusedNoise, 290);
 }
 
+TEST (StateChunk, AnInstanceNameThatIsNotUtf8CostsOneCharacterNotTheState)
+{
+    // A chunk written by another program with a Latin-1 name: "Pr", E4 ("ä"), "sent".
+    Bytes chunk, expectedInstance, expectedGlobal;
+    {
+        auto source = tmvtest::makeProcessor();
+        makeStateA (*source);
+        source->getInstanceParameters().setValue (Parameters::pluginInstanceName, "Pr?sent");
+        chunk = tmvtest::toBytes (chunkOf (*source));
+        source->getInstanceParameters().setValue (Parameters::pluginInstanceName, juce::String::fromUTF8 ("Pr\xEF\xBF\xBDsent"));
+        expectedInstance = instanceSnapshot (*source);
+        expectedGlobal = globalSnapshot (*source);
+    }
+    const std::string name = "Pr?sent";
+    auto at = std::search (chunk.begin(), chunk.end(), name.begin(), name.end());
+    ASSERT_NE (at, chunk.end());
+    at[2] = 0xE4;
+
+    Observed o;
+    restore (*o.p, chunk);
+
+    auto& restored = o.p->getInstanceParameters();
+    EXPECT_EQ (restored.getString (Parameters::pluginInstanceName), juce::String::fromUTF8 ("Pr\xEF\xBF\xBDsent"));
+    EXPECT_TRUE (restored.getBool (Parameters::bypass));
+    EXPECT_EQ (globalSetOf (*o.p).getInt (Parameters::roomId), fourCharCode ("Cath"));
+    EXPECT_EQ (o.instanceListener.calls, 1);
+    EXPECT_EQ (o.globalListener.calls, 1);
+    // Everything else as the source had it (the position index aside: the ensemble renumbers it).
+    restored.setValue (Parameters::positionIndex, 0, false);
+    EXPECT_EQ (instanceSnapshot (*o.p), expectedInstance);
+    EXPECT_EQ (globalSnapshot (*o.p), expectedGlobal);
+}
+
 TEST (StateChunk, SceneRecordsWithDamagedCountsKeepTheValueInForce)
 {
     SoundSourceSetup stereo;

@@ -1,9 +1,9 @@
 #include "core/PresetFile.h"
 
 #include "state/ParameterSetSerializer.h"
+#include "state/XmlTextCheck.h"
 
 #include <cstdio>
-#include <cstring>
 
 namespace tmv
 {
@@ -78,28 +78,6 @@ bool inflateWhole (const juce::uint8* bytes, std::size_t numBytes, std::size_t m
         return false;
 
     out = text.getMemoryBlock();
-    return true;
-}
-
-/** UTF-8 without zero bytes, without "<!" (no DTD, entity, comment or CDATA: the parser would
-    expand entities without limit) and with few enough tags for the recursive parser. */
-bool isAcceptableXmlText (const char* text, std::size_t numBytes)
-{
-    if (std::memchr (text, 0, numBytes) != nullptr
-        || ! juce::CharPointer_UTF8::isValidString (text, (int) numBytes))
-        return false;
-
-    int tags = 0;
-
-    for (std::size_t i = 0; i < numBytes; ++i)
-    {
-        if (text[i] != '<')
-            continue;
-
-        if (++tags > PresetFile::maxTags || (i + 1 < numBytes && text[i + 1] == '!'))
-            return false;
-    }
-
     return true;
 }
 
@@ -241,7 +219,7 @@ juce::Result PresetFile::restoreFromFileData (const void* bytes, std::size_t num
 
     const auto* chars = static_cast<const char*> (text.getData());
 
-    if (! isAcceptableXmlText (chars, text.getSize()))
+    if (! isAcceptableXmlText (chars, text.getSize(), maxTags))
         return juce::Result::fail (notAPresetFile);
 
     const auto element = juce::parseXML (juce::String::fromUTF8 (chars, (int) text.getSize()));

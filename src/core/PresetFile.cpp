@@ -88,7 +88,7 @@ bool writeReplacing (const juce::File& target, const juce::MemoryBlock& bytes)
     if (target.isDirectory() || target.getParentDirectory().createDirectory().failed())
         return false;
 
-    const auto temporary = target.getSiblingFile (target.getFileName() + ".part");
+    const auto temporary = PresetFile::getTemporaryFileFor (target);
 
     if (temporary.exists() && ! temporary.deleteFile())
         return false;
@@ -165,6 +165,20 @@ juce::Result PresetFile::save (juce::File& target)
 
     file = target;
     return juce::Result::ok();
+}
+
+juce::File PresetFile::getTemporaryFileFor (const juce::File& target)
+{
+    // Counted in bytes, which is what file systems limit (255 for most), and cut only between
+    // characters.
+    const auto name = target.getFileName();
+    const auto* utf8 = name.toRawUTF8();
+    auto kept = juce::jmax<std::size_t> (2, name.getNumBytesAsUTF8()) - 2;
+
+    while (kept > 0 && ((juce::uint8) utf8[kept] & 0xc0) == 0x80)
+        --kept;
+
+    return target.getSiblingFile ("." + juce::String::fromUTF8 (utf8, (int) kept) + "~");
 }
 
 juce::File PresetFile::getSaveTarget (const juce::File& target) const

@@ -21,10 +21,16 @@ public:
     const juce::String& getFileExtension() const noexcept { return extension; }
 
     /** Writes the record to the file, first appending the record's extension when the name does
-        not end in it (the caller's object changes). The content goes to a sibling "<name>.part" that
-        replaces the target only once it is complete and read back unchanged. On success the
-        record's file becomes the file; on failure "No Write Permisson" and nothing changes. */
+        not end in it (the caller's object changes). The content goes to the sibling
+        getTemporaryFileFor names, which replaces the target only once it is complete and read
+        back unchanged. On success the record's file becomes the file; on failure
+        "No Write Permission" and nothing changes. */
     juce::Result save (juce::File& file);
+
+    /** The sibling a save writes first: "." + the target's name less its last two bytes + "~"
+        (cut between characters), so it is hidden, never a preset, and never longer in bytes than
+        the target's name, which may be as long as the file system allows. */
+    static juce::File getTemporaryFileFor (const juce::File& target);
 
     /** The file save writes for a target: the target itself when it ends in the record's
         extension, else the target's name with ".<extension>" appended. */
@@ -76,7 +82,7 @@ public:
     /** Most tags ('<') the XML may have: the parser recurses once per nested element. */
     static constexpr int maxTags = 64;
 
-    static constexpr const char* noWritePermission = "No Write Permisson";
+    static constexpr const char* noWritePermission = "No Write Permission";
     static constexpr const char* cannotOpen = "File could not be opened";
     static constexpr const char* notAPresetFile = "Not a PresetFile";
 

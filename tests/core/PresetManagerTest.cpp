@@ -187,7 +187,7 @@ TEST_F (PresetManagerTest, SavingAppendsTheExtensionAndSetsPreset)
         const auto expected = folder.getChildFile (row.expectedFileName);
         EXPECT_EQ (file, expected);
         EXPECT_TRUE (expected.existsAsFile());
-        EXPECT_FALSE (expected.getSiblingFile (expected.getFileName() + ".part").exists());
+        EXPECT_FALSE (PresetFile::getTemporaryFileFor (expected).exists());
         EXPECT_EQ (instance.set.getString (Parameters::preset), expected.getFullPathName());
         EXPECT_EQ (instance.manager.getCurrentPreset().getFile(), expected);
         EXPECT_EQ (instance.manager.getCurrentPreset().getDisplayName(), row.displayName);
@@ -409,7 +409,7 @@ TEST_F (PresetManagerTest, AFailedSaveKeepsTheOldFileThePresetAndTheRecord)
         { "a folder in the way of the temporary file",
           [] (PresetManager& m, const juce::File& old)
           {
-              writeFile (old.getSiblingFile (old.getFileName() + ".part").getChildFile ("keep"), juce::MemoryBlock ("x", 1));
+              writeFile (PresetFile::getTemporaryFileFor (old).getChildFile ("keep"), juce::MemoryBlock ("x", 1));
               auto target = old;
               return m.savePreset (target);
           }, true },
@@ -461,15 +461,47 @@ TEST_F (PresetManagerTest, AFailedSaveKeepsTheOldFileThePresetAndTheRecord)
         const auto result = row.attempt (instance.manager, old);
 
         EXPECT_TRUE (result.failed());
-        EXPECT_EQ (result.getErrorMessage(), "No Write Permisson");
+        EXPECT_EQ (result.getErrorMessage(), "No Write Permission");
         EXPECT_EQ (bytesOf (old), oldBytes);
         EXPECT_EQ (instance.set.getString (Parameters::preset), old.getFullPathName());
         expectSameRecord (instance.manager.getCurrentPreset(), record);
 
         if (row.oldFileIsTarget)
         {
-            EXPECT_FALSE (old.getSiblingFile (old.getFileName() + ".part").existsAsFile());
+            EXPECT_FALSE (PresetFile::getTemporaryFileFor (old).existsAsFile());
         }
+    }
+}
+
+TEST_F (PresetManagerTest, NamesUpToTheLongestLegalOneSave)
+{
+    // Stems whose file name with ".tmv2preset" is 251 to 255 bytes, in one- to three-byte characters.
+    struct Row { const char* what; juce::String stem; };
+    const Row rows[] = {
+        { "240 ASCII", juce::String::repeatedString ("x", 240) },
+        { "242 ASCII", juce::String::repeatedString ("x", 242) },
+        { "244 ASCII", juce::String::repeatedString ("x", 244) },
+        { "122 two-byte characters", juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa4"), 122) },
+        { "81 three-byte characters and one ASCII", "y" + juce::String::repeatedString (juce::String::fromUTF8 ("\xe2\x82\xac"), 81) },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        Instance instance;
+        instance.set.setValue (Parameters::outputGain, -7.0);
+        auto file = folder.getChildFile (row.stem + ".tmv2preset");
+        ASSERT_LE (file.getFileName().getNumBytesAsUTF8(), 255u);
+        ASSERT_GE (file.getFileName().getNumBytesAsUTF8(), 251u);
+
+        const auto result = instance.manager.savePreset (file);
+        ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+
+        Instance reader;
+        ASSERT_TRUE (reader.manager.loadPreset (file).wasOk());
+        EXPECT_DOUBLE_EQ (reader.set.getDouble (Parameters::outputGain), -7.0);
+        EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, false).size(), 1);
+        file.deleteFile();
     }
 }
 
@@ -511,7 +543,7 @@ TEST_F (PresetManagerTest, NamesKeepTheirDotsAndStayInThePresetsFolder)
         if (row.expectedFileName == nullptr)
         {
             EXPECT_TRUE (result.failed());
-            EXPECT_EQ (result.getErrorMessage(), "No Write Permisson");
+            EXPECT_EQ (result.getErrorMessage(), "No Write Permission");
             EXPECT_TRUE (instance.set.getString (Parameters::preset).isEmpty());
             continue;
         }

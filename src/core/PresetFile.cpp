@@ -1,6 +1,7 @@
 #include "core/PresetFile.h"
 
 #include "state/ParameterSetSerializer.h"
+#include "state/RegularFileReader.h"
 #include "state/XmlTextCheck.h"
 
 #include <cstdio>
@@ -108,7 +109,8 @@ bool writeReplacing (const juce::File& target, const juce::MemoryBlock& bytes)
 
     // A short write (full disk, file-size limit) leaves the stream's status as it was.
     juce::MemoryBlock readBack;
-    written = written && temporary.loadFileAsData (readBack) && readBack == bytes;
+    written = written && readRegularFile (temporary, bytes.getSize(), readBack) == RegularFileRead::ok
+           && readBack == bytes;
 
    #if JUCE_WINDOWS
     // ReplaceFileW keeps the target until the new file stands in its place.
@@ -195,25 +197,16 @@ juce::Result PresetFile::load (const juce::File& source)
     if (! source.hasFileExtension (extension))
         return juce::Result::fail (notAPresetFile);
 
-    if (! source.existsAsFile())
-        return juce::Result::fail (cannotOpen);
-
-    juce::FileInputStream input (source);
-
-    if (! input.openedOk())
-        return juce::Result::fail (cannotOpen);
-
-    if (input.getTotalLength() > (juce::int64) maxFileBytes)
-        return juce::Result::fail (notAPresetFile);
-
+    // A FIFO or device with a preset's name is refused unopened: opening one could block the
+    // message thread until another program writes to it.
     juce::MemoryBlock bytes;
-    input.readIntoMemoryBlock (bytes, (ssize_t) maxFileBytes + 1);
+    const auto read = readRegularFile (source, maxFileBytes, bytes);
 
-    if (input.getStatus().failed())
-        return juce::Result::fail (cannotOpen);
-
-    if (bytes.getSize() > maxFileBytes)
+    if (read == RegularFileRead::tooLarge)
         return juce::Result::fail (notAPresetFile);
+
+    if (read != RegularFileRead::ok)
+        return juce::Result::fail (cannotOpen);
 
     const auto result = restoreFromFileData (bytes.getData(), bytes.getSize());
 

@@ -37,8 +37,9 @@ public:
     juce::File getSaveTarget (const juce::File& target) const;
 
     /** Reads a preset file: "Not a PresetFile" without the record's extension (any case) or when
-        the content is not a whole preset, "File could not be opened" when it cannot be read.
-        The record changes only on success. */
+        the content is not a whole preset, "File could not be opened" when it cannot be read or
+        is no regular file (a FIFO, device or folder is refused without being opened, so the
+        call never blocks). The record changes only on success. */
     juce::Result load (const juce::File& file);
 
     /** The content of a preset file (zlib stream of the one XML line). */

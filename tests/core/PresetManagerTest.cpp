@@ -400,6 +400,38 @@ TEST_F (PresetManagerTest, DamagedFilesFailAndChangeNothing)
     EXPECT_EQ (everything.calls.load(), 0);
 }
 
+TEST_F (PresetManagerTest, AFifoOrDeviceWithAPresetNameIsRefusedAtOnce)
+{
+    const auto good = saveHornsPreset ("Good.tmv2preset");
+    const tmvtest::BlockingFifo fifo (folder.getChildFile ("Fifo.tmv2preset"));
+    ASSERT_TRUE (fifo.isMade());
+    const auto linkToFifo = folder.getChildFile ("Link to a FIFO.tmv2preset");
+    ASSERT_TRUE (fifo.getFile().createSymbolicLink (linkToFifo, true));
+    const auto linkToZero = folder.getChildFile ("Link to zero.tmv2preset");
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (linkToZero, true));
+    const auto aFolder = folder.getChildFile ("Folder.tmv2preset");
+    ASSERT_TRUE (aFolder.createDirectory());
+
+    Instance instance;
+    ASSERT_TRUE (instance.manager.loadPreset (good).wasOk());
+    const auto before = snapshot (instance.set);
+    const auto record = instance.manager.getCurrentPreset();
+
+    for (const auto& file : { fifo.getFile(), linkToFifo, linkToZero, aFolder })
+    {
+        SCOPED_TRACE (file.getFileName());
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        const auto result = instance.manager.loadPreset (file);
+
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
+        EXPECT_EQ (result.getErrorMessage(), "File could not be opened");
+        EXPECT_EQ (snapshot (instance.set), before);
+        expectSameRecord (instance.manager.getCurrentPreset(), record);
+    }
+
+    EXPECT_FALSE (fifo.wasReleased());
+}
+
 TEST_F (PresetManagerTest, AFailedSaveKeepsTheOldFileThePresetAndTheRecord)
 {
     using Attempt = std::function<juce::Result (PresetManager&, const juce::File& oldFile)>;

@@ -1,4 +1,5 @@
 #include "CoreTestHelpers.h"
+#include "support/TestSupport.h"
 
 #include "state/ParameterTable.h"
 #include "core/PluginInstanceDatabase.h"
@@ -377,6 +378,39 @@ TEST (StateChunk, AnInstanceNameThatIsNotUtf8CostsOneCharacterNotTheState)
     restored.setValue (Parameters::positionIndex, 0, false);
     EXPECT_EQ (instanceSnapshot (*o.p), expectedInstance);
     EXPECT_EQ (globalSnapshot (*o.p), expectedGlobal);
+}
+
+TEST (StateChunk, ARestoredPresetPathNamingAFifoIsNotOpened)
+{
+    const auto folder = tmvtest::testHome().getChildFile ("state-chunk-fifo");
+    folder.deleteRecursively();
+    ASSERT_TRUE (folder.createDirectory());
+    const tmvtest::BlockingFifo fifo (folder.getChildFile ("Strings.tmv2preset"));
+    ASSERT_TRUE (fifo.isMade());
+
+    juce::MemoryBlock chunk;
+    {
+        auto source = tmvtest::makeProcessor();
+        makeStateA (*source);
+        source->getInstanceParameters().setValue (Parameters::preset, fifo.getFile().getFullPathName());
+        chunk = chunkOf (*source);
+    }
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    {
+        auto target = tmvtest::makeProcessor();
+        restore (*target, chunk);
+        // The preset manager follows "Preset" on its timer; its tick, as the message thread runs it.
+        ASSERT_TRUE (target->getPresetManager().isDirty());
+        target->getPresetManager().timerCallback();
+
+        EXPECT_EQ (target->getInstanceParameters().getString (Parameters::preset), fifo.getFile().getFullPathName());
+        EXPECT_EQ (target->getPresetManager().getCurrentPreset().getFile(), juce::File());
+        EXPECT_TRUE (target->getInstanceParameters().getBool (Parameters::bypass));
+    }
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
+    EXPECT_FALSE (fifo.wasReleased());
+    folder.deleteRecursively();
 }
 
 TEST (StateChunk, SceneRecordsWithDamagedCountsKeepTheValueInForce)

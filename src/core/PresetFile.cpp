@@ -192,8 +192,17 @@ juce::File PresetFile::getSaveTarget (const juce::File& target) const
     return target.getSiblingFile (target.getFileName() + "." + extension);
 }
 
+bool PresetFile::hasReadableName (const juce::File& file)
+{
+    const auto& path = file.getFullPathName();
+    return juce::CharPointer_UTF8::isValidString (path.toRawUTF8(), (int) path.getNumBytesAsUTF8());
+}
+
 juce::Result PresetFile::load (const juce::File& source)
 {
+    if (! hasReadableName (source))
+        return juce::Result::fail (unreadableName);
+
     if (! source.hasFileExtension (extension))
         return juce::Result::fail (notAPresetFile);
 

@@ -36,11 +36,17 @@ public:
         extension, else the target's name with ".<extension>" appended. */
     juce::File getSaveTarget (const juce::File& target) const;
 
-    /** Reads a preset file: "Not a PresetFile" without the record's extension (any case) or when
-        the content is not a whole preset, "File could not be opened" when it cannot be read or
-        is no regular file (a FIFO, device or folder is refused without being opened, so the
-        call never blocks). The record changes only on success. */
+    /** Reads a preset file: "File name cannot be read" when its path is not UTF-8, "Not a
+        PresetFile" without the record's extension (any case) or when the content is not a whole
+        preset, "File could not be opened" when it cannot be read or is no regular file (a FIFO,
+        device or folder is refused without being opened, so the call never blocks). The record
+        changes only on success. */
     juce::Result load (const juce::File& file);
+
+    /** Whether the file's path is UTF-8. A name written by another system in another encoding
+        (a Latin-1 "Pr\xe4sent") is not: it shows garbled and text operations on it, such as
+        finding its extension, go wrong. */
+    static bool hasReadableName (const juce::File& file);
 
     /** The content of a preset file (zlib stream of the one XML line). */
     juce::MemoryBlock createFileData() const;
@@ -86,6 +92,7 @@ public:
     static constexpr const char* noWritePermission = "No Write Permission";
     static constexpr const char* cannotOpen = "File could not be opened";
     static constexpr const char* notAPresetFile = "Not a PresetFile";
+    static constexpr const char* unreadableName = "File name cannot be read";
 
     /** JUCE's MemoryBlock base-64 form ("<size>.<chars>", least significant bits first), read
         strictly: decimal size, exactly the characters the size needs, only characters of the

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <functional>
@@ -430,6 +432,32 @@ TEST_F (PresetManagerTest, AFifoOrDeviceWithAPresetNameIsRefusedAtOnce)
     }
 
     EXPECT_FALSE (fifo.wasReleased());
+}
+
+TEST_F (PresetManagerTest, APresetWhoseNameIsNotUtf8SaysItsNameCannotBeRead)
+{
+    const auto good = saveHornsPreset ("Good.tmv2preset");
+    juce::MemoryBlock presetBytes;
+    ASSERT_TRUE (good.loadFileAsData (presetBytes));
+    ASSERT_TRUE (good.deleteFile());
+
+    // A Latin-1 "Präsent" written by another system, made from raw bytes; found as a host's
+    // file chooser finds it.
+    const auto raw = folder.getFullPathName().toStdString() + "/Pr\xe4sent.tmv2preset";
+    const int fd = ::open (raw.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE (fd, 0);
+    ASSERT_EQ (::write (fd, presetBytes.getData(), presetBytes.getSize()), (ssize_t) presetBytes.getSize());
+    ::close (fd);
+    const auto found = folder.findChildFiles (juce::File::findFiles, false);
+    ASSERT_EQ (found.size(), 1);
+    EXPECT_FALSE (PresetFile::hasReadableName (found[0]));
+    EXPECT_TRUE (PresetFile::hasReadableName (folder.getChildFile (juce::String::fromUTF8 ("Pr\xc3\xa4sent.tmv2preset"))));
+
+    Instance instance;
+    const auto before = snapshot (instance.set);
+    const auto result = instance.manager.loadPreset (found[0]);
+    EXPECT_EQ (result.getErrorMessage(), "File name cannot be read");
+    EXPECT_EQ (snapshot (instance.set), before);
 }
 
 TEST_F (PresetManagerTest, AFailedSaveKeepsTheOldFileThePresetAndTheRecord)

@@ -5,10 +5,10 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build ccache pkg-config git python3
     juce-modules-source juce-modules-source-data
-    libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev
-    libxcursor-dev libxext-dev libxtst-dev libgl-dev libpng-dev libjpeg-dev zlib1g-dev lv2-dev
-    libgtest-dev libgmock-dev googletest libbenchmark-dev libfftw3-dev
-    xvfb xauth qemu-user clang libclang-rt-14-dev fonts-dejavu-extra
+    libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev
+    libxinerama-dev libxcursor-dev libxext-dev libxtst-dev libgl-dev libpng-dev libjpeg-dev zlib1g-dev
+    lv2-dev libgtest-dev libgmock-dev googletest libbenchmark-dev libfftw3-dev
+    xvfb xauth qemu-user clang libclang-rt-14-dev fonts-dejavu-extra jackd2
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #include "core/PresetFile.h"
 
 #include "state/ParameterSetSerializer.h"
+#include "state/RegularFileReader.h"
 #include "state/XmlTextCheck.h"
 
 #include <cstdio>
@@ -88,7 +89,7 @@ bool writeReplacing (const juce::File& target, const juce::MemoryBlock& bytes)
     if (target.isDirectory() || target.getParentDirectory().createDirectory().failed())
         return false;
 
-    const auto temporary = target.getSiblingFile (target.getFileName() + ".part");
+    const auto temporary = PresetFile::getTemporaryFileFor (target);
 
     if (temporary.exists() && ! temporary.deleteFile())
         return false;
@@ -108,7 +109,8 @@ bool writeReplacing (const juce::File& target, const juce::MemoryBlock& bytes)
 
     // A short write (full disk, file-size limit) leaves the stream's status as it was.
     juce::MemoryBlock readBack;
-    written = written && temporary.loadFileAsData (readBack) && readBack == bytes;
+    written = written && readRegularFile (temporary, bytes.getSize(), readBack) == RegularFileRead::ok
+           && readBack == bytes;
 
    #if JUCE_WINDOWS
     // ReplaceFileW keeps the target until the new file stands in its place.
@@ -167,6 +169,20 @@ juce::Result PresetFile::save (juce::File& target)
     return juce::Result::ok();
 }
 
+juce::File PresetFile::getTemporaryFileFor (const juce::File& target)
+{
+    // Counted in bytes, which is what file systems limit (255 for most), and cut only between
+    // characters.
+    const auto name = target.getFileName();
+    const auto* utf8 = name.toRawUTF8();
+    auto kept = juce::jmax<std::size_t> (2, name.getNumBytesAsUTF8()) - 2;
+
+    while (kept > 0 && ((juce::uint8) utf8[kept] & 0xc0) == 0x80)
+        --kept;
+
+    return target.getSiblingFile ("." + juce::String::fromUTF8 (utf8, (int) kept) + "~");
+}
+
 juce::File PresetFile::getSaveTarget (const juce::File& target) const
 {
     // Appended, not swapped: "Strings v1.2" must not become "Strings v1.<extension>".
@@ -176,30 +192,30 @@ juce::File PresetFile::getSaveTarget (const juce::File& target) const
     return target.getSiblingFile (target.getFileName() + "." + extension);
 }
 
+bool PresetFile::hasReadableName (const juce::File& file)
+{
+    const auto& path = file.getFullPathName();
+    return juce::CharPointer_UTF8::isValidString (path.toRawUTF8(), (int) path.getNumBytesAsUTF8());
+}
+
 juce::Result PresetFile::load (const juce::File& source)
 {
+    if (! hasReadableName (source))
+        return juce::Result::fail (unreadableName);
+
     if (! source.hasFileExtension (extension))
         return juce::Result::fail (notAPresetFile);
 
-    if (! source.existsAsFile())
-        return juce::Result::fail (cannotOpen);
-
-    juce::FileInputStream input (source);
-
-    if (! input.openedOk())
-        return juce::Result::fail (cannotOpen);
-
-    if (input.getTotalLength() > (juce::int64) maxFileBytes)
-        return juce::Result::fail (notAPresetFile);
-
+    // A FIFO or device with a preset's name is refused unopened: opening one could block the
+    // message thread until another program writes to it.
     juce::MemoryBlock bytes;
-    input.readIntoMemoryBlock (bytes, (ssize_t) maxFileBytes + 1);
+    const auto read = readRegularFile (source, maxFileBytes, bytes);
 
-    if (input.getStatus().failed())
-        return juce::Result::fail (cannotOpen);
-
-    if (bytes.getSize() > maxFileBytes)
+    if (read == RegularFileRead::tooLarge)
         return juce::Result::fail (notAPresetFile);
+
+    if (read != RegularFileRead::ok)
+        return juce::Result::fail (cannotOpen);
 
     const auto result = restoreFromFileData (bytes.getData(), bytes.getSize());
 

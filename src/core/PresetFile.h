@@ -21,19 +21,32 @@ public:
     const juce::String& getFileExtension() const noexcept { return extension; }
 
     /** Writes the record to the file, first appending the record's extension when the name does
-        not end in it (the caller's object changes). The content goes to a sibling "<name>.part" that
-        replaces the target only once it is complete and read back unchanged. On success the
-        record's file becomes the file; on failure "No Write Permisson" and nothing changes. */
+        not end in it (the caller's object changes). The content goes to the sibling
+        getTemporaryFileFor names, which replaces the target only once it is complete and read
+        back unchanged. On success the record's file becomes the file; on failure
+        "No Write Permission" and nothing changes. */
     juce::Result save (juce::File& file);
+
+    /** The sibling a save writes first: "." + the target's name less its last two bytes + "~"
+        (cut between characters), so it is hidden, never a preset, and never longer in bytes than
+        the target's name, which may be as long as the file system allows. */
+    static juce::File getTemporaryFileFor (const juce::File& target);
 
     /** The file save writes for a target: the target itself when it ends in the record's
         extension, else the target's name with ".<extension>" appended. */
     juce::File getSaveTarget (const juce::File& target) const;
 
-    /** Reads a preset file: "Not a PresetFile" without the record's extension (any case) or when
-        the content is not a whole preset, "File could not be opened" when it cannot be read.
-        The record changes only on success. */
+    /** Reads a preset file: "File name cannot be read" when its path is not UTF-8, "Not a
+        PresetFile" without the record's extension (any case) or when the content is not a whole
+        preset, "File could not be opened" when it cannot be read or is no regular file (a FIFO,
+        device or folder is refused without being opened, so the call never blocks). The record
+        changes only on success. */
     juce::Result load (const juce::File& file);
+
+    /** Whether the file's path is UTF-8. A name written by another system in another encoding
+        (a Latin-1 "Pr\xe4sent") is not: it shows garbled and text operations on it, such as
+        finding its extension, go wrong. */
+    static bool hasReadableName (const juce::File& file);
 
     /** The content of a preset file (zlib stream of the one XML line). */
     juce::MemoryBlock createFileData() const;
@@ -76,9 +89,10 @@ public:
     /** Most tags ('<') the XML may have: the parser recurses once per nested element. */
     static constexpr int maxTags = 64;
 
-    static constexpr const char* noWritePermission = "No Write Permisson";
+    static constexpr const char* noWritePermission = "No Write Permission";
     static constexpr const char* cannotOpen = "File could not be opened";
     static constexpr const char* notAPresetFile = "Not a PresetFile";
+    static constexpr const char* unreadableName = "File name cannot be read";
 
     /** JUCE's MemoryBlock base-64 form ("<size>.<chars>", least significant bits first), read
         strictly: decimal size, exactly the characters the size needs, only characters of the

@@ -118,6 +118,42 @@ private:
     std::size_t position = 0;
 };
 
+/** Text from bytes that are not all UTF-8 (a Latin-1 name written by another program): every
+    sequence that is UTF-8 is kept, every other one becomes one U+FFFD, so one stray byte costs
+    one character instead of the whole stream. */
+juce::String decodeUtf8Leniently (const char* text, std::size_t numBytes)
+{
+    static const char replacement[] = "\xef\xbf\xbd";
+    juce::MemoryOutputStream cleaned (numBytes + 16);
+
+    for (std::size_t i = 0; i < numBytes;)
+    {
+        const auto lead = (juce::uint8) text[i];
+        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xc0 && lead < 0xe0 ? 2
+                                 : lead >= 0xe0 && lead < 0xf0 ? 3 : lead >= 0xf0 && lead < 0xf8 ? 4 : 0;
+        std::size_t continuations = 0;
+
+        while (length > 1 && continuations < length - 1 && i + 1 + continuations < numBytes
+               && ((juce::uint8) text[i + 1 + continuations] & 0xc0) == 0x80)
+            ++continuations;
+
+        if (length != 0 && continuations + 1 == length
+            && juce::CharPointer_UTF8::isValidString (text + i, (int) length))
+        {
+            cleaned.write (text + i, length);
+            i += length;
+        }
+        else
+        {
+            // The lead byte and the continuation bytes it began stand for one character.
+            cleaned.write (replacement, sizeof (replacement) - 1);
+            i += 1 + continuations;
+        }
+    }
+
+    return juce::String::fromUTF8 (static_cast<const char*> (cleaned.getData()), (int) cleaned.getDataSize());
+}
+
 bool readValue (BoundedReader& reader, juce::var& out, int depth);
 
 bool decodePayload (juce::uint8 marker, const juce::uint8* payload, std::size_t payloadSize, juce::var& out, int depth)
@@ -150,11 +186,14 @@ bool decodePayload (juce::uint8 marker, const juce::uint8* payload, std::size_t 
             const auto* end = static_cast<const char*> (std::memchr (text, 0, payloadSize));
             const auto length = end != nullptr ? (std::size_t) (end - text) : payloadSize;
 
-            if (length > (std::size_t) std::numeric_limits<int>::max()
-                || ! juce::CharPointer_UTF8::isValidString (text, (int) length))
+            if (length > (std::size_t) std::numeric_limits<int>::max())
                 return false;
 
-            out = juce::String::fromUTF8 (text, (int) length);
+            if (juce::CharPointer_UTF8::isValidString (text, (int) length))
+                out = juce::String::fromUTF8 (text, (int) length);
+            else
+                out = decodeUtf8Leniently (text, length);
+
             return true;
         }
         case markerInt64:

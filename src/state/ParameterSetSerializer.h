@@ -43,9 +43,10 @@ public:
     void writeIds (juce::OutputStream& output, const juce::Array<std::int32_t>& ids) const;
 
     /** Takes the bytes apart without touching any set. No bytes at all read as an empty set;
-        a negative count, a pair cut short, a declared size beyond the bytes left, text that is
-        not UTF-8 or arrays nested deeper than maxArrayDepth make the stream incomplete. Any
-        thread; allocates at most in proportion to the bytes. */
+        a negative count, a pair cut short, a declared size beyond the bytes left or arrays
+        nested deeper than maxArrayDepth make the stream incomplete. A text that is not UTF-8 is
+        read with U+FFFD for each sequence that is not. Any thread; allocates at most in
+        proportion to the bytes. */
     static ParsedParameterStream parse (const void* data, std::size_t numBytes);
 
     /** Reads a set stream from the bytes and, when it is complete, applies it (see apply).

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <functional>
@@ -187,7 +189,7 @@ TEST_F (PresetManagerTest, SavingAppendsTheExtensionAndSetsPreset)
         const auto expected = folder.getChildFile (row.expectedFileName);
         EXPECT_EQ (file, expected);
         EXPECT_TRUE (expected.existsAsFile());
-        EXPECT_FALSE (expected.getSiblingFile (expected.getFileName() + ".part").exists());
+        EXPECT_FALSE (PresetFile::getTemporaryFileFor (expected).exists());
         EXPECT_EQ (instance.set.getString (Parameters::preset), expected.getFullPathName());
         EXPECT_EQ (instance.manager.getCurrentPreset().getFile(), expected);
         EXPECT_EQ (instance.manager.getCurrentPreset().getDisplayName(), row.displayName);
@@ -400,6 +402,64 @@ TEST_F (PresetManagerTest, DamagedFilesFailAndChangeNothing)
     EXPECT_EQ (everything.calls.load(), 0);
 }
 
+TEST_F (PresetManagerTest, AFifoOrDeviceWithAPresetNameIsRefusedAtOnce)
+{
+    const auto good = saveHornsPreset ("Good.tmv2preset");
+    const tmvtest::BlockingFifo fifo (folder.getChildFile ("Fifo.tmv2preset"));
+    ASSERT_TRUE (fifo.isMade());
+    const auto linkToFifo = folder.getChildFile ("Link to a FIFO.tmv2preset");
+    ASSERT_TRUE (fifo.getFile().createSymbolicLink (linkToFifo, true));
+    const auto linkToZero = folder.getChildFile ("Link to zero.tmv2preset");
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (linkToZero, true));
+    const auto aFolder = folder.getChildFile ("Folder.tmv2preset");
+    ASSERT_TRUE (aFolder.createDirectory());
+
+    Instance instance;
+    ASSERT_TRUE (instance.manager.loadPreset (good).wasOk());
+    const auto before = snapshot (instance.set);
+    const auto record = instance.manager.getCurrentPreset();
+
+    for (const auto& file : { fifo.getFile(), linkToFifo, linkToZero, aFolder })
+    {
+        SCOPED_TRACE (file.getFileName());
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        const auto result = instance.manager.loadPreset (file);
+
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
+        EXPECT_EQ (result.getErrorMessage(), "File could not be opened");
+        EXPECT_EQ (snapshot (instance.set), before);
+        expectSameRecord (instance.manager.getCurrentPreset(), record);
+    }
+
+    EXPECT_FALSE (fifo.wasReleased());
+}
+
+TEST_F (PresetManagerTest, APresetWhoseNameIsNotUtf8SaysItsNameCannotBeRead)
+{
+    const auto good = saveHornsPreset ("Good.tmv2preset");
+    juce::MemoryBlock presetBytes;
+    ASSERT_TRUE (good.loadFileAsData (presetBytes));
+    ASSERT_TRUE (good.deleteFile());
+
+    // A Latin-1 "Präsent" written by another system, made from raw bytes; found as a host's
+    // file chooser finds it.
+    const auto raw = folder.getFullPathName().toStdString() + "/Pr\xe4sent.tmv2preset";
+    const int fd = ::open (raw.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE (fd, 0);
+    ASSERT_EQ (::write (fd, presetBytes.getData(), presetBytes.getSize()), (ssize_t) presetBytes.getSize());
+    ::close (fd);
+    const auto found = folder.findChildFiles (juce::File::findFiles, false);
+    ASSERT_EQ (found.size(), 1);
+    EXPECT_FALSE (PresetFile::hasReadableName (found[0]));
+    EXPECT_TRUE (PresetFile::hasReadableName (folder.getChildFile (juce::String::fromUTF8 ("Pr\xc3\xa4sent.tmv2preset"))));
+
+    Instance instance;
+    const auto before = snapshot (instance.set);
+    const auto result = instance.manager.loadPreset (found[0]);
+    EXPECT_EQ (result.getErrorMessage(), "File name cannot be read");
+    EXPECT_EQ (snapshot (instance.set), before);
+}
+
 TEST_F (PresetManagerTest, AFailedSaveKeepsTheOldFileThePresetAndTheRecord)
 {
     using Attempt = std::function<juce::Result (PresetManager&, const juce::File& oldFile)>;
@@ -409,7 +469,7 @@ TEST_F (PresetManagerTest, AFailedSaveKeepsTheOldFileThePresetAndTheRecord)
         { "a folder in the way of the temporary file",
           [] (PresetManager& m, const juce::File& old)
           {
-              writeFile (old.getSiblingFile (old.getFileName() + ".part").getChildFile ("keep"), juce::MemoryBlock ("x", 1));
+              writeFile (PresetFile::getTemporaryFileFor (old).getChildFile ("keep"), juce::MemoryBlock ("x", 1));
               auto target = old;
               return m.savePreset (target);
           }, true },
@@ -461,15 +521,47 @@ TEST_F (PresetManagerTest, AFailedSaveKeepsTheOldFileThePresetAndTheRecord)
         const auto result = row.attempt (instance.manager, old);
 
         EXPECT_TRUE (result.failed());
-        EXPECT_EQ (result.getErrorMessage(), "No Write Permisson");
+        EXPECT_EQ (result.getErrorMessage(), "No Write Permission");
         EXPECT_EQ (bytesOf (old), oldBytes);
         EXPECT_EQ (instance.set.getString (Parameters::preset), old.getFullPathName());
         expectSameRecord (instance.manager.getCurrentPreset(), record);
 
         if (row.oldFileIsTarget)
         {
-            EXPECT_FALSE (old.getSiblingFile (old.getFileName() + ".part").existsAsFile());
+            EXPECT_FALSE (PresetFile::getTemporaryFileFor (old).existsAsFile());
         }
+    }
+}
+
+TEST_F (PresetManagerTest, NamesUpToTheLongestLegalOneSave)
+{
+    // Stems whose file name with ".tmv2preset" is 251 to 255 bytes, in one- to three-byte characters.
+    struct Row { const char* what; juce::String stem; };
+    const Row rows[] = {
+        { "240 ASCII", juce::String::repeatedString ("x", 240) },
+        { "242 ASCII", juce::String::repeatedString ("x", 242) },
+        { "244 ASCII", juce::String::repeatedString ("x", 244) },
+        { "122 two-byte characters", juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa4"), 122) },
+        { "81 three-byte characters and one ASCII", "y" + juce::String::repeatedString (juce::String::fromUTF8 ("\xe2\x82\xac"), 81) },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        Instance instance;
+        instance.set.setValue (Parameters::outputGain, -7.0);
+        auto file = folder.getChildFile (row.stem + ".tmv2preset");
+        ASSERT_LE (file.getFileName().getNumBytesAsUTF8(), 255u);
+        ASSERT_GE (file.getFileName().getNumBytesAsUTF8(), 251u);
+
+        const auto result = instance.manager.savePreset (file);
+        ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+
+        Instance reader;
+        ASSERT_TRUE (reader.manager.loadPreset (file).wasOk());
+        EXPECT_DOUBLE_EQ (reader.set.getDouble (Parameters::outputGain), -7.0);
+        EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, false).size(), 1);
+        file.deleteFile();
     }
 }
 
@@ -511,7 +603,7 @@ TEST_F (PresetManagerTest, NamesKeepTheirDotsAndStayInThePresetsFolder)
         if (row.expectedFileName == nullptr)
         {
             EXPECT_TRUE (result.failed());
-            EXPECT_EQ (result.getErrorMessage(), "No Write Permisson");
+            EXPECT_EQ (result.getErrorMessage(), "No Write Permission");
             EXPECT_TRUE (instance.set.getString (Parameters::preset).isEmpty());
             continue;
         }

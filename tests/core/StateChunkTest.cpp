@@ -1,4 +1,5 @@
 #include "CoreTestHelpers.h"
+#include "support/TestSupport.h"
 
 #include "state/ParameterTable.h"
 #include "core/PluginInstanceDatabase.h"
@@ -344,6 +345,72 @@ TEST (StateChunk, HostileChunksChangeNothing)
         }
     }
     EXPECT_GE (refusedNoise, 290);
+}
+
+TEST (StateChunk, AnInstanceNameThatIsNotUtf8CostsOneCharacterNotTheState)
+{
+    // A chunk written by another program with a Latin-1 name: "Pr", E4 ("ä"), "sent".
+    Bytes chunk, expectedInstance, expectedGlobal;
+    {
+        auto source = tmvtest::makeProcessor();
+        makeStateA (*source);
+        source->getInstanceParameters().setValue (Parameters::pluginInstanceName, "Pr?sent");
+        chunk = tmvtest::toBytes (chunkOf (*source));
+        source->getInstanceParameters().setValue (Parameters::pluginInstanceName, juce::String::fromUTF8 ("Pr\xEF\xBF\xBDsent"));
+        expectedInstance = instanceSnapshot (*source);
+        expectedGlobal = globalSnapshot (*source);
+    }
+    const std::string name = "Pr?sent";
+    auto at = std::search (chunk.begin(), chunk.end(), name.begin(), name.end());
+    ASSERT_NE (at, chunk.end());
+    at[2] = 0xE4;
+
+    Observed o;
+    restore (*o.p, chunk);
+
+    auto& restored = o.p->getInstanceParameters();
+    EXPECT_EQ (restored.getString (Parameters::pluginInstanceName), juce::String::fromUTF8 ("Pr\xEF\xBF\xBDsent"));
+    EXPECT_TRUE (restored.getBool (Parameters::bypass));
+    EXPECT_EQ (globalSetOf (*o.p).getInt (Parameters::roomId), fourCharCode ("Cath"));
+    EXPECT_EQ (o.instanceListener.calls, 1);
+    EXPECT_EQ (o.globalListener.calls, 1);
+    // Everything else as the source had it (the position index aside: the ensemble renumbers it).
+    restored.setValue (Parameters::positionIndex, 0, false);
+    EXPECT_EQ (instanceSnapshot (*o.p), expectedInstance);
+    EXPECT_EQ (globalSnapshot (*o.p), expectedGlobal);
+}
+
+TEST (StateChunk, ARestoredPresetPathNamingAFifoIsNotOpened)
+{
+    const auto folder = tmvtest::testHome().getChildFile ("state-chunk-fifo");
+    folder.deleteRecursively();
+    ASSERT_TRUE (folder.createDirectory());
+    const tmvtest::BlockingFifo fifo (folder.getChildFile ("Strings.tmv2preset"));
+    ASSERT_TRUE (fifo.isMade());
+
+    juce::MemoryBlock chunk;
+    {
+        auto source = tmvtest::makeProcessor();
+        makeStateA (*source);
+        source->getInstanceParameters().setValue (Parameters::preset, fifo.getFile().getFullPathName());
+        chunk = chunkOf (*source);
+    }
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    {
+        auto target = tmvtest::makeProcessor();
+        restore (*target, chunk);
+        // The preset manager follows "Preset" on its timer; its tick, as the message thread runs it.
+        ASSERT_TRUE (target->getPresetManager().isDirty());
+        target->getPresetManager().timerCallback();
+
+        EXPECT_EQ (target->getInstanceParameters().getString (Parameters::preset), fifo.getFile().getFullPathName());
+        EXPECT_EQ (target->getPresetManager().getCurrentPreset().getFile(), juce::File());
+        EXPECT_TRUE (target->getInstanceParameters().getBool (Parameters::bypass));
+    }
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
+    EXPECT_FALSE (fifo.wasReleased());
+    folder.deleteRecursively();
 }
 
 TEST (StateChunk, SceneRecordsWithDamagedCountsKeepTheValueInForce)

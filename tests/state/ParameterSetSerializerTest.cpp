@@ -218,7 +218,6 @@ TEST_F (ParameterSetSerializerTest, DamagedStreamsChangeNothingAndTellNobody)
         { "size length byte above four", onePair (pin, Bytes { 0x05, 1, 2, 3, 4, 5, 0x05 }) },
         { "int payload too short", onePair (pin, Bytes { 0x01, 0x03, 0x01, 0xFF, 0xFF }) },
         { "double payload too short", onePair (pin, Bytes { 0x01, 0x05, 0x04, 0, 0, 0, 0 }) },
-        { "text not UTF-8", onePair (pin, Bytes { 0x01, 0x04, 0x05, 0xF0, 0x9F, 0x00 }) },
         { "array count beyond payload", onePair (pin, Bytes { 0x01, 0x07, 0x07, 0x04, 0xFF, 0xFF, 0xFF, 0x7F, 0x00 }) },
         { "array negative count", onePair (pin, Bytes { 0x01, 0x04, 0x07, 0x81, 0x01, 0x00 }) },
         { "array nested too deep", onePair (pin, deep) },
@@ -281,6 +280,48 @@ TEST_F (ParameterSetSerializerTest, NonShortestUtf8TextIsWrittenBackWellFormed)
     EXPECT_EQ (reread.pairs.size(), 2);
     EXPECT_EQ (encode (set.getValue (Parameters::pluginInstanceName)),
                encodeWithFramework (set.getValue (Parameters::pluginInstanceName)));
+}
+
+TEST_F (ParameterSetSerializerTest, TextThatIsNotUtf8IsReadWithReplacementsAndTheStreamGoesOn)
+{
+    // Each row: the text's bytes, the text read (as UTF-8). One U+FFFD per sequence that is not
+    // UTF-8: a lead byte with the continuation bytes it began, or a stray continuation byte.
+    struct Row { const char* what; Bytes text; const char* expected; };
+    const Row rows[] = {
+        { "Latin-1 umlaut", { 'P', 'r', 0xE4, 's', 'e', 'n', 't' }, "Pr\xEF\xBF\xBDsent" },
+        { "cut four-byte sequence", { 0xF0, 0x9F }, "\xEF\xBF\xBD" },
+        { "cut sequence before ASCII", { 0xE2, 0x82, 'x' }, "\xEF\xBF\xBDx" },
+        { "stray continuation bytes", { 'a', 0x80, 0xBF, 'b' }, "a\xEF\xBF\xBD\xEF\xBF\xBD" "b" },
+        { "lead bytes UTF-8 never uses", { 0xFE, 0xFF }, "\xEF\xBF\xBD\xEF\xBF\xBD" },
+        { "beyond U+10FFFF", { 0xF4, 0x90, 0x80, 0x80, 'z' }, "\xEF\xBF\xBDz" },
+        { "valid sequences around a bad one", { 0xC3, 0xA4, 0xE4, 0xE2, 0x82, 0xAC }, "\xC3\xA4\xEF\xBF\xBD\xE2\x82\xAC" },
+    };
+
+    for (auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        Bytes value { 0x01, (juce::uint8) (row.text.size() + 2), 0x05 };
+        value.insert (value.end(), row.text.begin(), row.text.end());
+        value.push_back (0x00);
+
+        ParameterSet set;
+        set.addParameter (Parameters::pluginInstanceName);
+        set.addParameter (Parameters::bypass);
+        const auto stream = concat ({ le32 (2), le32 (Parameters::pluginInstanceName.id), value,
+                                      le32 (Parameters::bypass.id), encode (true) });
+
+        ASSERT_TRUE (set.readLocked (stream.data(), stream.size(), ParameterReadMode::state));
+        EXPECT_EQ (set.getString (Parameters::pluginInstanceName), juce::String::fromUTF8 (row.expected));
+        EXPECT_TRUE (set.getBool (Parameters::bypass));
+
+        // What is written back is well-formed UTF-8 and reads as the same text.
+        juce::MemoryOutputStream out;
+        set.writeLocked (out);
+        const auto written = tmvtest::toBytes (out);
+        const auto reread = ParameterSetSerializer::parse (written.data(), written.size());
+        ASSERT_TRUE (reread.complete);
+        EXPECT_EQ (reread.pairs[0].second.toString(), juce::String::fromUTF8 (row.expected));
+    }
 }
 
 TEST_F (ParameterSetSerializerTest, ValuesTheirCheckRefusesKeepTheValueInForce)

@@ -129,6 +129,29 @@ bool EditorDriver::requestClose (unsigned long window)
     return sent;
 }
 
+int EditorDriver::getWindowProcess (unsigned long window)
+{
+    if (display == nullptr || window == 0)
+        return 0;
+
+    auto* d = asDisplay (display);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    int pid = 0;
+
+    if (XGetWindowProperty (d, window, XInternAtom (d, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type,
+                            &format, &count, &after, &data) == Success
+        && data != nullptr && format == 32 && count == 1)
+        pid = (int) *reinterpret_cast<const unsigned long*> (data);
+
+    if (data != nullptr)
+        XFree (data);
+
+    return pid;
+}
+
 juce::Rectangle<int> EditorDriver::getScreenBounds() const
 {
     if (display == nullptr)

@@ -33,6 +33,9 @@ public:
     /** Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW). */
     bool requestClose (unsigned long window);
 
+    /** The process id the window's program gives it (_NET_WM_PID); 0 when it gives none. */
+    int getWindowProcess (unsigned long window);
+
     /** The screen's pixels in the area, opaque; the part of the area on the screen only, an
         invalid image when none is. */
     juce::Image grab (juce::Rectangle<int> screenArea);

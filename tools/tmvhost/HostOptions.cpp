@@ -237,6 +237,13 @@ bool parseHostOptions (const juce::StringArray& args, HostOptions& options, juce
                 return badValue();
             options.stateThread = value == "message" ? StateThreadKind::message : StateThreadKind::worker;
         }
+        else if (option == "--standalone-end")
+        {
+            if (value != "close" && value != "sigint" && value != "sigterm")
+                return badValue();
+            options.standaloneEnd = value == "close" ? StandaloneEnd::close
+                                  : value == "sigint" ? StandaloneEnd::interrupt : StandaloneEnd::terminate;
+        }
         else if (option == "--state-into")
         {
             if (! parseInteger (value, 0, 255, number))
@@ -348,9 +355,11 @@ juce::String hostUsage()
 {
     return "usage: tmvhost (--vst3 <bundle> | --lv2 <bundle-folder-or-URI>) [options]\n"
            "       tmvhost --standalone <program> [--editor-drive] [--editor-snapshot FILE]\n"
-           "                          start the Standalone, drive and snapshot its editor, close its window\n"
-           "                          and report standalone-window editor-events editor-events-off-screen\n"
-           "                          [editor-snapshot] standalone-exit-code\n"
+           "                          [--standalone-end close|sigint|sigterm]\n"
+           "                          start the Standalone, drive and snapshot its editor, then close its\n"
+           "                          window (default) or send its process the signal, and report\n"
+           "                          standalone-window editor-events editor-events-off-screen\n"
+           "                          [editor-snapshot] standalone-end standalone-exit-code\n"
            "  --rate HZ               sample rate (default 48000)\n"
            "  --block N               largest block in samples (default 512)\n"
            "  --blocks N              blocks of generated signal (default 8)\n"

@@ -28,6 +28,15 @@ enum class StateThreadKind
     worker
 };
 
+/** How a Standalone session ends the program: its window's close button as a window manager
+    sends it, or a signal to its process (Ctrl+C in a terminal, a logout or service manager). */
+enum class StandaloneEnd
+{
+    close,
+    interrupt,
+    terminate
+};
+
 /** Everything one tmvhost run is asked to do, as parsed from its command line. */
 struct HostOptions
 {
@@ -76,6 +85,7 @@ struct HostOptions
     bool editorDrive = false;               // a fixed XTest pointer script is played on the open editor
     juce::String editorSnapshotFile;        // PNG of the editor window's pixels at the end of the run
     juce::String standaloneProgram;         // the Standalone to start and drive instead of loading a bundle
+    StandaloneEnd standaloneEnd = StandaloneEnd::close;
     bool showHelp = false;
 };
 

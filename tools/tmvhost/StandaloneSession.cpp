@@ -4,6 +4,8 @@
 
 #include <iostream>
 
+#include <signal.h>
+
 namespace
 {
 /** The Standalone opens its editor at the size "UI Size" holds by default. */
@@ -95,7 +97,17 @@ int runStandaloneSession (const HostOptions& options)
                                            ? "written" : "failed");
         }
 
-        driver.requestClose (window);
+        if (options.standaloneEnd == StandaloneEnd::close)
+        {
+            report ("standalone-end", driver.requestClose (window) ? "close" : "none");
+        }
+        else
+        {
+            const auto pid = driver.getWindowProcess (window);
+            const auto interrupt = options.standaloneEnd == StandaloneEnd::interrupt;
+            const auto sent = pid > 0 && ::kill (pid, interrupt ? SIGINT : SIGTERM) == 0;
+            report ("standalone-end", sent ? (interrupt ? "sigint" : "sigterm") : "none");
+        }
     }
 
     const auto ended = program.waitForProcessToFinish (exitTimeoutMs);

@@ -17,6 +17,16 @@ bool isExistingFolder (const juce::File& file)
 }
 } // namespace
 
+bool TmvPresetMenu::ListFilter::isFileSuitable (const juce::File& file) const
+{
+    return PresetFile::hasReadableName (file) && juce::WildcardFileFilter::isFileSuitable (file);
+}
+
+bool TmvPresetMenu::ListFilter::isDirectorySuitable (const juce::File& file) const
+{
+    return PresetFile::hasReadableName (file) && juce::WildcardFileFilter::isDirectorySuitable (file);
+}
+
 TmvPresetMenu::TmvPresetMenu (juce::Component& anchorToFollow, juce::Component& editorToCover,
                               PluginInstance& instanceToLoad, const juce::File& currentPreset,
                               InstanceListWatcher* watcher)

@@ -77,8 +77,18 @@ private:
     juce::Component& editor;
     const juce::File presetsFolder;
     juce::File rememberedPreset;
-    juce::WildcardFileFilter browseFilter { "*.tmv2preset", "*", "presets and folders" };
-    juce::WildcardFileFilter presetFilter { "*.tmv2preset", {}, "presets" };
+    /** Lists what its wildcards match and only what has a readable name: a preset or folder
+        whose name is in another encoding would show garbled and could not be opened. */
+    class ListFilter : public juce::WildcardFileFilter
+    {
+    public:
+        using juce::WildcardFileFilter::WildcardFileFilter;
+        bool isFileSuitable (const juce::File& file) const override;
+        bool isDirectorySuitable (const juce::File& file) const override;
+    };
+
+    ListFilter browseFilter { "*.tmv2preset", "*", "presets and folders" };
+    ListFilter presetFilter { "*.tmv2preset", {}, "presets" };
     juce::TimeSliceThread scanThread { "TmvDirectoryScanThread" };
     std::unique_ptr<juce::DirectoryContentsList> lists[3];
     std::unique_ptr<FileSelectionBroadcaster> relays[2];

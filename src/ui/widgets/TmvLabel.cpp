@@ -31,4 +31,14 @@ juce::TextEditor* TmvLabel::createEditorComponent()
     editor->applyFontToAllText (font);
     return editor;
 }
+
+void TmvLabel::textWasEdited()
+{
+    // Runs before the slider, a listener, reads the text: JUCE's number parsing stops at a comma
+    // and "1,5" would become 1. A text with a point already keeps its commas.
+    const auto text = getText();
+
+    if (getName() == "s" && text.containsChar (',') && ! text.containsChar ('.'))
+        setText (text.replaceCharacter (',', '.'), juce::dontSendNotification);
+}
 } // namespace tmv

@@ -184,7 +184,7 @@ TEST (TmvInstanceHeaderComponent, AFailedSaveShowsItsResult)
     f.header->saveAs();
     auto* failure = HeaderFixture::alert();
     ASSERT_NE (failure, nullptr);
-    EXPECT_EQ (failure->getDescription(), "Save as .... No Write Permisson");
+    EXPECT_EQ (failure->getDescription(), "Save as .... No Write Permission");
     EXPECT_TRUE (f.set().getString (Parameters::preset).isEmpty());
     EXPECT_EQ (f.fixture.editor()->getModals().getNumOpen(), 1);
 }

@@ -100,6 +100,23 @@ TEST (TmvPresetComponent, AfterAFailedLoadAnEditWritesNothing)
     EXPECT_TRUE (details.getLibraryLabel().isEnabled()) << "the good preset can be shown again";
 }
 
+TEST (TmvPresetComponent, AFifoClickedInTheMenuShowsNothingAtOnce)
+{
+    PresetTree tree;
+    const auto x = tree.add ("Strings/X.tmv2preset", 0.0, "Kept");
+    const tmvtest::BlockingFifo fifo (tree.root.getChildFile ("Strings/Pipe.tmv2preset"));
+    ASSERT_TRUE (fifo.isMade());
+    TmvPresetComponent details;
+    details.setPresetFile (x);
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    details.setPresetFile (fifo.getFile());
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
+    EXPECT_FALSE (fifo.wasReleased());
+    EXPECT_FALSE (details.isShowingPreset());
+    EXPECT_TRUE (details.getTitleLabel().getText().isEmpty());
+}
+
 TEST (TmvPresetComponent, AnInstanceOnTheEditedPresetSavesTheEditedTexts)
 {
     PresetTree tree;

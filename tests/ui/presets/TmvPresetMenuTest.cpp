@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace tmv;
 using namespace presettest;
 
@@ -147,6 +151,39 @@ TEST (TmvPresetMenu, TheFirstColumnListsFoldersAndPresetsOfThePresetsFolderAndTe
     settle (*menu);
     EXPECT_EQ (menu->getList (2).getNumFiles(), 0);
     EXPECT_EQ (menu->getDetails().getTitleLabel().getText(), "b");
+}
+
+TEST (TmvPresetMenu, PresetsAndFoldersWhoseNamesAreNotUtf8AreLeftOut)
+{
+    PresetTree tree;
+    const auto good = tree.add ("Strings/Good.tmv2preset");
+    tree.add ("Loose.tmv2preset");
+    juce::MemoryBlock presetBytes;
+    ASSERT_TRUE (good.loadFileAsData (presetBytes));
+
+    // Names written by another system in Latin-1: made from raw bytes, as JUCE cannot name them.
+    const auto rawPath = [&tree] (const char* relative) { return tree.root.getFullPathName().toStdString() + "/" + relative; };
+    const auto writeRaw = [&presetBytes] (const std::string& path)
+    {
+        const int fd = ::open (path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE (fd, 0) << path;
+        EXPECT_EQ (::write (fd, presetBytes.getData(), presetBytes.getSize()), (ssize_t) presetBytes.getSize());
+        ::close (fd);
+    };
+    writeRaw (rawPath ("Strings/Pr\xe4sent.tmv2preset"));
+    writeRaw (rawPath ("Gr\xfcn.tmv2preset"));
+    ASSERT_EQ (::mkdir (rawPath ("H\xf6rner.tmv2preset").c_str(), 0755), 0);
+    ASSERT_EQ (::mkdir (rawPath ("Bl\xe4ser").c_str(), 0755), 0);
+    writeRaw (rawPath ("Bl\xe4ser/Horn.tmv2preset"));
+
+    MenuFixture f;
+    auto menu = f.open();
+    settle (*menu);
+    EXPECT_EQ (namesIn (menu->getList (0)), juce::StringArray ("Loose.tmv2preset", "Strings"));
+
+    menu->getColumn (0).setSelectedFile (tree.root.getChildFile ("Strings"));
+    settle (*menu);
+    EXPECT_EQ (namesIn (menu->getList (1)), juce::StringArray ("Good.tmv2preset"));
 }
 
 TEST (TmvPresetMenu, ADoubleClickLoadsAPresetAndHidesTheMenuAndAFolderDoesNothing)

@@ -19,6 +19,12 @@ TmvInstanceListHeaderComponent::TmvInstanceListHeaderComponent (PluginInstance& 
     setUpSwitches (onOffButton, soloButton, muteButton, *this);
     colourButton.addListener (this);
 
+    // The row itself takes the keyboard focus, from the list's selection and from a click on its
+    // name, so Return and space go on to the list (Return renames) and never reach a switch. A
+    // click on a switch leaves the focus where it was: only Tab puts it on one.
+    setWantsKeyboardFocus (true);
+    keepFocusOffWhenClicked (onOffButton, soloButton, muteButton);
+
     handleParameterChanges();
 
     for (auto* descriptor : { &Parameters::solo, &Parameters::mute, &Parameters::bypass, &Parameters::pluginInstanceName,

@@ -105,6 +105,18 @@ void TmvInstanceListHeaderComponent::labelTextChanged (juce::Label* label)
         writeWhileAlive (*this, Parameters::pluginInstanceName.id, nameLabel.getText());
 }
 
+void TmvInstanceListHeaderComponent::editorHidden (juce::Label* label, juce::TextEditor&)
+{
+    if (label != &nameLabel)
+        return;
+
+    // A click elsewhere that closed the editor keeps the focus where it went.
+    juce::MessageManager::callAsync ([row = juce::Component::SafePointer<TmvInstanceListHeaderComponent> (this)] {
+        if (row != nullptr && row->isShowing() && juce::Component::getCurrentlyFocusedComponent() == nullptr)
+            row->grabKeyboardFocus();
+    });
+}
+
 void TmvInstanceListHeaderComponent::buttonClicked (juce::Button* button)
 {
     writeSwitch (*this, button, onOffButton, soloButton, muteButton);

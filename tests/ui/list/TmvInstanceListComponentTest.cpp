@@ -272,6 +272,7 @@ TEST (TmvInstanceListComponent, KeysInTheListNeverSwitchAnInstanceAndReturnRenam
         EXPECT_FALSE (label.isBeingEdited());
         EXPECT_EQ (setOf (fixture, walk.selectedRow).getString (Parameters::pluginInstanceName),
                    "Instance " + juce::String (walk.selectedRow + 1));
+        EXPECT_TRUE (list.getRow (walk.selectedRow)->hasKeyboardFocus (false)) << "the row has the focus back";
 
         // Once the name is closed, the keys still leave every switch alone.
         for (auto code : { (int) juce::KeyPress::returnKey, (int) juce::KeyPress::spaceKey, (int) juce::KeyPress::escapeKey })
@@ -284,6 +285,31 @@ TEST (TmvInstanceListComponent, KeysInTheListNeverSwitchAnInstanceAndReturnRenam
 
         EXPECT_EQ (switchesOf (fixture), before) << "after the edit";
     }
+}
+
+TEST (TmvInstanceListComponent, AfterARenameByReturnTheArrowsAndReturnGoOnInTheList)
+{
+    tmvtest::EditorFixture fixture (3);
+    auto& editor = *fixture.editor();
+    showOnDesktop (editor);
+    PeerDriver driver (editor);
+    auto& list = listOf (fixture).getList();
+    auto& first = list.getRow (0)->getNameLabel();
+    driver.click (first, first.getLocalBounds().getCentre());
+
+    driver.key (juce::KeyPress::returnKey);
+    ASSERT_TRUE (first.isBeingEdited());
+    first.getCurrentTextEditor()->setText ("Violins");
+    driver.key (juce::KeyPress::returnKey);
+    ASSERT_FALSE (first.isBeingEdited());
+    EXPECT_EQ (setOf (fixture, 0).getString (Parameters::pluginInstanceName), "Violins");
+
+    driver.key (juce::KeyPress::downKey);
+    EXPECT_EQ (list.getSelectedRow(), 1);
+    driver.key (juce::KeyPress::returnKey);
+    EXPECT_TRUE (list.getRow (1)->getNameLabel().isBeingEdited());
+    driver.key (juce::KeyPress::escapeKey);
+    EXPECT_EQ (switchesOf (fixture), "bsm bsm bsm ");
 }
 
 TEST (TmvInstanceListComponent, ClickedSwitchesKeepNoFocusButTabReachesThem)

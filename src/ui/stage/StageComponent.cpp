@@ -167,6 +167,7 @@ void StageComponent::mouseWheelMove (const juce::MouseEvent&, const juce::MouseW
 
 void StageComponent::timerCallback()
 {
+    // Without an open wheel gesture there is nothing to store.
     if (! isTimerRunning())
         return;
 
@@ -206,7 +207,8 @@ void StageComponent::resized()
 
     if (! viewRestored)
     {
-        // No stored position: the stage origin at the centre of the view.
+        // The first layout places the view: the stored position, or without one the stage origin
+        // at the centre of the view.
         viewCentreOffset = centreOrigin ? juce::Point<int>()
                                         : savedViewPosition + halfView() - canvas.stageToPixel (0.0f, 0.0f);
         viewRestored = true;
@@ -215,23 +217,27 @@ void StageComponent::resized()
     placeView();
 }
 
-void StageComponent::storeViewPosition()
+juce::Point<int> StageComponent::viewPositionToStore()
 {
     takeOverMovedView();
-    const auto view = viewRestored ? wantedViewPosition() : viewport.getViewPosition();
+    return viewRestored ? wantedViewPosition() : viewport.getViewPosition();
+}
+
+void StageComponent::storeViewPosition()
+{
+    const auto view = viewPositionToStore();
     juce::Array<juce::var> list { juce::var (view.x), juce::var (view.y) };
     writeParameter (globalParameters, viewPositionId, juce::var (list));
 }
 
 void StageComponent::storeView()
 {
-    takeOverMovedView();
     const auto zoom = (int) canvas.getZoom();
 
     if (globalParameters.getValue (zoomId) != juce::var (zoom))
         writeParameter (globalParameters, zoomId, zoom);
 
-    const auto view = viewRestored ? wantedViewPosition() : viewport.getViewPosition();
+    const auto view = viewPositionToStore();
     const auto stored = globalParameters.getValue (viewPositionId);
     const auto* list = stored.getArray();
 

@@ -96,6 +96,8 @@ private:
     void takeOverMovedView();
     /** Takes the centre offset from the view as it is now. */
     void adoptView();
+    /** What 'UiVP' is to hold now: the wanted view position once the view is placed. */
+    juce::Point<int> viewPositionToStore();
 
     ParameterSet& globalParameters;
     InstanceListWatcher& watcher;

@@ -79,7 +79,10 @@ TmvUserInterface::TmvUserInterface (AudioProcessorAdapter& processor) : juce::Au
     setLookAndFeel (&lookAndFeel);
     addChildComponent (*preferences);
 
-    // The host's own drags go through the same snapping as the grip.
+    // The wrappers read the limits from the constrainer: a VST3 host may resize the view to any
+    // size within them (canResize, checkSizeConstraint), and a size an LV2 host asks for goes
+    // through the same snapping as the grip. The corner grip stays the editor's one resizer.
+    constrainer.setSizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
     setResizable (true, false);
     setConstrainer (&constrainer);
 

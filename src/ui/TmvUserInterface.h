@@ -29,7 +29,8 @@ class TmvListComponent;
 class TmvUserInterface : public juce::AudioProcessorEditor
 {
 public:
-    /** Snaps a proposed size down to steps of 50, within 1000–1600 × 700–1100; x and y stay. */
+    /** Snaps a proposed size down to steps of 50, within 1000–1600 × 700–1100; x and y stay.
+        Its size limits are that range too, which is what the plug-in wrappers offer a host. */
     class TmvUserInterfaceBoundsConstrainer : public juce::ComponentBoundsConstrainer
     {
     public:

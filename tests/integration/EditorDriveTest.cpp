@@ -58,6 +58,20 @@ TEST_P (EditorDriveTest, AnEditorInUseWhileAudioRunsCostsTheAudioThreadNothing)
     tmvtest::expectCleanOutput (driven);
 }
 
+TEST (EditorSizeTest, AVst3HostResizingTheViewIsKeptWithinTheEditorsLimits)
+{
+    // JUCE's VST3 hosting asks the view canResize and checkSizeConstraint on every resize of its
+    // window and takes the size the plug-in allows: any size from 1000 x 700 to 1600 x 1100.
+    BundleHost host (tmvtest::vst3Bundle);
+    ASSERT_TRUE (host.ready());
+    const auto run = host.run ({ "--blocks", "4", "--editor-open", "--editor-sizes",
+                                 "800x500,2400x1500,1234x777,999x1101,1600x1000,1000x700" },
+                               true);
+    ASSERT_EQ (run.exitCode, 0) << tmvtest::describeRun (run);
+    EXPECT_EQ (run.value ("editor-sizes-settled"), "1000x700 1600x1100 1234x777 1000x1100 1600x1000 1000x700")
+        << tmvtest::describeRun (run);
+}
+
 INSTANTIATE_TEST_SUITE_P (Fast, EditorDriveTest, ::testing::ValuesIn (bothFormats), formatName);
 } // namespace
 

@@ -117,6 +117,32 @@ TEST (TmvUserInterface, GripAndHostDragsSnapToFiftyPixels)
     EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (0, 0, 1200, 750)) << "the host's drag";
 }
 
+TEST (TmvUserInterface, WrappersReadTheSizeLimitsAndAHostsRequestIsKeptWithinThem)
+{
+    tmvtest::EditorFixture fixture (1);
+    auto& editor = *fixture.editor();
+
+    // What the wrappers ask: VST3 canResize and checkSizeConstraint, the LV2 bundle's ui:resize.
+    ASSERT_TRUE (editor.isResizable());
+    const auto* limits = editor.getConstrainer();
+    ASSERT_NE (limits, nullptr);
+    EXPECT_EQ (limits->getMinimumWidth(), 1000);
+    EXPECT_EQ (limits->getMaximumWidth(), 1600);
+    EXPECT_EQ (limits->getMinimumHeight(), 700);
+    EXPECT_EQ (limits->getMaximumHeight(), 1100);
+    EXPECT_EQ (limits->getFixedAspectRatio(), 0.0);
+
+    // A size a host asks for, as the LV2 wrapper hands it on (setBoundsConstrained).
+    const GripRow rows[] = { { 800, 500, 1000, 700 }, { 2400, 1500, 1600, 1100 }, { 1234, 777, 1200, 750 },
+                             { 1600, 1000, 1600, 1000 } };
+
+    for (const auto& row : rows)
+    {
+        editor.setBoundsConstrained ({ 0, 0, row.w, row.h });
+        EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (0, 0, row.snappedW, row.snappedH)) << row.w << "x" << row.h;
+    }
+}
+
 TEST (TmvUserInterface, DraggingTheCornerGripSnaps)
 {
     const GripRow rows[] = { { 1234, 777, 1200, 750 }, { 999, 699, 1000, 700 }, { 1649, 1149, 1600, 1100 } };

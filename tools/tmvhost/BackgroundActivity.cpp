@@ -140,6 +140,15 @@ void BackgroundActivity::finishEditorRun()
         chunkChangedByEditor = pluginChunk (options.format, *plugins.front()) != chunkBeforeScript;
     }
 
+    // As a host that resizes its window: the hosted view checks the size with the plug-in (VST3
+    // checkSizeConstraint, LV2 the UI's resize) and takes the size the plug-in allows.
+    for (const auto& size : options.editorSizes)
+    {
+        editor->setSize (size.first, size.second);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+        settledSizes.add (juce::String (editor->getWidth()) + "x" + juce::String (editor->getHeight()));
+    }
+
     if (options.editorSnapshotFile.isNotEmpty())
     {
         if (driver == nullptr)

@@ -50,6 +50,9 @@ public:
     bool editorChangedChunk() const { return chunkChangedByEditor; }
     /** Whether the snapshot was written. */
     bool snapshotWritten() const { return snapshotDone; }
+    /** With --editor-sizes: the size the editor window settled at after each requested one, as
+        "WxH" texts in their order. */
+    const juce::StringArray& editorSettledSizes() const { return settledSizes; }
 
 private:
     bool hasStateWork() const;
@@ -94,4 +97,5 @@ private:
     juce::MemoryBlock chunkBeforeScript;
     bool chunkChangedByEditor = false;
     bool snapshotDone = false;
+    juce::StringArray settledSizes;
 };

@@ -153,6 +153,23 @@ bool parseHostOptions (const juce::StringArray& args, HostOptions& options, juce
             options.outputFile = value;
         else if (option == "--editor-snapshot")
             options.editorSnapshotFile = value;
+        else if (option == "--editor-sizes")
+        {
+            // WxH,WxH,...: each side a whole number of 1 to 10000 pixels.
+            for (const auto& item : juce::StringArray::fromTokens (value, ",", ""))
+            {
+                const auto sides = juce::StringArray::fromTokens (item, "x", "");
+                juce::int64 w = 0, h = 0;
+
+                if (sides.size() != 2 || ! parseInteger (sides[0], 1, 10000, w) || ! parseInteger (sides[1], 1, 10000, h))
+                    return badValue();
+
+                options.editorSizes.emplace_back ((int) w, (int) h);
+            }
+
+            if (options.editorSizes.empty())
+                return badValue();
+        }
         else if (option == "--standalone")
         {
             if (haveFormat)
@@ -310,9 +327,10 @@ bool parseHostOptions (const juce::StringArray& args, HostOptions& options, juce
         return false;
     }
 
-    if ((options.editorDrive || options.editorSnapshotFile.isNotEmpty()) && ! options.editorOpen)
+    if ((options.editorDrive || options.editorSnapshotFile.isNotEmpty() || ! options.editorSizes.empty())
+        && ! options.editorOpen)
     {
-        error = "--editor-drive and --editor-snapshot need --editor-open";
+        error = "--editor-drive, --editor-snapshot and --editor-sizes need --editor-open";
         return false;
     }
 
@@ -411,6 +429,9 @@ juce::String hostUsage()
            "                          room arrow, drag a mixer fader, open and close the preferences\n"
            "                          (the screen must hold the whole editor: xvfb-run -s \"-screen 0 1920x1200x24\")\n"
            "  --editor-snapshot FILE  write the editor window's pixels as PNG at the end of the run\n"
+           "  --editor-sizes W1xH1,.. at the end of the run give the open editor each size in turn, as a\n"
+           "                          host resizing its window does, and report the size the plug-in's\n"
+           "                          view settled at after each (editor-sizes-settled)\n"
            "Prints 'key: value' lines on stdout, in this order: format identifier name manufacturer\n"
            "version inputs outputs parameters plugin-parameters sample-rate block-size, the --info keys,\n"
            "[loaded-state-size | loaded-chunk-size] [chunk-md5-before-reprepare reprepared-rate] latency blocks\n"
@@ -423,7 +444,8 @@ juce::String hostUsage()
            "largest of any instance, process-max-locks-in-a-block process-lock-objects; [background-thread\n"
            "background-state-sets background-roundtrips background-roundtrip-mismatches\n"
            "background-roundtrip-chunk-mismatches] [editor editor-cycles | editor editor-events editor-width\n"
-           "editor-height [editor-events-off-screen editor-changed-chunk] [editor-snapshot]] host-state-size\n"
+           "editor-height [editor-events-off-screen editor-changed-chunk] [editor-snapshot]\n"
+           "[editor-sizes-settled]] host-state-size\n"
            "state-size state-head\n"
            "[state-reload-identical] [instances and, per instance K, instance-K-state-size\n"
            "instance-K-output-identical instance-K-process-allocations], then for every instance K\n"

@@ -2,6 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <utility>
+#include <vector>
+
 /** The plug-in formats tmvhost can load. */
 enum class PluginFormatKind
 {
@@ -84,6 +87,7 @@ struct HostOptions
     bool editorOpen = false;                // the first instance's editor stays open for the whole run
     bool editorDrive = false;               // a fixed XTest pointer script is played on the open editor
     juce::String editorSnapshotFile;        // PNG of the editor window's pixels at the end of the run
+    std::vector<std::pair<int, int>> editorSizes; // width and height the host gives the open editor in turn at the end
     juce::String standaloneProgram;         // the Standalone to start and drive instead of loading a bundle
     StandaloneEnd standaloneEnd = StandaloneEnd::close;
     bool showHelp = false;

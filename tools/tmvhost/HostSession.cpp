@@ -621,6 +621,9 @@ int runHostSession (const HostOptions& options)
 
         if (options.editorSnapshotFile.isNotEmpty())
             report ("editor-snapshot", activity.snapshotWritten() ? "written" : "failed");
+
+        if (! options.editorSizes.empty())
+            report ("editor-sizes-settled", activity.editorSettledSizes().joinIntoString (" "));
     }
 
     if (options.outputFile.isNotEmpty()

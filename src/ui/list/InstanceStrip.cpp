@@ -84,6 +84,12 @@ void setUpSwitches (juce::Button& onOff, juce::Button& solo, juce::Button& mute,
     mute.setClickingTogglesState (true);
 }
 
+void keepFocusOffWhenClicked (juce::Button& onOff, juce::Button& solo, juce::Button& mute)
+{
+    for (auto* button : { &onOff, &solo, &mute })
+        button->setMouseClickGrabsKeyboardFocus (false);
+}
+
 bool writeSwitch (PluginInstanceComponent& strip, juce::Button* clicked, juce::Button& onOff, juce::Button& solo,
                   juce::Button& mute)
 {

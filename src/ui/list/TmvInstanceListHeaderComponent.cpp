@@ -19,6 +19,12 @@ TmvInstanceListHeaderComponent::TmvInstanceListHeaderComponent (PluginInstance& 
     setUpSwitches (onOffButton, soloButton, muteButton, *this);
     colourButton.addListener (this);
 
+    // The row itself takes the keyboard focus, from the list's selection and from a click on its
+    // name, so Return and space go on to the list (Return renames) and never reach a switch. A
+    // click on a switch leaves the focus where it was: only Tab puts it on one.
+    setWantsKeyboardFocus (true);
+    keepFocusOffWhenClicked (onOffButton, soloButton, muteButton);
+
     handleParameterChanges();
 
     for (auto* descriptor : { &Parameters::solo, &Parameters::mute, &Parameters::bypass, &Parameters::pluginInstanceName,
@@ -97,6 +103,18 @@ void TmvInstanceListHeaderComponent::labelTextChanged (juce::Label* label)
 {
     if (label == &nameLabel)
         writeWhileAlive (*this, Parameters::pluginInstanceName.id, nameLabel.getText());
+}
+
+void TmvInstanceListHeaderComponent::editorHidden (juce::Label* label, juce::TextEditor&)
+{
+    if (label != &nameLabel)
+        return;
+
+    // A click elsewhere that closed the editor keeps the focus where it went.
+    juce::MessageManager::callAsync ([row = juce::Component::SafePointer<TmvInstanceListHeaderComponent> (this)] {
+        if (row != nullptr && row->isShowing() && juce::Component::getCurrentlyFocusedComponent() == nullptr)
+            row->grabKeyboardFocus();
+    });
 }
 
 void TmvInstanceListHeaderComponent::buttonClicked (juce::Button* button)

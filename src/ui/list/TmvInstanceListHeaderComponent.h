@@ -33,6 +33,9 @@ public:
     /** The swatch changed (picker): writes 'PiCo'. */
     void colourChanged() override;
     void labelTextChanged (juce::Label* label) override;
+    /** The name's editor closed by Return or Escape left the focus nowhere: the row takes it
+        back (once the label is done), so the arrows and Return go on working in the list. */
+    void editorHidden (juce::Label* label, juce::TextEditor& editor) override;
     void buttonClicked (juce::Button* button) override;
     void handleParameterChanges() override;
 

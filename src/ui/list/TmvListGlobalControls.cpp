@@ -3,6 +3,7 @@
 #include "core/PluginInstanceDatabase.h"
 #include "state/ParameterTable.h"
 #include "ui/base/ParameterWrite.h"
+#include "ui/list/InstanceStrip.h"
 
 #include <algorithm>
 
@@ -20,6 +21,8 @@ TmvListGlobalControls::TmvListGlobalControls (InstanceListWatcher& watcherToUse)
 
     soloButton.setButtonText ("S");
     muteButton.setButtonText ("M");
+    // A key pressed after a click must not switch every instance again.
+    keepFocusOffWhenClicked (onOffButton, soloButton, muteButton);
 
     addParameterId (Parameters::solo.id);
     addParameterId (Parameters::mute.id);

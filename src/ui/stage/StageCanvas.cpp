@@ -178,6 +178,14 @@ void StageCanvas::mouseDrag (const juce::MouseEvent& e)
     dragOffset = { a, b };
 }
 
+void StageCanvas::mouseUp (const juce::MouseEvent&)
+{
+    if (stageView != nullptr && dragOffset != juce::Point<int>())
+        stageView->viewDragEnded();
+
+    dragOffset = {};
+}
+
 void StageCanvas::paintRoomPicture (juce::Graphics& g)
 {
     const auto* rendered = dynamic_cast<const TmvRenderedRoomImage*> (roomImage.get());

@@ -69,6 +69,7 @@ StageComponent::StageComponent (PluginInstanceSelection& selection, InstanceList
 
 StageComponent::~StageComponent()
 {
+    stopTimer();
     watcher.removeSubscriber (this);
     zoomValue.removeListener (this);
     writeParameter (globalParameters, zoomId, (int) canvas.getZoom());
@@ -91,29 +92,66 @@ Vector3 StageComponent::centrePoint() const
                                 view.y + (int) (viewport.getViewHeight() * 0.5));
 }
 
-void StageComponent::updateCanvasSize (bool keepCentre)
+juce::Point<int> StageComponent::halfView() const
+{
+    return { (int) (viewport.getViewWidth() * 0.5), (int) (viewport.getViewHeight() * 0.5) };
+}
+
+juce::Point<int> StageComponent::wantedViewPosition() const
+{
+    return canvas.stageToPixel (0.0f, 0.0f) + viewCentreOffset - halfView();
+}
+
+void StageComponent::resizeCanvas()
 {
     const auto z = canvas.getZoom();
     const auto& extents = canvas.getImageExtents();
-    const auto p = centrePoint();
-
     canvas.setBounds (canvas.getX(), canvas.getY(), juce::jmax ((int) (z * extents.width), getWidth()),
                       juce::jmax ((int) (z * extents.depth), getHeight()));
-    const auto q = canvas.stageToPixel (p.x, p.y);
     canvas.updateItems();
+}
 
+void StageComponent::placeView()
+{
+    // The viewport keeps the view inside the canvas; the offset stays as it is, so a later, larger
+    // canvas or smaller view shows the same centre again.
+    viewport.setViewPosition (wantedViewPosition());
+    placedViewPosition = viewport.getViewPosition();
+}
+
+void StageComponent::adoptView()
+{
+    placedViewPosition = viewport.getViewPosition();
+    viewCentreOffset = placedViewPosition + halfView() - canvas.stageToPixel (0.0f, 0.0f);
+}
+
+void StageComponent::takeOverMovedView()
+{
+    if (viewRestored && viewport.getViewPosition() != placedViewPosition)
+        adoptView();
+}
+
+void StageComponent::updateCanvasSize (bool keepCentre)
+{
+    // The offset is read against the canvas it was placed on, before the canvas changes.
     if (keepCentre)
-        viewport.setViewPosition (q.x - (int) (viewport.getViewWidth() * 0.5),
-                                  q.y - (int) (viewport.getViewHeight() * 0.5));
+        takeOverMovedView();
+
+    resizeCanvas();
+
+    if (keepCentre && viewRestored)
+        placeView();
 }
 
 void StageComponent::sliderValueChanged (juce::Slider*)
 {
+    takeOverMovedView();
     const auto p = centrePoint();
     canvas.setZoom (zoomValue.getValue());
-    updateCanvasSize (false);
+    resizeCanvas();
     const auto q = canvas.stageToPixel (p.x, p.y);
-    viewport.setViewPosition (q.x - (int) (viewport.getViewWidth() * 0.5), q.y - (int) (viewport.getViewHeight() * 0.5));
+    viewport.setViewPosition (q - halfView());
+    adoptView();
 }
 
 void StageComponent::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
@@ -123,6 +161,23 @@ void StageComponent::mouseWheelMove (const juce::MouseEvent&, const juce::MouseW
 
     const auto step = wheel.deltaY > 0.0f ? zoomStep : -zoomStep;
     zoomValue.setValue (zoomValue.getValue() + step, juce::sendNotificationAsync);
+    // One store per wheel gesture: after the steps have stopped for a moment.
+    startTimer (wheelGestureEndMs);
+}
+
+void StageComponent::timerCallback()
+{
+    // Without an open wheel gesture there is nothing to store.
+    if (! isTimerRunning())
+        return;
+
+    stopTimer();
+    storeView();
+}
+
+void StageComponent::viewDragEnded()
+{
+    storeView();
 }
 
 void StageComponent::paintOverChildren (juce::Graphics& g)
@@ -145,30 +200,50 @@ void StageComponent::paintOverChildren (juce::Graphics& g)
 
 void StageComponent::resized()
 {
+    // A view the user moved is taken over before the viewport's new size moves it.
+    takeOverMovedView();
     viewport.setBounds (getLocalBounds());
-    updateCanvasSize (true);
+    resizeCanvas();
 
-    if (viewRestored)
-        return;
+    if (! viewRestored)
+    {
+        // The first layout places the view: the stored position, or without one the stage origin
+        // at the centre of the view.
+        viewCentreOffset = centreOrigin ? juce::Point<int>()
+                                        : savedViewPosition + halfView() - canvas.stageToPixel (0.0f, 0.0f);
+        viewRestored = true;
+    }
 
-    if (centreOrigin)
-    {
-        const auto origin = canvas.stageToPixel (0.0f, 0.0f);
-        viewport.setViewPosition (origin.x - (int) (viewport.getViewWidth() * 0.5),
-                                  origin.y - (int) (viewport.getViewHeight() * 0.5));
-    }
-    else
-    {
-        viewport.setViewPosition (savedViewPosition);
-    }
-    viewRestored = true;
+    placeView();
+}
+
+juce::Point<int> StageComponent::viewPositionToStore()
+{
+    takeOverMovedView();
+    return viewRestored ? wantedViewPosition() : viewport.getViewPosition();
 }
 
 void StageComponent::storeViewPosition()
 {
-    const auto view = viewport.getViewPosition();
+    const auto view = viewPositionToStore();
     juce::Array<juce::var> list { juce::var (view.x), juce::var (view.y) };
     writeParameter (globalParameters, viewPositionId, juce::var (list));
+}
+
+void StageComponent::storeView()
+{
+    const auto zoom = (int) canvas.getZoom();
+
+    if (globalParameters.getValue (zoomId) != juce::var (zoom))
+        writeParameter (globalParameters, zoomId, zoom);
+
+    const auto view = viewPositionToStore();
+    const auto stored = globalParameters.getValue (viewPositionId);
+    const auto* list = stored.getArray();
+
+    if (list == nullptr || list->size() != 2 || (int) list->getReference (0) != view.x
+        || (int) list->getReference (1) != view.y)
+        storeViewPosition();
 }
 
 void StageComponent::instanceListChanged (const juce::Array<PluginInstance*>& instances)

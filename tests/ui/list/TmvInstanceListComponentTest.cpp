@@ -163,6 +163,199 @@ TEST (TmvInstanceListComponent, TheEditorPassesArrowsToTheListWhileAnotherPanelH
     EXPECT_TRUE (elsewhere.hasKeyboardFocus (false)) << "the focus stays where it was";
 }
 
+/** Clicks and keys as the window system delivers them: through the editor's peer, so the
+    framework's own focus handling runs. */
+struct PeerDriver
+{
+    explicit PeerDriver (TmvUserInterface& editorToDrive) : editor (editorToDrive), peer (*editorToDrive.getPeer()) {}
+
+    void click (juce::Component& component, juce::Point<int> local)
+    {
+        const auto at = editor.getLocalPoint (&component, local).toFloat();
+        // A second apart, so no two clicks make a double click.
+        time += 1000;
+        peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys::leftButtonModifier,
+                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
+        peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, {}, juce::MouseInputSource::defaultPressure,
+                               juce::MouseInputSource::defaultOrientation, time + 10);
+        tmvtest::drainMessageQueue();
+    }
+
+    void key (int code, juce::ModifierKeys mods = {})
+    {
+        peer.handleKeyPress (juce::KeyPress (code, mods, 0));
+        // A button pressed by a key clicks through a posted message.
+        tmvtest::drainMessageQueue();
+    }
+
+    TmvUserInterface& editor;
+    juce::ComponentPeer& peer;
+    juce::int64 time = juce::Time::currentTimeMillis();
+};
+
+/** Bypass, solo and mute of every instance, in list order, as "bsm" letters, upper case when on. */
+std::string switchesOf (tmvtest::EditorFixture& fixture)
+{
+    std::string values;
+
+    for (int i = 0; i < fixture.numProcessors(); ++i)
+    {
+        const auto& set = setOf (fixture, i);
+        values += set.getBool (Parameters::bypass) ? 'B' : 'b';
+        values += set.getBool (Parameters::solo) ? 'S' : 's';
+        values += set.getBool (Parameters::mute) ? 'M' : 'm';
+        values += ' ';
+    }
+
+    return values;
+}
+
+struct KeyWalk
+{
+    const char* what;
+    int clickedRow;     // -1: the focus is given to the list itself
+    std::vector<int> arrows;
+    int selectedRow;
+};
+
+TEST (TmvInstanceListComponent, KeysInTheListNeverSwitchAnInstanceAndReturnRenames)
+{
+    const KeyWalk walks[] = {
+        { "click, Up", 1, { juce::KeyPress::upKey }, 0 },
+        { "click, Up past the top", 1, { juce::KeyPress::upKey, juce::KeyPress::upKey }, 0 },
+        { "click, Down", 1, { juce::KeyPress::downKey }, 2 },
+        { "click, Down past the end", 0, { juce::KeyPress::downKey, juce::KeyPress::downKey, juce::KeyPress::downKey }, 2 },
+        { "click, Down, Up", 0, { juce::KeyPress::downKey, juce::KeyPress::upKey }, 0 },
+        { "click only", 2, {}, 2 },
+        { "arrows from the list", -1, { juce::KeyPress::downKey, juce::KeyPress::downKey }, 2 },
+    };
+
+    for (const auto& walk : walks)
+    {
+        SCOPED_TRACE (walk.what);
+        tmvtest::EditorFixture fixture (3);
+        auto& editor = *fixture.editor();
+        showOnDesktop (editor);
+        PeerDriver driver (editor);
+        auto& list = listOf (fixture).getList();
+        setOf (fixture, 1).setValue (Parameters::solo, true);    // one switch of each state
+        const auto before = switchesOf (fixture);
+
+        if (walk.clickedRow >= 0)
+        {
+            auto* row = list.getRow (walk.clickedRow);
+            ASSERT_NE (row, nullptr);
+            auto& name = row->getNameLabel();
+            driver.click (name, name.getLocalBounds().getCentre());
+            ASSERT_EQ (list.getSelectedRow(), walk.clickedRow);
+        }
+        else
+        {
+            list.grabKeyboardFocus();
+        }
+
+        for (auto arrow : walk.arrows)
+            driver.key (arrow);
+
+        ASSERT_EQ (list.getSelectedRow(), walk.selectedRow);
+        EXPECT_EQ (editor.getSelection().getCurrentInstance(), &instanceOf (fixture, walk.selectedRow));
+
+        driver.key (juce::KeyPress::spaceKey);
+        EXPECT_EQ (switchesOf (fixture), before) << "space";
+
+        driver.key (juce::KeyPress::returnKey);
+        EXPECT_EQ (switchesOf (fixture), before) << "Return";
+        auto& label = list.getRow (walk.selectedRow)->getNameLabel();
+        EXPECT_TRUE (label.isBeingEdited()) << "Return opens the selected row's name";
+
+        driver.key (juce::KeyPress::escapeKey);
+        EXPECT_FALSE (label.isBeingEdited());
+        EXPECT_EQ (setOf (fixture, walk.selectedRow).getString (Parameters::pluginInstanceName),
+                   "Instance " + juce::String (walk.selectedRow + 1));
+        EXPECT_TRUE (list.getRow (walk.selectedRow)->hasKeyboardFocus (false)) << "the row has the focus back";
+
+        // Once the name is closed, the keys still leave every switch alone.
+        for (auto code : { (int) juce::KeyPress::returnKey, (int) juce::KeyPress::spaceKey, (int) juce::KeyPress::escapeKey })
+        {
+            driver.key (code);
+
+            if (label.isBeingEdited())
+                driver.key (juce::KeyPress::escapeKey);
+        }
+
+        EXPECT_EQ (switchesOf (fixture), before) << "after the edit";
+    }
+}
+
+TEST (TmvInstanceListComponent, AfterARenameByReturnTheArrowsAndReturnGoOnInTheList)
+{
+    tmvtest::EditorFixture fixture (3);
+    auto& editor = *fixture.editor();
+    showOnDesktop (editor);
+    PeerDriver driver (editor);
+    auto& list = listOf (fixture).getList();
+    auto& first = list.getRow (0)->getNameLabel();
+    driver.click (first, first.getLocalBounds().getCentre());
+
+    driver.key (juce::KeyPress::returnKey);
+    ASSERT_TRUE (first.isBeingEdited());
+    first.getCurrentTextEditor()->setText ("Violins");
+    driver.key (juce::KeyPress::returnKey);
+    ASSERT_FALSE (first.isBeingEdited());
+    EXPECT_EQ (setOf (fixture, 0).getString (Parameters::pluginInstanceName), "Violins");
+
+    driver.key (juce::KeyPress::downKey);
+    EXPECT_EQ (list.getSelectedRow(), 1);
+    driver.key (juce::KeyPress::returnKey);
+    EXPECT_TRUE (list.getRow (1)->getNameLabel().isBeingEdited());
+    driver.key (juce::KeyPress::escapeKey);
+    EXPECT_EQ (switchesOf (fixture), "bsm bsm bsm ");
+}
+
+TEST (TmvInstanceListComponent, ClickedSwitchesKeepNoFocusButTabReachesThem)
+{
+    tmvtest::EditorFixture fixture (3);
+    auto& editor = *fixture.editor();
+    showOnDesktop (editor);
+    PeerDriver driver (editor);
+    auto& column = listOf (fixture);
+    auto& list = column.getList();
+    auto* row = list.getRow (1);
+    ASSERT_NE (row, nullptr);
+
+    // A click on a switch writes it once; the keys after it write nothing more.
+    auto& globalSolo = column.getGlobalControls().getSoloButton();
+
+    for (auto* button : { static_cast<juce::Button*> (&row->getOnOffButton()), static_cast<juce::Button*> (&row->getSoloButton()),
+                          static_cast<juce::Button*> (&row->getMuteButton()), static_cast<juce::Button*> (&globalSolo) })
+    {
+        SCOPED_TRACE (button->getButtonText());
+        driver.click (*button, button->getLocalBounds().getCentre());
+        const auto afterClick = switchesOf (fixture);
+
+        for (auto code : { (int) juce::KeyPress::returnKey, (int) juce::KeyPress::spaceKey, (int) juce::KeyPress::escapeKey })
+        {
+            driver.key (code);
+
+            if (auto* shown = list.getRow (list.getSelectedRow()); shown != nullptr && shown->getNameLabel().isBeingEdited())
+                driver.key (juce::KeyPress::escapeKey);
+        }
+
+        EXPECT_EQ (switchesOf (fixture), afterClick);
+        EXPECT_FALSE (button->hasKeyboardFocus (false));
+    }
+
+    // Tab moves the focus from the clicked row onto its on/off button, and then Return is the
+    // button's.
+    driver.click (row->getNameLabel(), row->getNameLabel().getLocalBounds().getCentre());
+    ASSERT_TRUE (row->hasKeyboardFocus (false));
+    driver.key (juce::KeyPress::tabKey);
+    ASSERT_TRUE (row->getOnOffButton().hasKeyboardFocus (false));
+    const auto bypassed = setOf (fixture, 1).getBool (Parameters::bypass);
+    driver.key (juce::KeyPress::returnKey);
+    EXPECT_NE (setOf (fixture, 1).getBool (Parameters::bypass), bypassed);
+}
+
 TEST (TmvInstanceListComponent, ClickingARowSelectsItsInstanceAndAClickBesideKeepsTheSelection)
 {
     tmvtest::EditorFixture fixture (3);

@@ -91,6 +91,139 @@ TEST (StageComponent, ZoomAndViewAreStoredOnCloseAndRestored)
     EXPECT_EQ (stageOf (fixture).getViewport().getViewPosition(), juce::Point<int> (120, 45));
 }
 
+/** Drags the canvas background from a point near the view's top-left corner by (dx, dy) in
+    three steps. */
+void dragView (StageComponent& stage, int dx, int dy)
+{
+    auto& canvas = stage.getCanvas();
+    const auto from = (stage.getViewport().getViewPosition() + juce::Point<int> (8, 8)).toFloat();
+    ASSERT_EQ (canvas.getComponentAt (from.roundToInt()), &canvas) << "the background, not an item";
+    tmvtest::MouseDriver mouse (canvas);
+    mouse.down (from);
+
+    for (int i = 1; i <= 3; ++i)
+        mouse.drag (from + juce::Point<float> ((float) (dx * i) / 3.0f, (float) (dy * i) / 3.0f));
+
+    mouse.up (from + juce::Point<float> ((float) dx, (float) dy));
+}
+
+juce::Point<int> storedView()
+{
+    const auto view = globalSet().getValue (viewId);
+    return view.isArray() ? juce::Point<int> ((int) view[0], (int) view[1]) : juce::Point<int> (-999, -999);
+}
+
+TEST (StageComponent, EachZoomAndPanGestureStoresTheViewOnceAndASessionSavedWithTheEditorOpenKeepsIt)
+{
+    juce::MemoryBlock chunk;
+    juce::Point<int> view;
+    {
+        tmvtest::EditorFixture fixture (1);
+        auto& stage = stageOf (fixture);
+        WriteCounter zoomWrites (globalSet(), zoomId), viewWrites (globalSet(), viewId);
+
+        // Two wheel steps are one gesture: stored once, when the wheel has been still a moment.
+        wheel (stage, 1.0f);
+        wheel (stage, 1.0f);
+        ASSERT_EQ (stage.getCanvas().getZoom(), 30.0);
+        EXPECT_EQ (zoomWrites.writes, 0) << "not per wheel step";
+        ASSERT_TRUE (stage.isTimerRunning());
+        stage.timerCallback();
+        EXPECT_FALSE (stage.isTimerRunning());
+        EXPECT_EQ (zoomWrites.writes, 1);
+        EXPECT_EQ (viewWrites.writes, 1);
+        EXPECT_EQ (globalSet().getInt (zoomId), 30);
+        EXPECT_EQ (storedView(), stage.getViewport().getViewPosition());
+        stage.timerCallback();
+        EXPECT_EQ (zoomWrites.writes, 1) << "a tick without a gesture stores nothing";
+
+        // A drag of the view: stored once, when the button goes up.
+        const auto before = stage.getViewport().getViewPosition();
+        dragView (stage, -60, -40);
+        view = stage.getViewport().getViewPosition();
+        ASSERT_EQ (view, before + juce::Point<int> (90, 60));
+        EXPECT_EQ (viewWrites.writes, 2);
+        EXPECT_EQ (zoomWrites.writes, 1) << "the zoom did not change";
+        EXPECT_EQ (storedView(), view);
+
+        // The host saves the session while the editor stays open.
+        fixture.processor (0).getStateInformation (chunk);
+    }
+
+    // A new process (the old one's instances are all gone) restores the session.
+    tmvtest::EditorFixture fixture (1, false);
+    ASSERT_EQ (globalSet().getInt (zoomId), 20) << "a fresh global set";
+    fixture.processor (0).setStateInformation (chunk.getData(), (int) chunk.getSize());
+    fixture.openEditor();
+    EXPECT_EQ (stageOf (fixture).getCanvas().getZoom(), 30.0);
+    EXPECT_EQ (stageOf (fixture).getViewport().getViewPosition(), view);
+}
+
+struct ResizeChain
+{
+    const char* what;
+    juce::Point<int> startSize;
+    std::vector<juce::Point<int>> sizes;    // the last one is the start size again
+    bool byGrip;
+};
+
+TEST (StageComponent, AChainOfWindowSizesEndingAtTheStartShowsTheStartView)
+{
+    const ResizeChain chains[] = {
+        { "size buttons S, XL, M, L, S", { 1200, 700 }, { { 1600, 1000 }, { 1350, 800 }, { 1500, 900 }, { 1200, 700 } }, false },
+        { "size buttons M, S, XL, M", { 1350, 800 }, { { 1200, 700 }, { 1600, 1000 }, { 1350, 800 } }, false },
+        { "corner drags", { 1350, 800 }, { { 1000, 700 }, { 1600, 1100 }, { 1250, 850 }, { 1050, 1000 }, { 1350, 800 } }, true },
+    };
+
+    struct StartView { const char* what; double zoom; juce::Point<int> drag; };
+    const StartView views[] = {
+        { "centred origin", 20.0, {} },
+        { "panned towards a corner", 35.0, { -300, -200 } },
+        { "panned the other way", 25.0, { 250, 180 } },
+        { "smallest zoom", 10.0, {} },
+    };
+
+    for (const auto& chain : chains)
+        for (const auto& start : views)
+        {
+            SCOPED_TRACE (juce::String (chain.what) + ", " + start.what);
+            tmvtest::EditorFixture fixture (3, false);
+            globalSet().setValue (zoomId, (int) start.zoom);
+            globalSet().setValue (viewId, juce::var());
+            auto& editor = fixture.openEditor();
+            editor.setSize (chain.startSize.x, chain.startSize.y);
+            auto& stage = stageOf (fixture);
+
+            if (start.drag != juce::Point<int>())
+                dragView (stage, start.drag.x, start.drag.y);
+
+            const auto startView = stage.getViewport().getViewPosition();
+            const auto startPicture = tmvtest::renderComponent (stage);
+
+            for (const auto& size : chain.sizes)
+            {
+                if (chain.byGrip)
+                {
+                    tmvtest::MouseDriver grip (editor.getCornerResizer());
+                    const auto by = (size - juce::Point<int> (editor.getWidth(), editor.getHeight())).toFloat();
+                    grip.down ({ 5.0f, 5.0f });
+                    grip.drag (juce::Point<float> (5.0f, 5.0f) + by * 0.5f);
+                    grip.drag (juce::Point<float> (5.0f, 5.0f) + by);
+                    grip.up (juce::Point<float> (5.0f, 5.0f) + by);
+                }
+                else
+                {
+                    editor.setSize (size.x, size.y);
+                }
+
+                ASSERT_EQ (juce::Point<int> (editor.getWidth(), editor.getHeight()), size);
+            }
+
+            EXPECT_EQ (stage.getViewport().getViewPosition(), startView);
+            EXPECT_EQ (tmvtest::matchingShare (tmvtest::renderComponent (stage), startPicture, 0), 1.0) << "the same pixels";
+        }
+}
+
 TEST (StageComponent, TheWheelStepsByFiveWithinTenToFifty)
 {
     tmvtest::EditorFixture fixture (1);

@@ -35,10 +35,67 @@ const GoldenRow goldenRows[] = { { 1350, 800, "editor-orchestra-1350x800" },
                                  { 1000, 700, "editor-orchestra-1000x700" },
                                  { 1600, 1100, "editor-orchestra-1600x1100" } };
 
-INSTANTIATE_TEST_SUITE_P (Sizes, EditorGoldenTest, ::testing::ValuesIn (goldenRows),
-                          [] (const ::testing::TestParamInfo<GoldenRow>& info) {
-                              return std::to_string (info.param.w) + "x" + std::to_string (info.param.h);
-                          });
+const auto sizeName = [] (const ::testing::TestParamInfo<GoldenRow>& info) {
+    return std::to_string (info.param.w) + "x" + std::to_string (info.param.h);
+};
+
+INSTANTIATE_TEST_SUITE_P (Sizes, EditorGoldenTest, ::testing::ValuesIn (goldenRows), sizeName);
+
+/** A crowded process: 36 instances as a host adds them, named "Instance N" and placed one metre
+    apart, more than the list shows at any size; Concert Hall A without a seating plan, the default
+    microphones, zoom 20. The third instance is selected, so its tag stands over both neighbours',
+    and the DRY/WET value is open for editing. */
+struct CrowdedScene
+{
+    CrowdedScene()
+    {
+        using namespace stagetest;
+        // The global set lives from the first instance on; the others are placed in its room.
+        fixture.addProcessor();
+        globalSet().setValue (roomId, tmv::getDefaultRoom().getId());
+        globalSet().setValue (seatId, 0);
+        globalSet().setValue (microphoneId, juce::var());
+        globalSet().setValue (zoomId, 20);
+        globalSet().setValue (viewId, juce::var());
+        globalSet().setValue (tmv::fourCharCode ("DrWe"), 0.0);
+
+        for (int i = 1; i < 36; ++i)
+            fixture.addProcessor();
+
+        fixture.openEditor();
+        fixture.editor()->getSelection().select (&instanceOf (fixture, 2));
+        editortest::OrchestraScene::settle (*fixture.editor());
+    }
+
+    tmvtest::EditorFixture fixture { 0, false };
+};
+
+class CrowdedEditorGoldenTest : public ::testing::TestWithParam<GoldenRow>
+{
+};
+
+TEST_P (CrowdedEditorGoldenTest, TheCrowdedSceneAtThisSize)
+{
+    CrowdedScene scene;
+    auto& editor = *scene.fixture.editor();
+    editor.setSize (GetParam().w, GetParam().h);
+    editortest::OrchestraScene::settle (editor);
+    // The in-place editor takes the keyboard focus, which needs a window on the X display.
+    editor.setVisible (true);
+    editor.addToDesktop (0);
+    auto& dryWet = editor.getGlobalColumn()->getRoomSetup().getDryWetKnob();
+    dryWet.showTextBox();
+    editortest::OrchestraScene::settle (editor);
+    tmvtest::expectMatchesGolden (tmvtest::renderComponent (editor), GetParam().name);
+    dryWet.hideTextBox (true);
+    editor.removeFromDesktop();
+}
+
+const GoldenRow crowdedRows[] = { { 1350, 800, "editor-crowded-1350x800" },
+                                  { 1000, 700, "editor-crowded-1000x700" },
+                                  { 1600, 1100, "editor-crowded-1600x1100" } };
+
+INSTANTIATE_TEST_SUITE_P (Sizes, CrowdedEditorGoldenTest, ::testing::ValuesIn (crowdedRows), sizeName);
 } // namespace
 
 namespace

@@ -1,5 +1,5 @@
 // uisnapshot: builds real processors as the plug-in factory makes them, opens the editor on the
-// first and writes its offscreen render as a PNG.
+// first and writes its offscreen render as a PNG; --help says how.
 
 #include "state/ParameterTable.h"
 #include "core/TmvAudioProcessor.h"
@@ -22,17 +22,29 @@ struct Scenario
 };
 
 const Scenario scenarios[] = {
-    { "empty-editor", "the editor with two instances and its panels as empty slots", 2 },
-    { "single-instance", "the editor of a process with one instance", 1 },
+    { "empty-editor", "two fresh instances, Instance 1 and Instance 2", 2 },
+    { "single-instance", "one fresh instance, Instance 1", 1 },
 };
+
+void printHelp (std::FILE* stream)
+{
+    std::fprintf (stream,
+                  "usage: tamvira_uisnapshot --scenario NAME [--size WxH] --out FILE.png\n"
+                  "Builds plug-in instances as the plug-in's factory makes them, opens the editor on the\n"
+                  "first, lays it out at the size and writes its offscreen render (no window, no host) as PNG.\n"
+                  "  --scenario NAME  the instances to build, one of the scenarios below\n"
+                  "  --size WxH       the editor's size in pixels, each side 1 to 8000 (default 1350x800)\n"
+                  "  --out FILE.png   the file to write, relative to the working directory\n"
+                  "  --help           this text\n"
+                  "scenarios:\n");
+
+    for (const auto& s : scenarios)
+        std::fprintf (stream, "  %-16s %s\n", s.name, s.description);
+}
 
 int usage()
 {
-    std::fprintf (stderr, "usage: uisnapshot --scenario NAME --size WxH --out F.png\nscenarios:\n");
-
-    for (const auto& s : scenarios)
-        std::fprintf (stderr, "  %-16s %s\n", s.name, s.description);
-
+    printHelp (stderr);
     return 2;
 }
 
@@ -113,6 +125,13 @@ int main (int argc, char** argv)
 
     for (int i = 0; i < argc; ++i)
         args.add (juce::String::fromUTF8 (argv[i]));
+
+    // The help needs no display.
+    if (args.contains ("--help"))
+    {
+        printHelp (stdout);
+        return 0;
+    }
 
     const juce::ScopedJuceInitialiser_GUI juce;
     return run (args);

@@ -202,6 +202,14 @@ juce::Rectangle<int> buttonContentArea() noexcept
     return { 3, 3, 21, 21 };
 }
 
+void drawFittedLine (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area, juce::Justification justification)
+{
+    if (g.getCurrentFont().getStringWidthFloat (text) <= (float) area.getWidth())
+        g.drawText (text, area, justification, false);
+    else
+        g.drawFittedText (text, area, justification, 1, minimumTextScale);
+}
+
 void drawPanelTitle (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> r, bool leaveRoomForButton)
 {
     g.setColour (juce::Colour (0xffdbdbdbu));
@@ -209,14 +217,18 @@ void drawPanelTitle (juce::Graphics& g, const juce::String& text, juce::Rectangl
     auto area = r.withHeight (30);
     if (leaveRoomForButton)
         area = area.withLeft (22);
-    // A title that would reach under the 29-pixel button (or the bevel) of a narrow panel is
-    // squeezed into the space right of the button, never cut.
-    const auto margin = leaveRoomForButton ? 9 : 3;
-    if (g.getCurrentFont().getStringWidthFloat (text) > (float) (area.getWidth() - 2 * margin))
-        g.drawFittedText (text, area.withTrimmedLeft (margin).withTrimmedRight (3).translated (0, 2),
-                          juce::Justification::centred, 1, 0.7f);
-    else
+
+    // The text keeps a gap to the on/off button (29 pixels wide at x = 0) and to the panel's
+    // sides; a title of a narrow panel that would come closer is squeezed into the space between.
+    constexpr int gap = 4;
+    const auto left = (leaveRoomForButton ? 29 : r.getX()) + gap, right = r.getRight() - gap;
+    const auto halfWidth = g.getCurrentFont().getStringWidthFloat (text) * 0.5f;
+    const auto centre = (float) area.getX() + (float) area.getWidth() * 0.5f;
+    if (centre - halfWidth >= (float) left && centre + halfWidth <= (float) right)
         g.drawText (text, area.translated (0, 2), juce::Justification::centred, false);
+    else
+        drawFittedLine (g, text, { left, area.getY() + 2, juce::jmax (0, right - left), area.getHeight() },
+                        juce::Justification::centred);
 }
 
 void drawOverlayTitle (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> r)

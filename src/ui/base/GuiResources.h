@@ -112,7 +112,16 @@ void drawGuiImage (juce::Graphics& g, const juce::Image& image, int x, int y);
 /** The area (3, 3, 21, 21) inside a 29 × 29 button that holds its letter, symbol and hover highlight. */
 juce::Rectangle<int> buttonContentArea() noexcept;
 
-/** Panel title, centred in the top 30 pixels of r (moved down by 2); leaveRoomForButton starts the area at x = 22. */
+/** Narrowest horizontal scale a fitted text is squeezed to before it is cut. */
+constexpr float minimumTextScale = 0.7f;
+
+/** One line of text in the area, as Graphics::drawText draws it while it fits; a wider text is
+    squeezed horizontally (down to minimumTextScale, then cut with an ellipsis) so that it never
+    reaches past the area. */
+void drawFittedLine (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area, juce::Justification justification);
+
+/** Panel title, centred in the top 30 pixels of r (moved down by 2); leaveRoomForButton starts the area at x = 22.
+    A title that would come within 4 pixels of the 29-pixel on/off button or of r's sides is fitted between them. */
 void drawPanelTitle (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> r, bool leaveRoomForButton);
 /** Overlay title at height 18, centred in (x, y + 2, w, 28). */
 void drawOverlayTitle (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> r);

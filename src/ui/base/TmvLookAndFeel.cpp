@@ -29,6 +29,9 @@ TmvLookAndFeel::TmvLookAndFeel()
     setColour (juce::ListBox::backgroundColourId, transparent);
     setColour (juce::ListBox::outlineColourId, transparent);
     setColour (juce::ListBox::textColourId, lookAndFeelTextColour);
+    // Scroll bars of lists and galleries: a thumb in the field outline's grey on a field-dark track.
+    setColour (juce::ScrollBar::trackColourId, fieldBackgroundColour);
+    setColour (juce::ScrollBar::thumbColourId, fieldOutlineColour);
     setColour (juce::Label::backgroundColourId, transparent);
     setColour (juce::Label::outlineColourId, transparent);
     setColour (juce::Label::textColourId, captionColour);
@@ -74,6 +77,29 @@ juce::Typeface::Ptr TmvLookAndFeel::getTypefaceForFont (const juce::Font& font)
 juce::Font TmvLookAndFeel::getTextButtonFont (juce::TextButton&, int)
 {
     return comboBoxFont.withHeight (12.0f);
+}
+
+void TmvLookAndFeel::drawScrollbar (juce::Graphics& g, juce::ScrollBar& scrollbar, int x, int y, int width, int height,
+                                    bool isScrollbarVertical, int thumbStartPosition, int thumbSize, bool isMouseOver,
+                                    bool isMouseDown)
+{
+    // Track and thumb take the middle half of the bar's thickness, as the framework's thumb does.
+    const auto bar = juce::Rectangle<int> (x, y, width, height).toFloat();
+    const auto indent = (float) (isScrollbarVertical ? width : height) * 0.25f;
+    const auto track = isScrollbarVertical ? bar.reduced (indent, 0.0f) : bar.reduced (0.0f, indent);
+    const auto corner = (isScrollbarVertical ? track.getWidth() : track.getHeight()) * 0.5f;
+
+    g.setColour (scrollbar.findColour (juce::ScrollBar::trackColourId, true));
+    g.fillRoundedRectangle (track, corner);
+
+    if (thumbSize <= 0)
+        return;
+
+    const auto thumb = isScrollbarVertical ? track.withY ((float) thumbStartPosition).withHeight ((float) thumbSize)
+                                           : track.withX ((float) thumbStartPosition).withWidth ((float) thumbSize);
+    const auto colour = scrollbar.findColour (juce::ScrollBar::thumbColourId, true);
+    g.setColour (isMouseOver || isMouseDown ? colour.brighter (0.4f) : colour);
+    g.fillRoundedRectangle (thumb, corner);
 }
 
 void TmvLookAndFeel::fillTextEditorBackground (juce::Graphics&, int, int, juce::TextEditor&)
@@ -134,8 +160,13 @@ void TmvLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 
     g.setColour (label.findColour (juce::Label::textColourId, false));
     g.setFont (guiFont (textBox ? 14.0f : 16.0f));
-    g.drawText (label.getText(), juce::Rectangle<int> (0, 2, label.getWidth(), label.getHeight()),
-                label.getJustificationType(), false);
+    const juce::Rectangle<int> area (0, 2, label.getWidth(), label.getHeight());
+
+    // A value wider than its field is squeezed inside the field's side borders, as it is edited.
+    if (textBox)
+        drawFittedLine (g, label.getText(), area.reduced (TmvLabel::textBoxBorder, 0), label.getJustificationType());
+    else
+        g.drawText (label.getText(), area, label.getJustificationType(), false);
 }
 
 juce::Font TmvLookAndFeel::getLabelFont (juce::Label&)

@@ -21,6 +21,10 @@ public:
     juce::Typeface::Ptr getTypefaceForFont (const juce::Font& font) override;
 
     juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
+    /** A rounded track in the scroll bar's track colour and over it a filled thumb in its thumb
+        colour, lighter while the mouse is over it or drags it. */
+    void drawScrollbar (juce::Graphics&, juce::ScrollBar&, int x, int y, int width, int height, bool isScrollbarVertical,
+                        int thumbStartPosition, int thumbSize, bool isMouseOver, bool isMouseDown) override;
     /** Text editors are transparent: their owner draws the field behind them. */
     void fillTextEditorBackground (juce::Graphics&, int width, int height, juce::TextEditor&) override;
     /** The file name without its extension in the accent colour when selected; no icon, size or date. */

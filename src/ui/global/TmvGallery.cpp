@@ -177,7 +177,10 @@ void TmvGallery::paint (juce::Graphics& g)
 
     g.setColour (accentColour);
     g.setFont (getGuiFont().withHeight (16.0f));
-    g.drawText (name, f.translated (6, 6), juce::Justification::topLeft, true);
+    // Above the separator line at y = 22 the name stands 4 pixels higher: the typeface's capitals
+    // start 3 pixels below the text's top, so 6 pixels down their feet stood on the line, which
+    // read as an underline. Now they end 3 pixels above it, the gap the description keeps below.
+    g.drawText (name, f.translated (6, mode == compactMode ? 6 : 2), juce::Justification::topLeft, true);
 
     if (mode != compactMode)
     {

@@ -279,14 +279,15 @@ void InputOffsetComponent::paint (juce::Graphics& g)
 
     g.setColour (panelTextColour);
     g.setFont (getGuiFont().withHeight (12.0f));
-    // Captions end inside the bevel: a long one is squeezed rather than cut.
-    auto caption = [&g, w] (const juce::String& text, const juce::Component& toggle) {
+    // A caption ends 2 pixels before the next toggle, or inside the bevel: a long one is squeezed
+    // rather than cut or run into its neighbour.
+    auto caption = [&g] (const juce::String& text, const juce::Component& toggle, int end) {
         const auto x = toggle.getRight();
-        g.drawFittedText (text, x, toggle.getY() + 2, juce::jmin (80, w - 3 - x), 16, juce::Justification::centredLeft, 1, 0.7f);
+        drawFittedLine (g, text, { x, toggle.getY() + 2, juce::jlimit (0, 80, end - x), 16 }, juce::Justification::centredLeft);
     };
-    caption ("PRELISTEN", prelistenButton);
+    caption ("PRELISTEN", prelistenButton, detectButton.getX() - 2);
     // After a time-out for want of a signal the caption says so until the next start.
-    caption (timedOut ? "NO SIGNAL" : "AUTO-DETECT", detectButton);
+    caption (timedOut ? "NO SIGNAL" : "AUTO-DETECT", detectButton, w - 3);
     drawRaisedBevel (g, getLocalBounds());
 }
 } // namespace tmv

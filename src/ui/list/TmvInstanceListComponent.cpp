@@ -44,6 +44,11 @@ int TmvInstanceListComponent::getNumRows()
 
 void TmvInstanceListComponent::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected)
 {
+    // The bevel goes first: drawn over the highlight, its edge lines hid the outer outlines. The
+    // row's own controls cover all but its edges and gaps, so the outlines there are twice as
+    // strong as a highlight of a bare row would need.
+    drawRaisedBevel (g, { 0, 0, width, height });
+
     if (selected)
     {
         if (auto* component = getRow (row))
@@ -51,16 +56,14 @@ void TmvInstanceListComponent::paintListBoxItem (int row, juce::Graphics& g, int
             const auto c = component->getInstanceColour();
             g.setColour (c.withAlpha (tmvAlpha (0.1f)));
             g.fillRect (0, 0, width, height);
-            g.setColour (c.withAlpha (tmvAlpha (0.4f)));
+            g.setColour (c.withAlpha (tmvAlpha (0.8f)));
             g.drawRect (0, 0, width, height, 1);
-            g.setColour (c.withAlpha (tmvAlpha (0.25f)));
+            g.setColour (c.withAlpha (tmvAlpha (0.5f)));
             g.drawRect (1, 1, width - 2, height - 2, 1);
-            g.setColour (c.withAlpha (tmvAlpha (0.1f)));
+            g.setColour (c.withAlpha (tmvAlpha (0.2f)));
             g.drawRect (2, 2, width - 4, height - 4, 1);
         }
     }
-
-    drawRaisedBevel (g, { 0, 0, width, height });
 }
 
 juce::Component* TmvInstanceListComponent::refreshComponentForRow (int row, bool, juce::Component* existing)

@@ -27,6 +27,10 @@ const auto microphoneSetupId = fourCharCode ("MiSe");
 
 /** Largest side of a symbol square in pixels (a damaged set-up may hold speakers far apart). */
 constexpr int maxSymbolSide = 2048;
+/** The dark of the stage floor, which the speaker bodies and the name tags' backing share. */
+const juce::Colour stageColour (0xff2a2927);
+/** How far a name tag's backing reaches past the tag on every side, in pixels. */
+constexpr float tagBackingMargin = 2.0f;
 
 bool samePoint (Vector3 a, Vector3 b) noexcept
 {
@@ -290,7 +294,7 @@ void SoundSourceComponent::paintImage (juce::Graphics& g, const juce::AffineTran
     g.strokePath (arcs, juce::PathStrokeType (1.0f));
 
     juce::DropShadow (juce::Colours::black, 8, {}).drawForPath (g, bodies);
-    g.setColour (juce::Colour (0xff2a2927));
+    g.setColour (stageColour);
     g.fillPath (bodies);
 
     {
@@ -303,6 +307,11 @@ void SoundSourceComponent::paintImage (juce::Graphics& g, const juce::AffineTran
 
     if (canvas.getZoom() > 10.0)
     {
+        // An opaque backing a little larger than the tag: where items stand close, the tag of an
+        // item drawn later (the selected one is drawn last) covers this one's tag with a dark gap
+        // between them, so the shown parts of two names never read as one.
+        g.setColour (stageColour);
+        g.fillRect (tag.expanded (tagBackingMargin));
         g.setColour (getColour());
         g.fillRect (tag);
         g.setColour (colour.contrasting (1.0f));

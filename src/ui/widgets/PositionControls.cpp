@@ -80,9 +80,10 @@ void PositionControls::paint (juce::Graphics& g)
     g.setFont (getGuiFont().withHeight (12.0f));
     g.drawText ("X", 0, 5, 7, 12, juce::Justification::centredRight, true);
     g.drawText ("Y", 0, 25, 7, 12, juce::Justification::centredRight, true);
-    // The captions between the columns are squeezed rather than cut when the gap is narrow.
-    g.drawFittedText ("HEIGHT", 10 + s, 5, 33, 12, juce::Justification::centredRight, 1, 0.7f);
-    g.drawFittedText ("ANGLE", 10 + s, 25, 33, 12, juce::Justification::centredRight, 1, 0.7f);
+    // The captions between the columns keep 3 pixels to the bars on either side: a caption wider
+    // than the gap is squeezed rather than run against the left column.
+    drawFittedLine (g, "HEIGHT", { 13 + s, 5, 30, 12 }, juce::Justification::centredRight);
+    drawFittedLine (g, "ANGLE", { 13 + s, 25, 30, 12 }, juce::Justification::centredRight);
 }
 
 void PositionControls::resized()

@@ -18,7 +18,7 @@ juce::TextEditor* TmvLabel::createEditorComponent()
 
     if (textBox)
     {
-        editor->setBorder (juce::BorderSize<int> (2, 3, 0, 3));
+        editor->setBorder (juce::BorderSize<int> (2, textBoxBorder, 0, textBoxBorder));
         editor->setIndents (0, 3);
     }
     else
@@ -29,6 +29,23 @@ juce::TextEditor* TmvLabel::createEditorComponent()
 
     editor->setFont (font);
     editor->applyFontToAllText (font);
+
+    if (textBox)
+    {
+        // Room for the caret after the last character.
+        const auto width = getWidth() - 2 * textBoxBorder - 2;
+        auto fit = [editor, font, width] (const juce::String& text) {
+            const auto fitted = font.withHorizontalScale (fittingScale (font, text, width));
+            if (fitted != editor->getFont())
+            {
+                editor->setFont (fitted);
+                editor->applyFontToAllText (fitted);
+            }
+        };
+        fit (getText());
+        editor->onTextChange = [editor, fit] { fit (editor->getText()); };
+    }
+
     return editor;
 }
 
@@ -40,5 +57,13 @@ void TmvLabel::textWasEdited()
 
     if (getName() == "s" && text.containsChar (',') && ! text.containsChar ('.'))
         setText (text.replaceCharacter (',', '.'), juce::dontSendNotification);
+}
+
+float TmvLabel::fittingScale (const juce::Font& font, const juce::String& text, int width)
+{
+    const auto textWidth = font.getStringWidthFloat (text);
+    if (textWidth <= (float) width)
+        return 1.0f;
+    return juce::jmax (minimumTextScale, (float) juce::jmax (0, width) / textWidth);
 }
 } // namespace tmv

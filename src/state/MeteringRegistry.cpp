@@ -44,6 +44,17 @@ bool MeteringListener::hasNewData() const noexcept
     return broadcaster != nullptr && broadcaster->hasNewData();
 }
 
+bool MeteringListener::takeNewPublications() noexcept
+{
+    if (broadcaster == nullptr)
+        return false;
+
+    const auto published = broadcaster->getPublicationCount();
+    const auto isNew = published != seenPublications;
+    seenPublications = published;
+    return isNew;
+}
+
 //==============================================================================
 MeteringRegistry::MeteringRegistry() = default;
 
@@ -93,6 +104,7 @@ void MeteringRegistry::connectListener (MeteringListener* listener)
             broadcaster->setListened (true);
             listener->registry = this;
             listener->broadcaster = broadcaster;
+            listener->seenPublications = broadcaster->getPublicationCount();
             listeners.add (listener);
             return;
         }

@@ -13,8 +13,10 @@ class MeteringRegistry;
 const juce::String& outputLevelMeteringName();
 
 /** A publisher of values computed on the audio thread, found by name. Values are handed over
-    through an atomic new-data flag; it measures only while at least one listener is connected
-    (the listened flag is set and cleared on the message thread, read on the audio thread). */
+    through an atomic new-data flag and a publication count; it measures only while at least one
+    listener is connected (the listened flag is set and cleared on the message thread, read on the
+    audio thread). The flag is taken by whoever reads it first; the count serves any number of
+    readers, each comparing it with the count it saw last (two editors may show one instance). */
 class MeteringBroadcaster
 {
 public:
@@ -23,11 +25,17 @@ public:
 
     const juce::String& getName() const noexcept { return name; }
 
-    /** Audio thread: new values are there. */
-    void setNewData() noexcept { newData.exchange (1, std::memory_order_acq_rel); }
+    /** Audio thread: new values are there (the count advances, the flag is set). */
+    void setNewData() noexcept
+    {
+        publications.fetch_add (1, std::memory_order_acq_rel);
+        newData.exchange (1, std::memory_order_acq_rel);
+    }
     /** Reader: takes the flag (0 afterwards) and returns whether it was set. */
     bool takeNewData() noexcept { return newData.exchange (0, std::memory_order_acq_rel) == 1; }
     bool hasNewData() const noexcept { return newData.load (std::memory_order_acquire) == 1; }
+    /** How many times values were published so far (wrapping). */
+    std::uint32_t getPublicationCount() const noexcept { return publications.load (std::memory_order_acquire); }
 
     bool isListened() const noexcept { return listened.load (std::memory_order_acquire); }
 
@@ -39,7 +47,9 @@ private:
     juce::String name;
     std::atomic<bool> listened { false };
     std::atomic<std::int32_t> newData { 0 };
-    static_assert (std::atomic<bool>::is_always_lock_free && std::atomic<std::int32_t>::is_always_lock_free);
+    std::atomic<std::uint32_t> publications { 0 };
+    static_assert (std::atomic<bool>::is_always_lock_free && std::atomic<std::int32_t>::is_always_lock_free
+                   && std::atomic<std::uint32_t>::is_always_lock_free);
 
     JUCE_DECLARE_NON_COPYABLE (MeteringBroadcaster)
 };
@@ -61,6 +71,11 @@ public:
     bool takeNewData() noexcept;
     bool hasNewData() const noexcept;
 
+    /** Whether the connected broadcaster has published since this listener's previous call (or
+        since it was connected), and notes what it has seen; false when not connected. Other
+        listeners of the same broadcaster do not change the answer. Message thread. */
+    bool takeNewPublications() noexcept;
+
 protected:
     /** Disconnects now; a subclass whose callbacks read its own members calls it first. */
     void disconnect();
@@ -71,6 +86,7 @@ private:
     juce::String name;
     MeteringRegistry* registry = nullptr;
     MeteringBroadcaster* broadcaster = nullptr;
+    std::uint32_t seenPublications = 0;
 
     JUCE_DECLARE_NON_COPYABLE (MeteringListener)
 };

@@ -59,7 +59,10 @@ void LevelListener::timerCallback()
     if (! isConnected())
         return;
 
-    stale = ! hasNewData();
+    // Stale means no block since this listener's own previous tick: with the flag alone, a second
+    // display of the same instance ticking a few ms after the first found it taken and fell to
+    // the floor on most ticks.
+    stale = ! takeNewPublications();
     levelsChanged();
     takeNewData();
 }

@@ -29,8 +29,9 @@ private:
     static_assert (std::atomic<float>::is_always_lock_free);
 };
 
-/** An editor's level display: every 120 ms (message thread) it takes the new-data flag and calls
-    levelsChanged; getLevel gives 0 while no new block arrived since the previous tick. */
+/** An editor's level display: every 120 ms (message thread) it calls levelsChanged and takes the
+    new-data flag; getLevel gives 0 while no new block arrived since its own previous tick (other
+    displays of the same broadcaster do not count). */
 class LevelListener : public MeteringListener,
                       public juce::Timer
 {
@@ -47,7 +48,8 @@ public:
     /** 0 when unconnected or stale, else the broadcaster's value (linear). */
     float getLevel (int index) const noexcept;
 
-    /** Message thread: stale := no new data; levelsChanged; flag taken. Nothing when unconnected. */
+    /** Message thread: stale := no publication since this listener's previous tick; levelsChanged;
+        flag taken. Nothing when unconnected. */
     void timerCallback() override;
 
     bool isStale() const noexcept { return stale; }

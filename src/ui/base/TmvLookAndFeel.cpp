@@ -62,6 +62,24 @@ TmvLookAndFeel::TmvLookAndFeel()
     setColour (juce::PopupMenu::headerTextColourId, captionColour);
     setColour (juce::PopupMenu::highlightedBackgroundColourId, accentColour.withAlpha (tmvAlpha (0.1f)));
     setColour (juce::PopupMenu::highlightedTextColourId, accentColour);
+    setFileChooserColours();
+}
+
+void TmvLookAndFeel::setFileChooserColours()
+{
+    // The framework's own save dialog (no desktop dialog): its title as an alert's text, its
+    // path box and file name as the editor's fields, its list and tree rows as the preset browser's.
+    setColour (juce::FileChooserDialogBox::titleTextColourId, panelTextColour);
+    setColour (juce::FileBrowserComponent::currentPathBoxBackgroundColourId, fieldBackgroundColour);
+    setColour (juce::FileBrowserComponent::currentPathBoxTextColourId, lookAndFeelTextColour);
+    setColour (juce::FileBrowserComponent::currentPathBoxArrowColourId, lookAndFeelTextColour);
+    setColour (juce::FileBrowserComponent::filenameBoxBackgroundColourId, fieldBackgroundColour);
+    setColour (juce::FileBrowserComponent::filenameBoxTextColourId, lookAndFeelTextColour);
+    setColour (juce::DirectoryContentsDisplayComponent::highlightColourId, textHighlightColour);
+    setColour (juce::DirectoryContentsDisplayComponent::textColourId, captionColour);
+    setColour (juce::DirectoryContentsDisplayComponent::highlightedTextColourId, accentColour);
+    setColour (juce::TreeView::linesColourId, fieldOutlineColour);
+    setColour (juce::TreeView::selectedItemBackgroundColourId, textHighlightColour);
 }
 
 TmvLookAndFeel::~TmvLookAndFeel() = default;

@@ -61,6 +61,9 @@ public:
     static std::pair<float, float> rotaryArcAngles (float pointerAngle, bool symmetricRange) noexcept;
 
 private:
+    /** The colours of the framework's file chooser dialog, file browser, file list and tree. */
+    void setFileChooserColours();
+
     juce::Font comboBoxFont;
 
     JUCE_DECLARE_NON_COPYABLE (TmvLookAndFeel)

@@ -63,7 +63,14 @@ void TmvToolbar::PreferencesSymbol::resized()
 
 //==============================================================================
 TmvToolbar::TmvToolbar()
-    : launcher ([] (const juce::URL& address) { return address.launchInDefaultBrowser(); }),
+    : launcher ([this] (const juce::URL& address, BrowserLaunch::Done done)
+                {
+                    if (address.isLocalFile())
+                        browserLaunch = std::make_unique<BrowserLaunch> (BrowserLaunch::commandFor (address.getLocalFile()),
+                                                                         std::move (done));
+                    else
+                        done (address.launchInDefaultBrowser());
+                }),
       documentationAddress (userGuideAddress())
 {
     setName ("toolbar");
@@ -139,22 +146,56 @@ void TmvToolbar::setDocumentationAddress (const juce::URL& address)
     documentationAddress = address;
 }
 
+namespace
+{
+juce::String placeOf (const juce::URL& address)
+{
+    return address.isLocalFile() ? address.getLocalFile().getFullPathName() : address.toString (false);
+}
+} // namespace
+
 juce::String TmvToolbar::launchFailureMessage (const juce::URL& address)
 {
-    return "Couldn't open Web Browser\n\nThe documentation can be found at :\n" + address.toString (false);
+    return "Couldn't open Web Browser\n\nThe documentation can be found at :\n" + placeOf (address);
+}
+
+juce::String TmvToolbar::missingGuideMessage (const juce::URL& address)
+{
+    return "Couldn't find the user guide\n\nIt belongs at :\n" + placeOf (address);
 }
 
 void TmvToolbar::openDocumentation()
 {
-    if (launcher != nullptr && launcher (documentationAddress))
+    // A browser would only show an error page for a guide that is not there.
+    if (documentationAddress.isLocalFile() && ! documentationAddress.getLocalFile().existsAsFile())
+    {
+        showDocumentationAlert (missingGuideMessage (documentationAddress));
         return;
+    }
 
+    if (launcher == nullptr)
+    {
+        showDocumentationAlert (launchFailureMessage (documentationAddress));
+        return;
+    }
+
+    juce::Component::SafePointer<TmvToolbar> safe (this);
+    const auto address = documentationAddress;
+    launcher (address, [safe, address] (bool shown)
+              {
+                  if (safe != nullptr && ! shown)
+                      safe->showDocumentationAlert (launchFailureMessage (address));
+              });
+}
+
+void TmvToolbar::showDocumentationAlert (const juce::String& message)
+{
     auto* editor = findParentComponentOfClass<TmvUserInterface>();
     auto* before = juce::Component::getCurrentlyModalComponent();
     juce::AlertWindow::showAsync (juce::MessageBoxOptions()
                                       .withIconType (juce::MessageBoxIconType::NoIcon)
                                       .withTitle ({})
-                                      .withMessage (launchFailureMessage (documentationAddress))
+                                      .withMessage (message)
                                       .withButton (TRANS ("OK"))
                                       .withAssociatedComponent (editor),
                                   [] (int) {});

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "ui/toolbar/UserGuide.h"
 #include "ui/widgets/TmvButtons.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 
 namespace tmv
 {
@@ -15,8 +17,9 @@ class TmvToolbar : public juce::Component,
                    public juce::Button::Listener
 {
 public:
-    /** Opens an address; false when nothing could open it. */
-    using Launcher = std::function<bool (const juce::URL&)>;
+    /** Opens an address and calls back, on the message thread and at most once, with whether it
+        was shown (possibly after the call has returned). */
+    using Launcher = std::function<void (const juce::URL&, BrowserLaunch::Done)>;
 
     /** A gear outline (a toothed ring around a hole) fitted to the component's bounds. */
     class PreferencesSymbol : public juce::Component
@@ -34,7 +37,7 @@ public:
         juce::Path outline;
     };
 
-    /** Opens the running module's user guide through the default browser. */
+    /** Opens the running module's user guide through the desktop's browser (BrowserLaunch). */
     TmvToolbar();
     ~TmvToolbar() override;
 
@@ -48,8 +51,11 @@ public:
     void setDocumentationAddress (const juce::URL& address);
     const juce::URL& getDocumentationAddress() const noexcept { return documentationAddress; }
 
-    /** The alert's text when the address could not be opened. */
+    /** The alert's text when the address could not be shown: where the guide lies (a local file by
+        its path). */
     static juce::String launchFailureMessage (const juce::URL& address);
+    /** The alert's text when the guide's file is not there: where it belongs. */
+    static juce::String missingGuideMessage (const juce::URL& address);
 
     /** Where the caption stands: the local bounds from y = 5, ending 3 pixels left of S. */
     juce::Rectangle<int> getCaptionArea() const noexcept;
@@ -65,6 +71,8 @@ public:
 
 private:
     void openDocumentation();
+    /** The editor's own alert with the message, asynchronous; closing the editor dismisses it. */
+    void showDocumentationAlert (const juce::String& message);
     void togglePreferences();
 
     TmvButton sizeS, sizeM, sizeL, sizeXL, documentation, preferences;
@@ -72,6 +80,7 @@ private:
     TmvButton* const sizeButtons[4] = { &sizeS, &sizeM, &sizeL, &sizeXL };
     Launcher launcher;
     juce::URL documentationAddress;
+    std::unique_ptr<BrowserLaunch> browserLaunch; // the default launcher's latest launch
 
     JUCE_DECLARE_NON_COPYABLE (TmvToolbar)
 };

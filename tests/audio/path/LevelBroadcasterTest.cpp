@@ -93,6 +93,47 @@ TEST (LevelBroadcaster, ListenerSeesPeaksAndZeroAfterATickWithoutBlocks)
     registry.removeBroadcaster (&levels);
 }
 
+TEST (LevelBroadcaster, EveryListenerSeesEachBlockWhateverTheOthersTook)
+{
+    ParameterSet set;
+    LevelBroadcaster levels;
+    auto& registry = set.getMeteringRegistry();
+    registry.addBroadcaster (&levels);
+    RecordingLevels first, second;
+    registry.connectListener (&first);
+    registry.connectListener (&second);
+
+    // Two displays of one instance tick a few ms apart, with no block in between.
+    auto b = block (0.5f, -0.25f);
+
+    for (int round = 0; round < 3; ++round)
+    {
+        levels.publish (b, 32);
+        first.timerCallback();
+        second.timerCallback();
+        EXPECT_FALSE (first.isStale()) << "round " << round;
+        EXPECT_FALSE (second.isStale()) << "round " << round;
+        EXPECT_EQ (second.left, 0.5f) << "round " << round;
+    }
+
+    // No block for either: both fall.
+    first.timerCallback();
+    second.timerCallback();
+    EXPECT_TRUE (first.isStale());
+    EXPECT_TRUE (second.isStale());
+    EXPECT_EQ (second.left, 0.0f);
+
+    // A listener connected later waits for the next block.
+    RecordingLevels late;
+    registry.connectListener (&late);
+    late.timerCallback();
+    EXPECT_TRUE (late.isStale());
+    levels.publish (b, 32);
+    late.timerCallback();
+    EXPECT_FALSE (late.isStale());
+    registry.removeBroadcaster (&levels);
+}
+
 TEST (MeteringRegistry, SecondListenerKeepsTheBroadcasterListened)
 {
     ParameterSet set;

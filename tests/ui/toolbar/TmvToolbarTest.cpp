@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace tmv;
 
 namespace
@@ -138,7 +140,7 @@ TEST (TmvToolbar, TheGearShowsAndHidesThePreferencesWhichKeepTheirState)
     EXPECT_EQ (preferences.getMorphingToggle().getToggleState(), wasOn);
 }
 
-TEST (TmvToolbar, TheUserGuideOpensThroughTheLauncherAndAFailureShowsItsAddress)
+TEST (TmvToolbar, TheUserGuideOpensThroughTheLauncherAndAFailureShowsItsPath)
 {
     RecordingLookAndFeel recording;
     tmvtest::EditorFixture fixture (1);
@@ -148,34 +150,81 @@ TEST (TmvToolbar, TheUserGuideOpensThroughTheLauncherAndAFailureShowsItsAddress)
     EXPECT_TRUE (toolbar.getDocumentationAddress().isLocalFile());
     EXPECT_TRUE (toolbar.getDocumentationAddress().toString (false).endsWith ("Tamvira2-UserGuide.html"));
 
-    juce::Array<juce::URL> asked;
-    bool opens = true;
-    toolbar.setLauncher ([&] (const juce::URL& address) { asked.add (address); return opens; });
-    toolbar.setDocumentationAddress (juce::URL ("file:///opt/Tamvira%202/Tamvira2-UserGuide.html"));
+    const auto guide = tmvtest::testHome().getChildFile ("Tamvira 2").getChildFile ("Tamvira2-UserGuide.html");
+    ASSERT_TRUE (guide.getParentDirectory().createDirectory());
+    ASSERT_TRUE (guide.replaceWithText ("<html/>"));
 
+    juce::Array<juce::URL> asked;
+    BrowserLaunch::Done pending;
+    toolbar.setLauncher ([&] (const juce::URL& address, BrowserLaunch::Done done)
+                         {
+                             asked.add (address);
+                             pending = std::move (done);
+                         });
+    toolbar.setDocumentationAddress (juce::URL (guide));
+
+    // The launch reports later, as a browser start does; a shown guide shows nothing more.
     click (toolbar.getDocumentationButton());
     ASSERT_EQ (asked.size(), 1);
-    EXPECT_EQ (asked[0].toString (false), "file:///opt/Tamvira%202/Tamvira2-UserGuide.html");
+    EXPECT_EQ (asked[0].getLocalFile(), guide);
+    EXPECT_EQ (openAlert(), nullptr) << "nothing before the launch has reported";
+    std::exchange (pending, nullptr) (true);
+    tmvtest::drainMessageQueue();
     EXPECT_EQ (openAlert(), nullptr) << "an opened guide shows nothing";
     EXPECT_TRUE (recording.messages.isEmpty());
 
-    opens = false;
+    // No browser: the launch reports failure after the click has returned.
     click (toolbar.getDocumentationButton());
+    ASSERT_EQ (asked.size(), 2);
+    EXPECT_EQ (openAlert(), nullptr);
+    std::exchange (pending, nullptr) (false);
     ASSERT_NE (openAlert(), nullptr);
     ASSERT_EQ (recording.messages.size(), 1);
     EXPECT_EQ (recording.messages[0], "Couldn't open Web Browser\n\nThe documentation can be found at :\n"
-                                      "file:///opt/Tamvira%202/Tamvira2-UserGuide.html");
+                                      + guide.getFullPathName());
     EXPECT_EQ (recording.titles[0], "");
     EXPECT_EQ (recording.firstButtons[0], "OK");
     EXPECT_EQ (recording.icons[0], (int) juce::MessageBoxIconType::NoIcon);
     EXPECT_EQ (recording.associatedComponents[0], &editor);
     EXPECT_EQ (openAlert()->getNumButtons(), 1);
     EXPECT_EQ (editor.getModals().getNumOpen(), 1);
+    openAlert()->exitModalState (0);
+    tmvtest::drainMessageQueue();
+    ASSERT_EQ (openAlert(), nullptr);
+
+    // A guide that is not there: no launch, the alert says where it belongs.
+    ASSERT_TRUE (guide.deleteFile());
+    click (toolbar.getDocumentationButton());
+    EXPECT_EQ (asked.size(), 2);
+    ASSERT_NE (openAlert(), nullptr);
+    ASSERT_EQ (recording.messages.size(), 2);
+    EXPECT_EQ (recording.messages[1], "Couldn't find the user guide\n\nIt belongs at :\n" + guide.getFullPathName());
+    EXPECT_EQ (recording.associatedComponents[1], &editor);
 
     // Closing the editor dismisses its alert.
     juce::Component::SafePointer<juce::Component> guard (openAlert());
     fixture.closeEditor();
     tmvtest::drainMessageQueue();
     EXPECT_EQ (guard.getComponent(), nullptr);
+    guide.getParentDirectory().deleteRecursively();
+}
+
+TEST (TmvToolbar, ALaunchThatFailsAfterTheEditorClosedShowsNothing)
+{
+    tmvtest::EditorFixture fixture (1);
+    auto& toolbar = fixture.editor()->getToolbar();
+    const auto guide = tmvtest::testHome().getChildFile ("Tamvira2-UserGuide.html");
+    ASSERT_TRUE (guide.replaceWithText ("<html/>"));
+    BrowserLaunch::Done pending;
+    toolbar.setLauncher ([&] (const juce::URL&, BrowserLaunch::Done done) { pending = std::move (done); });
+    toolbar.setDocumentationAddress (juce::URL (guide));
+    click (toolbar.getDocumentationButton());
+    ASSERT_TRUE (pending != nullptr);
+
+    fixture.closeEditor();
+    pending (false);
+    tmvtest::drainMessageQueue();
+    EXPECT_EQ (openAlert(), nullptr);
+    guide.deleteFile();
 }
 } // namespace

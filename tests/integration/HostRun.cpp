@@ -181,8 +181,10 @@ juce::String HostResult::value (const juce::String& key) const
 
 juce::StringArray onOwnScreen (const juce::StringArray& command)
 {
-    juce::StringArray wrapped { "xvfb-run", "-a", "-s", "-screen 0 " + juce::String (ownScreenWidth) + "x"
-                                                           + juce::String (ownScreenHeight) + "x24" };
+    // The server picks a free display itself: parallel runs never race for a display number.
+    juce::StringArray wrapped { "env", "OWN_DISPLAY_SCREEN=" + juce::String (ownScreenWidth) + "x"
+                                           + juce::String (ownScreenHeight) + "x24",
+                                TMV_OWN_DISPLAY_SCRIPT };
     wrapped.addArray (command);
     return wrapped;
 }

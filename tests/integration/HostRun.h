@@ -47,7 +47,7 @@ struct HostResult
 /** The screen of the X server a run gets of its own: wide enough for the largest editor. */
 constexpr int ownScreenWidth = 1920, ownScreenHeight = 1200;
 
-/** The command, run under an X server of its own (xvfb-run) with a screen of ownScreenWidth ×
+/** The command, run under an X server of its own (tools/ci/own-display.sh) with a screen of ownScreenWidth ×
     ownScreenHeight; the run's DISPLAY is that server's. */
 juce::StringArray onOwnScreen (const juce::StringArray& command);
 

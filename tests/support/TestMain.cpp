@@ -1,6 +1,7 @@
 #include "support/TestSupport.h"
 
 #include "WindowManagerAtoms.h"
+#include "XlibHosting.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -97,7 +98,10 @@ int main (int argc, char** argv)
     ::testing::InitGoogleTest (&argc, argv);
 
     if (std::getenv ("DISPLAY") != nullptr)
+    {
+        prepareXlibForHosting();
         ensureWindowManagerAtoms();
+    }
 
     int result = 0;
     {

@@ -175,7 +175,7 @@ TEST (Legibility, TextsKeepClearOfTheirNeighboursAndBorders)
 // field, as it is typed, so that all of the value shows; never narrower than the floor.
 TEST (Legibility, ATextBoxEditorSqueezesAValueWiderThanItsField)
 {
-    // The in-place editor takes the keyboard focus, which needs a window: the X display of xvfb-run.
+    // The in-place editor takes the keyboard focus, which needs a window: the test process's own X display.
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "no X display";
 

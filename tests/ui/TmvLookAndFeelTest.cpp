@@ -311,7 +311,7 @@ bool anythingDrawn (const juce::Image& image)
 
 TEST (TmvLookAndFeel, ALabelBeingEditedDrawsOnlyItsField)
 {
-    // The in-place editor takes the keyboard focus, which needs a window: the X display of xvfb-run.
+    // The in-place editor takes the keyboard focus, which needs a window: the test process's own X display.
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "no X display";
 

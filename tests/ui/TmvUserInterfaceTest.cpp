@@ -257,7 +257,7 @@ TEST (TmvUserInterface, TheLastInstanceReleasesTheImagesAndTheNextEditorDecodesA
     EXPECT_EQ (guiResourcesDecodeCount(), decodedBefore + 1);
 }
 
-/** Menus and alerts are windows: they need the X display that xvfb-run provides. */
+/** Menus and alerts are windows: they need the X display each test process gets. */
 bool haveDisplay()
 {
     return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();

@@ -37,7 +37,7 @@ void typeInto (juce::Slider& slider, const juce::String& text)
 
 TEST (TmvLabel, ASliderTextBoxTakesADecimalCommaAsAPoint)
 {
-    // The in-place editor takes the keyboard focus, which needs a window: the X display of xvfb-run.
+    // The in-place editor takes the keyboard focus, which needs a window: the test process's own X display.
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "no X display";
 

@@ -1,5 +1,6 @@
 #include "support/UiRender.h"
 
+#include "support/TestSupport.h"
 #include "core/CoreTestHelpers.h"
 #include "state/ParameterTable.h"
 #include "ui/TmvUserInterface.h"
@@ -151,6 +152,33 @@ void MouseDriver::doubleClick (juce::Point<float> local)
 {
     click (local);
     target.mouseDoubleClick (eventAt (local, juce::ModifierKeys::leftButtonModifier, 2));
+}
+
+//==============================================================================
+PeerDriver::PeerDriver (juce::Component& onDesktop) : top (onDesktop), peer (*onDesktop.getPeer())
+{
+}
+
+void PeerDriver::click (juce::Component& component, juce::Point<int> local)
+{
+    const auto at = top.getLocalPoint (&component, local).toFloat();
+    time += 1000;
+    peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys::leftButtonModifier,
+                           juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
+    peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, {}, juce::MouseInputSource::defaultPressure,
+                           juce::MouseInputSource::defaultOrientation, time + 10);
+    drainMessageQueue();
+}
+
+void PeerDriver::click (juce::Component& component)
+{
+    click (component, component.getLocalBounds().getCentre());
+}
+
+void PeerDriver::key (int code, juce::ModifierKeys mods)
+{
+    peer.handleKeyPress (juce::KeyPress (code, mods, 0));
+    drainMessageQueue();
 }
 
 //==============================================================================

@@ -66,6 +66,28 @@ private:
     juce::Time downTime;
 };
 
+/** Clicks and keys as the window system delivers them: through the peer of a component on the
+    desktop, so the framework's own focus handling runs. Each click and key drains the message
+    queue after it (a button pressed by a key clicks through a posted message). */
+class PeerDriver
+{
+public:
+    /** The component must be on the desktop (it has a peer). */
+    explicit PeerDriver (juce::Component& onDesktop);
+
+    /** A left click at a local point of a component inside the one on the desktop; a second after
+        the previous click, so no two clicks make a double click. */
+    void click (juce::Component& component, juce::Point<int> local);
+    /** A click at the centre of the component. */
+    void click (juce::Component& component);
+    void key (int code, juce::ModifierKeys mods = {});
+
+private:
+    juce::Component& top;
+    juce::ComponentPeer& peer;
+    juce::int64 time = juce::Time::currentTimeMillis();
+};
+
 /** Real processors as the plug-in factory makes them, named "Instance N" with distinct colours,
     and an editor on the first. Message thread. */
 class EditorFixture

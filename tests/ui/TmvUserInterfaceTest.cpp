@@ -6,9 +6,17 @@
 #include "core/TmvGlobalProcessor.h"
 #include "ui/TmvUserInterface.h"
 #include "ui/base/GuiResources.h"
+#include "ui/global/TmvGlobalControlsComponent.h"
+#include "ui/instance/TmvInstanceControlsComponent.h"
+#include "ui/list/TmvInstanceHeaderComponent.h"
+#include "ui/list/TmvInstanceListHeaderComponent.h"
 #include "ui/list/TmvListComponent.h"
+#include "ui/toolbar/TmvPreferences.h"
+#include "ui/toolbar/TmvToolbar.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace tmv;
 
@@ -356,5 +364,145 @@ TEST (TmvUserInterface, EmptyEditorGolden)
     auto& editor = *fixture.editor();
     editor.setSize (1350, 800);
     tmvtest::expectMatchesGolden (tmvtest::renderComponent (editor), "empty-editor-1350x800");
+}
+
+/** The editor's instance module stack. */
+TmvModulesComponent& modulesOf (TmvUserInterface& editor)
+{
+    return editor.getInstanceControls().getControls()->getModules();
+}
+
+TmvInstanceHeaderComponent& headerOf (TmvUserInterface& editor)
+{
+    return *dynamic_cast<TmvInstanceHeaderComponent*> (modulesOf (editor).getHeader());
+}
+
+/** The second row of the instance list. */
+TmvInstanceListHeaderComponent& rowOf (TmvUserInterface& editor)
+{
+    return *editor.getInstanceList().getList().getRow (1);
+}
+
+/** The list's switches of all instances. */
+TmvListGlobalControls& allOf (TmvUserInterface& editor)
+{
+    return editor.getInstanceList().getGlobalControls();
+}
+
+MixerChannelComponent& stripOf (TmvUserInterface& editor, int index)
+{
+    return *editor.getGlobalColumn()->getMixer().getStrip (index);
+}
+
+/** A stored value as text: blobs in base 64, arrays item by item. */
+std::string textOf (const juce::var& value)
+{
+    if (const auto* blob = value.getBinaryData())
+        return blob->toBase64Encoding().toStdString();
+
+    if (const auto* items = value.getArray())
+    {
+        std::string text = "[";
+
+        for (const auto& item : *items)
+            text += textOf (item) + ";";
+
+        return text + "]";
+    }
+
+    return value.toString().toStdString();
+}
+
+/** Every value an on/off switch of the editor writes: each instance's bypass, solo, mute, input
+    offset bypass and prelisten, room simulator switches and air absorption, the ensemble's mixer,
+    the ER morphing setting, and whether the shown input offset detection runs. */
+std::string switchValuesOf (tmvtest::EditorFixture& fixture)
+{
+    std::string values;
+
+    for (int i = 0; i < fixture.numProcessors(); ++i)
+    {
+        const auto& set = fixture.processor (i).getInstanceParameters();
+
+        for (const auto* d : { &Parameters::bypass, &Parameters::solo, &Parameters::mute, &Parameters::inputOffsetBypass,
+                               &Parameters::inputOffsetPrelisten, &Parameters::roomSimulatorSetup,
+                               &Parameters::airAbsorption })
+            values += textOf (set.getValue (*d)) + ",";
+
+        values += " ";
+    }
+
+    values += textOf (globalSet().getValue (Parameters::microphoneMixerParameters));
+    const auto& settings = getPluginInstanceDatabase()->getGlobalProcessor()->getSettings();
+    values += settings.getErMorphing() ? " morphing" : " no morphing";
+    values += modulesOf (*fixture.editor()).getInputOffset().getDetectButton().isBlinking() ? " detecting" : "";
+    return values;
+}
+
+struct SwitchRow
+{
+    const char* what;
+    std::function<juce::Button&(TmvUserInterface&)> find;
+    bool inPreferences = false;
+};
+
+TEST (TmvUserInterface, AClickedSwitchKeepsNoFocusSoReturnAndSpaceLeaveEverySwitchAlone)
+{
+    using Editor = TmvUserInterface;
+    const SwitchRow rows[] = {
+        { "header bypass", [] (Editor& e) -> juce::Button& { return headerOf (e).getOnOffButton(); } },
+        { "header solo", [] (Editor& e) -> juce::Button& { return headerOf (e).getSoloButton(); } },
+        { "header mute", [] (Editor& e) -> juce::Button& { return headerOf (e).getMuteButton(); } },
+        { "list row bypass", [] (Editor& e) -> juce::Button& { return rowOf (e).getOnOffButton(); } },
+        { "list row solo", [] (Editor& e) -> juce::Button& { return rowOf (e).getSoloButton(); } },
+        { "list row mute", [] (Editor& e) -> juce::Button& { return rowOf (e).getMuteButton(); } },
+        { "all on/off", [] (Editor& e) -> juce::Button& { return allOf (e).getOnOffButton(); } },
+        { "all solo", [] (Editor& e) -> juce::Button& { return allOf (e).getSoloButton(); } },
+        { "all mute", [] (Editor& e) -> juce::Button& { return allOf (e).getMuteButton(); } },
+        { "mixer solo", [] (Editor& e) -> juce::Button& { return stripOf (e, 0).getSoloButton(); } },
+        { "mixer mute", [] (Editor& e) -> juce::Button& { return stripOf (e, 1).getMuteButton(); } },
+        { "DIRECT SIGNAL on/off",
+          [] (Editor& e) -> juce::Button& { return modulesOf (e).getDirectSignal().getOnOffButton(); } },
+        { "DIRECT SIGNAL position",
+          [] (Editor& e) -> juce::Button& { return modulesOf (e).getDirectSignal().getPositionButton(); } },
+        { "EARLY REFL on/off",
+          [] (Editor& e) -> juce::Button& { return modulesOf (e).getEarlyReflections().getOnOffButton(); } },
+        { "INPUT OFFSET on/off",
+          [] (Editor& e) -> juce::Button& { return modulesOf (e).getInputOffset().getOnOffButton(); } },
+        { "PRELISTEN",
+          [] (Editor& e) -> juce::Button& { return modulesOf (e).getInputOffset().getPrelistenButton(); } },
+        { "AUTO-DETECT", [] (Editor& e) -> juce::Button& { return modulesOf (e).getInputOffset().getDetectButton(); } },
+        { "AIR ABSORPTION",
+          [] (Editor& e) -> juce::Button& { return modulesOf (e).getSoundSourceSetup().getAirAbsorptionToggle(); } },
+        { "ER morphing", [] (Editor& e) -> juce::Button& { return e.getPreferences().getMorphingToggle(); }, true },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        tmvtest::EditorFixture fixture (3);
+        auto& editor = *fixture.editor();
+        editor.setSize (1350, 800);
+        editor.setVisible (true);
+        editor.addToDesktop (0);
+        tmvtest::PeerDriver driver (editor);
+
+        // The toolbar's button keeps the focus its click gave it; the keys then close the panel.
+        if (row.inPreferences)
+            driver.click (editor.getToolbar().getPreferencesButton());
+
+        auto& button = row.find (editor);
+        ASSERT_TRUE (button.isShowing());
+        const auto before = switchValuesOf (fixture);
+        driver.click (button);
+        const auto afterClick = switchValuesOf (fixture);
+        ASSERT_NE (afterClick, before) << "the click switches";
+
+        driver.key (juce::KeyPress::returnKey);
+        driver.key (juce::KeyPress::spaceKey);
+        EXPECT_EQ (switchValuesOf (fixture), afterClick) << "Return and space switch nothing more";
+        EXPECT_FALSE (button.hasKeyboardFocus (false));
+        EXPECT_TRUE (button.getWantsKeyboardFocus()) << "Tab still reaches it";
+    }
 }
 } // namespace

@@ -31,6 +31,7 @@ MixerChannelComponent::MixerChannelComponent (MicrophoneMixerComponent& mixer, i
     }
     soloButton.setButtonText ("S");
     muteButton.setButtonText ("M");
+    keepFocusOffWhenClicked ({ &soloButton, &muteButton });
 }
 
 MixerChannelComponent::~MixerChannelComponent() = default;

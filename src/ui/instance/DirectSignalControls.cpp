@@ -23,6 +23,7 @@ DirectSignalControls::DirectSignalControls (PluginInstance& instanceToShow, Inst
         addAndMakeVisible (button);
     }
 
+    keepFocusOffWhenClicked ({ &onOffButton, &positionButton });
     addParameterId (Parameters::roomSimulatorSetup.id);
     addParameterId (Parameters::directSignalLevel.id);
     handleParameterChanges();

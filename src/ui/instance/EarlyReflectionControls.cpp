@@ -18,6 +18,7 @@ EarlyReflectionControls::EarlyReflectionControls (PluginInstance& instanceToShow
 
     onOffButton.setClickingTogglesState (true);
     onOffButton.addListener (this);
+    keepFocusOffWhenClicked ({ &onOffButton });
     addAndMakeVisible (onOffButton);
 
     addParameterId (Parameters::roomSimulatorSetup.id);

@@ -101,6 +101,7 @@ InputOffsetComponent::InputOffsetComponent (PluginInstance& instanceToShow, Inst
         addAndMakeVisible (button);
     }
 
+    keepFocusOffWhenClicked ({ &onOffButton, &prelistenButton, &detectButton });
     detectButton.onBlink = [this] { followDetection(); };
 
     handleParameterChanges();

@@ -74,6 +74,7 @@ SoundSourceSetupComponent::SoundSourceSetupComponent (PluginInstance& instanceTo
 
     airAbsorptionToggle.setClickingTogglesState (true);
     airAbsorptionToggle.addListener (this);
+    keepFocusOffWhenClicked ({ &airAbsorptionToggle });
     addAndMakeVisible (airAbsorptionToggle);
 
     handleParameterChanges();

@@ -5,6 +5,7 @@
 #include "state/ParameterTable.h"
 #include "ui/base/GuiResources.h"
 #include "ui/base/ParameterWrite.h"
+#include "ui/widgets/TmvButtons.h"
 
 namespace tmv
 {
@@ -82,12 +83,7 @@ void setUpSwitches (juce::Button& onOff, juce::Button& solo, juce::Button& mute,
     mute.addListener (&listener);
     mute.setButtonText ("M");
     mute.setClickingTogglesState (true);
-}
-
-void keepFocusOffWhenClicked (juce::Button& onOff, juce::Button& solo, juce::Button& mute)
-{
-    for (auto* button : { &onOff, &solo, &mute })
-        button->setMouseClickGrabsKeyboardFocus (false);
+    keepFocusOffWhenClicked ({ &onOff, &solo, &mute });
 }
 
 bool writeSwitch (PluginInstanceComponent& strip, juce::Button* clicked, juce::Button& onOff, juce::Button& solo,

@@ -41,12 +41,9 @@ void showInstanceStrip (const InstanceStripState& state, juce::Label& name, juce
 /** A name label edited by double click only, keeping the edit on focus loss, with its listener. */
 void setUpNameLabel (juce::Label& label, juce::Label::Listener& listener);
 
-/** The switches toggle on click and have the listener; solo reads "S", mute "M". */
+/** The switches toggle on click, take no keyboard focus from it (keepFocusOffWhenClicked) and
+    have the listener; solo reads "S", mute "M". */
 void setUpSwitches (juce::Button& onOff, juce::Button& solo, juce::Button& mute, juce::Button::Listener& listener);
-
-/** A click on a switch leaves the keyboard focus where it was, so a key pressed afterwards does not
-    switch it again; Tab still reaches each switch. */
-void keepFocusOffWhenClicked (juce::Button& onOff, juce::Button& solo, juce::Button& mute);
 
 /** Writes what a click on one of the switches means ('PiBy' = not on, 'PiSo', 'PiMu'); false for
     another button. */

@@ -21,9 +21,8 @@ TmvInstanceListHeaderComponent::TmvInstanceListHeaderComponent (PluginInstance& 
 
     // The row itself takes the keyboard focus, from the list's selection and from a click on its
     // name, so Return and space go on to the list (Return renames) and never reach a switch. A
-    // click on a switch leaves the focus where it was: only Tab puts it on one.
+    // click on a switch leaves the focus where it was (setUpSwitches): only Tab puts it on one.
     setWantsKeyboardFocus (true);
-    keepFocusOffWhenClicked (onOffButton, soloButton, muteButton);
 
     handleParameterChanges();
 

@@ -3,7 +3,6 @@
 #include "core/PluginInstanceDatabase.h"
 #include "state/ParameterTable.h"
 #include "ui/base/ParameterWrite.h"
-#include "ui/list/InstanceStrip.h"
 
 #include <algorithm>
 
@@ -22,7 +21,7 @@ TmvListGlobalControls::TmvListGlobalControls (InstanceListWatcher& watcherToUse)
     soloButton.setButtonText ("S");
     muteButton.setButtonText ("M");
     // A key pressed after a click must not switch every instance again.
-    keepFocusOffWhenClicked (onOffButton, soloButton, muteButton);
+    keepFocusOffWhenClicked ({ &onOffButton, &soloButton, &muteButton });
 
     addParameterId (Parameters::solo.id);
     addParameterId (Parameters::mute.id);

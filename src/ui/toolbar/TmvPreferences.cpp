@@ -37,6 +37,7 @@ TmvPreferences::TmvPreferences (TmvGlobalSettings* settingsToUse) : settings (se
 
     morphingToggle.addListener (this);
     morphingToggle.setClickingTogglesState (true);
+    keepFocusOffWhenClicked ({ &morphingToggle });
     morphingToggle.setToggleState (settings == nullptr || settings->getErMorphing(), juce::dontSendNotification);
     addAndMakeVisible (morphingToggle);
 

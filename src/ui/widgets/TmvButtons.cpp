@@ -42,6 +42,12 @@ void paintTintedButton (juce::Graphics& g, juce::Button& button, bool over, bool
 }
 } // namespace
 
+void keepFocusOffWhenClicked (std::initializer_list<juce::Button*> switches)
+{
+    for (auto* button : switches)
+        button->setMouseClickGrabsKeyboardFocus (false);
+}
+
 juce::uint8 strengthenedAlpha (juce::uint8 alpha) noexcept
 {
     return (juce::uint8) juce::jmin (255, juce::roundToInt ((double) alpha * 1.6));

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <initializer_list>
+
 namespace tmv
 {
 // The editor's image buttons. Each adds only its painting and its fixed size (given with setSize,
@@ -117,6 +119,10 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (TmvArrowButton)
 };
+
+/** A click on one of these switches leaves the keyboard focus where it was, so a Return or space
+    pressed afterwards does not switch it again; Tab still reaches each of them. */
+void keepFocusOffWhenClicked (std::initializer_list<juce::Button*> switches);
 
 /** An alpha byte times 1.6, rounded to nearest and limited to 255. */
 juce::uint8 strengthenedAlpha (juce::uint8 alpha) noexcept;

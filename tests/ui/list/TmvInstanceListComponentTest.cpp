@@ -163,36 +163,6 @@ TEST (TmvInstanceListComponent, TheEditorPassesArrowsToTheListWhileAnotherPanelH
     EXPECT_TRUE (elsewhere.hasKeyboardFocus (false)) << "the focus stays where it was";
 }
 
-/** Clicks and keys as the window system delivers them: through the editor's peer, so the
-    framework's own focus handling runs. */
-struct PeerDriver
-{
-    explicit PeerDriver (TmvUserInterface& editorToDrive) : editor (editorToDrive), peer (*editorToDrive.getPeer()) {}
-
-    void click (juce::Component& component, juce::Point<int> local)
-    {
-        const auto at = editor.getLocalPoint (&component, local).toFloat();
-        // A second apart, so no two clicks make a double click.
-        time += 1000;
-        peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys::leftButtonModifier,
-                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
-        peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, {}, juce::MouseInputSource::defaultPressure,
-                               juce::MouseInputSource::defaultOrientation, time + 10);
-        tmvtest::drainMessageQueue();
-    }
-
-    void key (int code, juce::ModifierKeys mods = {})
-    {
-        peer.handleKeyPress (juce::KeyPress (code, mods, 0));
-        // A button pressed by a key clicks through a posted message.
-        tmvtest::drainMessageQueue();
-    }
-
-    TmvUserInterface& editor;
-    juce::ComponentPeer& peer;
-    juce::int64 time = juce::Time::currentTimeMillis();
-};
-
 /** Bypass, solo and mute of every instance, in list order, as "bsm" letters, upper case when on. */
 std::string switchesOf (tmvtest::EditorFixture& fixture)
 {
@@ -236,7 +206,7 @@ TEST (TmvInstanceListComponent, KeysInTheListNeverSwitchAnInstanceAndReturnRenam
         tmvtest::EditorFixture fixture (3);
         auto& editor = *fixture.editor();
         showOnDesktop (editor);
-        PeerDriver driver (editor);
+        tmvtest::PeerDriver driver (editor);
         auto& list = listOf (fixture).getList();
         setOf (fixture, 1).setValue (Parameters::solo, true);    // one switch of each state
         const auto before = switchesOf (fixture);
@@ -292,7 +262,7 @@ TEST (TmvInstanceListComponent, AfterARenameByReturnTheArrowsAndReturnGoOnInTheL
     tmvtest::EditorFixture fixture (3);
     auto& editor = *fixture.editor();
     showOnDesktop (editor);
-    PeerDriver driver (editor);
+    tmvtest::PeerDriver driver (editor);
     auto& list = listOf (fixture).getList();
     auto& first = list.getRow (0)->getNameLabel();
     driver.click (first, first.getLocalBounds().getCentre());
@@ -317,7 +287,7 @@ TEST (TmvInstanceListComponent, ClickedSwitchesKeepNoFocusButTabReachesThem)
     tmvtest::EditorFixture fixture (3);
     auto& editor = *fixture.editor();
     showOnDesktop (editor);
-    PeerDriver driver (editor);
+    tmvtest::PeerDriver driver (editor);
     auto& column = listOf (fixture);
     auto& list = column.getList();
     auto* row = list.getRow (1);

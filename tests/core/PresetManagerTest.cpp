@@ -5,6 +5,7 @@
 #include "core/PresetManager.h"
 #include "stage/render/RoomSimulatorRouting.h"
 #include "stage/sources/SoundSourceSetup.h"
+#include "support/BlockingFifo.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -249,7 +249,9 @@ TEST_F (TmvGlobalSettingsTest, SettingTheSameValueSendsNothingAndMarksNothing)
     EXPECT_FALSE (settings.getErMorphing());
     EXPECT_TRUE (settings.getPropertiesFile()->needsToBeSaved());
     EXPECT_EQ (readSettingsXml()["ER-Morphing"], "1"); // written only after the save delay
-    EXPECT_TRUE (tmvtest::pumpMessagesUntil ([] { return readSettingsXml()["ER-Morphing"] == "0"; }, 10000));
+    EXPECT_TRUE (settings.isSaveScheduled());
+    settings.timerCallback(); // the save delay has passed
+    EXPECT_EQ (readSettingsXml()["ER-Morphing"], "0");
     EXPECT_FALSE (settings.getPropertiesFile()->needsToBeSaved());
     settings.removeChangeListener (&counter);
 }

@@ -1,10 +1,9 @@
 #include "core/PresetFile.h"
 
+#include "state/CheckedFileWriter.h"
 #include "state/ParameterSetSerializer.h"
 #include "state/RegularFileReader.h"
 #include "state/XmlTextCheck.h"
-
-#include <cstdio>
 
 namespace tmv
 {
@@ -12,7 +11,6 @@ namespace
 {
 constexpr int zlibWindowBits = 15;
 constexpr int defaultCompressionLevel = -1;
-constexpr int fileBufferBytes = 16384;
 
 /** Value of one character of JUCE's base-64 table ".A-Za-z0-9+", or -1. */
 int base64Value (juce::juce_wchar c) noexcept
@@ -81,51 +79,6 @@ bool inflateWhole (const juce::uint8* bytes, std::size_t numBytes, std::size_t m
     out = text.getMemoryBlock();
     return true;
 }
-
-/** Writes the bytes to a sibling of the target, reads them back, and only then moves them over
-    the target in one step, so the target is either the old file or the complete new one. */
-bool writeReplacing (const juce::File& target, const juce::MemoryBlock& bytes)
-{
-    if (target.isDirectory() || target.getParentDirectory().createDirectory().failed())
-        return false;
-
-    const auto temporary = PresetFile::getTemporaryFileFor (target);
-
-    if (temporary.exists() && ! temporary.deleteFile())
-        return false;
-
-    bool written = false;
-
-    {
-        juce::FileOutputStream output (temporary, fileBufferBytes);
-
-        if (output.openedOk())
-        {
-            written = output.write (bytes.getData(), bytes.getSize());
-            output.flush();
-            written = written && output.getStatus().wasOk();
-        }
-    }
-
-    // A short write (full disk, file-size limit) leaves the stream's status as it was.
-    juce::MemoryBlock readBack;
-    written = written && readRegularFile (temporary, bytes.getSize(), readBack) == RegularFileRead::ok
-           && readBack == bytes;
-
-   #if JUCE_WINDOWS
-    // ReplaceFileW keeps the target until the new file stands in its place.
-    const bool replaced = written && temporary.replaceFileIn (target);
-   #else
-    // rename() replaces atomically within one file system; JUCE's move deletes the target first.
-    const bool replaced = written
-                       && std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
-   #endif
-
-    if (! replaced && temporary.existsAsFile())
-        temporary.deleteFile();
-
-    return replaced;
-}
 } // namespace
 
 PresetFile::PresetFile() = default;
@@ -162,25 +115,11 @@ juce::Result PresetFile::save (juce::File& target)
 
     target = getSaveTarget (target);
 
-    if (! writeReplacing (target, createFileData()))
+    if (! replaceWithCheckedCopy (target, createFileData()))
         return juce::Result::fail (noWritePermission);
 
     file = target;
     return juce::Result::ok();
-}
-
-juce::File PresetFile::getTemporaryFileFor (const juce::File& target)
-{
-    // Counted in bytes, which is what file systems limit (255 for most), and cut only between
-    // characters.
-    const auto name = target.getFileName();
-    const auto* utf8 = name.toRawUTF8();
-    auto kept = juce::jmax<std::size_t> (2, name.getNumBytesAsUTF8()) - 2;
-
-    while (kept > 0 && ((juce::uint8) utf8[kept] & 0xc0) == 0x80)
-        --kept;
-
-    return target.getSiblingFile ("." + juce::String::fromUTF8 (utf8, (int) kept) + "~");
 }
 
 juce::File PresetFile::getSaveTarget (const juce::File& target) const

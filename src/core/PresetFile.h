@@ -21,16 +21,11 @@ public:
     const juce::String& getFileExtension() const noexcept { return extension; }
 
     /** Writes the record to the file, first appending the record's extension when the name does
-        not end in it (the caller's object changes). The content goes to the sibling
-        getTemporaryFileFor names, which replaces the target only once it is complete and read
-        back unchanged. On success the record's file becomes the file; on failure
-        "No Write Permission" and nothing changes. */
+        not end in it (the caller's object changes). The content replaces the target through
+        replaceWithCheckedCopy: only once it is complete and read back unchanged, by way of a
+        hidden sibling that is never a preset. On success the record's file becomes the file; on
+        failure "No Write Permission" and nothing changes. */
     juce::Result save (juce::File& file);
-
-    /** The sibling a save writes first: "." + the target's name less its last two bytes + "~"
-        (cut between characters), so it is hidden, never a preset, and never longer in bytes than
-        the target's name, which may be as long as the file system allows. */
-    static juce::File getTemporaryFileFor (const juce::File& target);
 
     /** The file save writes for a target: the target itself when it ends in the record's
         extension, else the target's name with ".<extension>" appended. */

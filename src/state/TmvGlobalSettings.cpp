@@ -1,9 +1,9 @@
 #include "state/TmvGlobalSettings.h"
 
+#include "state/CheckedFileWriter.h"
 #include "state/RegularFileReader.h"
 #include "state/XmlTextCheck.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 #if ! JUCE_WINDOWS
@@ -45,43 +45,6 @@ bool isReadableSettingsFile (const juce::File& location)
     }
 
     return false;
-}
-
-/** Writes the bytes to a temporary sibling, reads them back, and only then renames it over the
-    target in one step, so the target is either the old file or the complete new one. A write
-    that came back short (a full disk) leaves the stream's status as it was: only reading back
-    tells. No second attempt: a file that cannot be replaced now will not be a moment later. */
-bool replaceWithCheckedCopy (const juce::File& target, const juce::MemoryBlock& bytes)
-{
-    if (target.isDirectory() || target.getParentDirectory().createDirectory().failed())
-        return false;
-
-    const juce::TemporaryFile temporary (target);
-    bool written = false;
-
-    {
-        juce::FileOutputStream output (temporary.getFile());
-
-        if (output.openedOk())
-        {
-            written = output.write (bytes.getData(), bytes.getSize());
-            output.flush();
-            written = written && output.getStatus().wasOk();
-        }
-    }
-
-    juce::MemoryBlock readBack;
-    written = written && readRegularFile (temporary.getFile(), bytes.getSize(), readBack) == RegularFileRead::ok
-           && readBack == bytes;
-
-   #if JUCE_WINDOWS
-    // ReplaceFileW keeps the target until the new file stands in its place.
-    return written && temporary.getFile().replaceFileIn (target);
-   #else
-    // rename() replaces atomically; the framework's move deletes the target first.
-    return written
-        && std::rename (temporary.getFile().getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
-   #endif
 }
 
 /** The file and its folder as they stand (device, inode, status change time, size): a change of

@@ -44,6 +44,13 @@ public:
     /** Number of changes of a preference so far; any thread, lock-free. */
     juce::uint32 getChangeCount() const noexcept { return changeCount.load(); }
 
+    /** Whether a change waits for the timed save. */
+    bool isSaveScheduled() const noexcept { return isTimerRunning(); }
+
+    /** The timed save, saveDelayMs after the last change: writes what is not saved yet. Message
+        thread. */
+    void timerCallback() override;
+
     /** "wendmark-audio" in the user's documents (not created here). */
     juce::File getMakerDocumentsFolder() const;
 
@@ -76,7 +83,6 @@ private:
     /** Writes the file now, unless this content already failed to be written to it as it is. */
     bool save();
     juce::MemoryBlock createFileData() const;
-    void timerCallback() override;
 
     juce::File location;
     std::unique_ptr<juce::PropertiesFile> file;

@@ -1,3 +1,4 @@
+#include "state/CheckedFileWriter.h"
 #include "state/ParameterSet.h"
 #include "state/ParameterTable.h"
 #include "core/PresetFile.h"
@@ -125,30 +126,7 @@ TEST_F (PresetFileTest, SavedFileLoadsBackIntoAFreshRecord)
     EXPECT_EQ (read.getInstrument(), written.getInstrument());
     EXPECT_EQ (read.getLibrary(), written.getLibrary());
     EXPECT_EQ (read.getMicrophonePosition(), written.getMicrophonePosition());
-    EXPECT_FALSE (PresetFile::getTemporaryFileFor (target).exists());
-}
-
-TEST_F (PresetFileTest, TheTemporaryFileIsHiddenNoPresetAndNoLongerThanTheTarget)
-{
-    const char* names[] = { "a.b", "Celli.tmv2preset", ".hidden.tmv2preset", "B\xc3\xbchne.\xc3\xbc", "a.\xe2\x82\xac", "\xe2\x82\xac.x" };
-
-    for (const auto* utf8 : names)
-    {
-        const auto name = juce::String::fromUTF8 (utf8);
-        SCOPED_TRACE (utf8);
-        const auto target = folder.getChildFile (name);
-        const auto temporary = PresetFile::getTemporaryFileFor (target);
-        const auto temporaryName = temporary.getFileName();
-
-        EXPECT_EQ (temporary.getParentDirectory(), folder);
-        EXPECT_NE (temporary, target);
-        EXPECT_LE (temporaryName.getNumBytesAsUTF8(), name.getNumBytesAsUTF8());
-        EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (temporaryName.toRawUTF8(), (int) temporaryName.getNumBytesAsUTF8()));
-        EXPECT_TRUE (temporaryName.startsWithChar ('.'));
-        EXPECT_TRUE (temporaryName.endsWithChar ('~'));
-        // The name up to the cut, so saves of different presets do not share the temporary file.
-        EXPECT_TRUE (name.startsWith (temporaryName.substring (1, temporaryName.length() - 1)));
-    }
+    EXPECT_FALSE (getCheckedCopyFileFor (target).exists());
 }
 
 TEST_F (PresetFileTest, AFileIsLoadedWhateverTheCaseOfItsExtension)

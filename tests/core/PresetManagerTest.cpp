@@ -1,9 +1,11 @@
 #include "CoreTestHelpers.h"
 
+#include "state/CheckedFileWriter.h"
 #include "state/ParameterTable.h"
 #include "core/PresetManager.h"
 #include "stage/render/RoomSimulatorRouting.h"
 #include "stage/sources/SoundSourceSetup.h"
+#include "support/BlockingFifo.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -189,7 +191,7 @@ TEST_F (PresetManagerTest, SavingAppendsTheExtensionAndSetsPreset)
         const auto expected = folder.getChildFile (row.expectedFileName);
         EXPECT_EQ (file, expected);
         EXPECT_TRUE (expected.existsAsFile());
-        EXPECT_FALSE (PresetFile::getTemporaryFileFor (expected).exists());
+        EXPECT_FALSE (getCheckedCopyFileFor (expected).exists());
         EXPECT_EQ (instance.set.getString (Parameters::preset), expected.getFullPathName());
         EXPECT_EQ (instance.manager.getCurrentPreset().getFile(), expected);
         EXPECT_EQ (instance.manager.getCurrentPreset().getDisplayName(), row.displayName);
@@ -469,7 +471,7 @@ TEST_F (PresetManagerTest, AFailedSaveKeepsTheOldFileThePresetAndTheRecord)
         { "a folder in the way of the temporary file",
           [] (PresetManager& m, const juce::File& old)
           {
-              writeFile (PresetFile::getTemporaryFileFor (old).getChildFile ("keep"), juce::MemoryBlock ("x", 1));
+              writeFile (getCheckedCopyFileFor (old).getChildFile ("keep"), juce::MemoryBlock ("x", 1));
               auto target = old;
               return m.savePreset (target);
           }, true },
@@ -528,7 +530,7 @@ TEST_F (PresetManagerTest, AFailedSaveKeepsTheOldFileThePresetAndTheRecord)
 
         if (row.oldFileIsTarget)
         {
-            EXPECT_FALSE (PresetFile::getTemporaryFileFor (old).existsAsFile());
+            EXPECT_FALSE (getCheckedCopyFileFor (old).existsAsFile());
         }
     }
 }

@@ -1,4 +1,5 @@
 #include "CoreTestHelpers.h"
+#include "support/BlockingFifo.h"
 #include "support/TestSupport.h"
 
 #include "state/ParameterTable.h"

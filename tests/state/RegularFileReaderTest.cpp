@@ -1,14 +1,9 @@
+#include "support/BlockingFifo.h"
 #include "support/TestSupport.h"
 
 #include "state/RegularFileReader.h"
 
 #include <gtest/gtest.h>
-
-#include <chrono>
-#include <fcntl.h>
-#include <future>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace tmv;
 
@@ -32,22 +27,6 @@ juce::MemoryBlock bytesOf (std::size_t size)
 }
 
 const juce::MemoryBlock untouched ("untouched", 9);
-
-/** Reads on another thread; a read that blocks is released by a writer so the test ends either way. */
-RegularFileRead readWithoutHanging (const juce::File& file, std::size_t maxBytes, juce::MemoryBlock& out)
-{
-    auto read = std::async (std::launch::async, [&] { return readRegularFile (file, maxBytes, out); });
-
-    if (read.wait_for (std::chrono::seconds (10)) != std::future_status::ready)
-    {
-        ADD_FAILURE() << file.getFullPathName() << ": the read blocked";
-        const int writer = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
-        if (writer >= 0)
-            ::close (writer);
-    }
-
-    return read.get();
-}
 } // namespace
 
 TEST (RegularFileReaderTest, ReadsARegularFileOfAtMostTheLimitWhole)
@@ -88,10 +67,10 @@ TEST (RegularFileReaderTest, RefusesAnythingElseAtOnceAndLeavesTheOutputAlone)
     const auto large = bytesOf (limit + 1);
     ASSERT_TRUE (tooLarge.replaceWithData (large.getData(), large.getSize()));
 
-    const auto fifo = scratch ("fifo");
-    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const tmvtest::BlockingFifo fifo (scratch ("fifo"));
+    ASSERT_TRUE (fifo.isMade());
     const auto linkToFifo = scratch ("link-to-fifo");
-    ASSERT_TRUE (fifo.createSymbolicLink (linkToFifo, true));
+    ASSERT_TRUE (fifo.getFile().createSymbolicLink (linkToFifo, true));
 
     const auto folder = scratch ("folder");
     ASSERT_TRUE (folder.createDirectory());
@@ -106,7 +85,7 @@ TEST (RegularFileReaderTest, RefusesAnythingElseAtOnceAndLeavesTheOutputAlone)
         RegularFileRead expected;
     } rows[] = {
         { "one byte over the limit", tooLarge, RegularFileRead::tooLarge },
-        { "a FIFO", fifo, RegularFileRead::notRegular },
+        { "a FIFO", fifo.getFile(), RegularFileRead::notRegular },
         { "a link to a FIFO", linkToFifo, RegularFileRead::notRegular },
         { "a directory", folder, RegularFileRead::notRegular },
         { "a character device", juce::File ("/dev/null"), RegularFileRead::notRegular },
@@ -120,7 +99,9 @@ TEST (RegularFileReaderTest, RefusesAnythingElseAtOnceAndLeavesTheOutputAlone)
     {
         SCOPED_TRACE (row.name);
         juce::MemoryBlock out (untouched);
-        EXPECT_EQ (readWithoutHanging (row.file, limit, out), row.expected);
+        EXPECT_EQ (readRegularFile (row.file, limit, out), row.expected);
         EXPECT_EQ (out, untouched);
     }
+
+    EXPECT_FALSE (fifo.wasReleased()) << "a read blocked on the FIFO";
 }

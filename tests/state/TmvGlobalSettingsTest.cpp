@@ -1,4 +1,5 @@
 #include "core/CoreTestHelpers.h"
+#include "support/BlockingFifo.h"
 #include "support/TestSupport.h"
 
 #include "core/PluginInstanceDatabase.h"
@@ -7,15 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
-#include <future>
+#include <optional>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 using namespace tmv;
 
@@ -85,28 +83,6 @@ std::string repeated (const std::string& piece, int times)
     for (int i = 0; i < times; ++i)
         text += piece;
     return text;
-}
-
-/** Opens the settings on another thread, so a read that blocks fails the test instead of hanging
-    it: after ten seconds writers come and go until it ends, which lets reads of a FIFO end. */
-bool openWithoutHanging()
-{
-    auto opened = std::async (std::launch::async, [] { return TmvGlobalSettings().getErMorphing(); });
-
-    if (opened.wait_for (std::chrono::seconds (10)) != std::future_status::ready)
-    {
-        ADD_FAILURE() << "opening the settings blocked";
-
-        // Each open of the FIFO waits for a writer of its own.
-        while (opened.wait_for (std::chrono::milliseconds (50)) != std::future_status::ready)
-        {
-            const int writer = ::open (settingsFile().getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
-            if (writer >= 0)
-                ::close (writer);
-        }
-    }
-
-    return opened.get();
 }
 
 /** Holds the process's file-size limit at the given number of bytes while it lives: a write that
@@ -273,7 +249,9 @@ TEST_F (TmvGlobalSettingsTest, SettingTheSameValueSendsNothingAndMarksNothing)
     EXPECT_FALSE (settings.getErMorphing());
     EXPECT_TRUE (settings.getPropertiesFile()->needsToBeSaved());
     EXPECT_EQ (readSettingsXml()["ER-Morphing"], "1"); // written only after the save delay
-    EXPECT_TRUE (tmvtest::pumpMessagesUntil ([] { return readSettingsXml()["ER-Morphing"] == "0"; }, 10000));
+    EXPECT_TRUE (settings.isSaveScheduled());
+    settings.timerCallback(); // the save delay has passed
+    EXPECT_EQ (readSettingsXml()["ER-Morphing"], "0");
     EXPECT_FALSE (settings.getPropertiesFile()->needsToBeSaved());
     settings.removeChangeListener (&counter);
 }
@@ -324,20 +302,29 @@ TEST_F (TmvGlobalSettingsTest, OnlyAFileOfBoundedSizeAndShapeIsReadAndAnyOtherRe
     {
         SCOPED_TRACE (row.name);
         settingsFile().deleteFile();
+        std::optional<tmvtest::BlockingFifo> fifo;
 
         if (row.text.empty() && row.readable)
+        {
             writeVersionAndMorphing ("2.0.0", "0");
+        }
         else if (row.text.empty())
-            ASSERT_EQ (::mkfifo (settingsFile().getFullPathName().toRawUTF8(), 0600), 0);
+        {
+            fifo.emplace (settingsFile());
+            ASSERT_TRUE (fifo->isMade());
+        }
         else
+        {
             writeSettingsText (row.text);
+        }
 
         const auto before = row.readable ? settingsBytes() : juce::MemoryBlock();
         const auto started = juce::Time::getMillisecondCounterHiRes();
-        const bool morphing = openWithoutHanging();
+        const bool morphing = TmvGlobalSettings().getErMorphing();
         const auto elapsedMs = juce::Time::getMillisecondCounterHiRes() - started;
 
         EXPECT_LT (elapsedMs, 1000.0);
+        EXPECT_FALSE (fifo.has_value() && fifo->wasReleased()) << "opening the settings blocked";
         EXPECT_TRUE (settingsFile().existsAsFile());
         EXPECT_EQ (morphing, ! row.readable) << "the file holds false";
 

@@ -1,3 +1,4 @@
+#include "support/BlockingFifo.h"
 #include "support/TestSupport.h"
 #include "support/UiRender.h"
 #include "PresetTestSupport.h"

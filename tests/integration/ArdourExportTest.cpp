@@ -312,8 +312,9 @@ TEST_P (ArdourExportTest, ExportsTheTrackThroughThePlugIn)
     const auto problem = addRegion (sessionFolder);
     ASSERT_TRUE (problem.isEmpty()) << problem;
 
-    // One retry after a hang: Ardour's own deadlock (see the top of this file) strikes about one
-    // export in a few hundred run four at a time.
+    // One retry after a hang: Ardour's own deadlock (see the top of this file) struck about one
+    // export in 300 run four at a time here, alike with this plug-in, a bare JUCE pass-through and
+    // Ardour's a-EQ. A second hang in a row fails the test.
     const auto output = sandbox.work().getChildFile ("export.wav");
     TimedRun exported;
     int retries = 0;

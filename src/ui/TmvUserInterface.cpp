@@ -87,10 +87,20 @@ TmvUserInterface::TmvUserInterface (AudioProcessorAdapter& processor) : juce::Au
     setConstrainer (&constrainer);
 
     restoreSize();
+
+    // An LV2 host's GTK window takes its size from the hints of the wrapper's window, which JUCE
+    // leaves without a base size: without them jalv grows with the editor and never shrinks.
+    if (processor.wrapperType == juce::AudioProcessor::wrapperType_LV2)
+    {
+        const juce::Rectangle<int> smallest (minimumWidth, minimumHeight), largest (maximumWidth, maximumHeight);
+        hostWindowHints = std::make_unique<HostWindowSizeHints> (*this, smallest, largest);
+    }
 }
 
 TmvUserInterface::~TmvUserInterface()
 {
+    hostWindowHints.reset();
+
     if (juce::Component::getCurrentlyFocusedComponent() != nullptr)
         juce::Component::unfocusAllComponents();
 
@@ -158,6 +168,9 @@ void TmvUserInterface::resized()
 
 void TmvUserInterface::paint (juce::Graphics& g)
 {
+    if (hostWindowHints != nullptr)
+        hostWindowHints->editorPainted();
+
     if (backgroundImage.isValid())
     {
         const auto x = (int) ((float) (getWidth() - backgroundImage.getWidth()) * 0.5f);

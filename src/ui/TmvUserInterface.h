@@ -2,6 +2,7 @@
 
 #include "core/PluginInstanceSelection.h"
 #include "ui/base/EditorModals.h"
+#include "ui/base/HostWindowSizeHints.h"
 #include "ui/base/InstanceListWatcher.h"
 #include "ui/base/SelectionBasedPluginInstanceComponent.h"
 #include "ui/base/TmvLookAndFeel.h"
@@ -82,6 +83,8 @@ public:
     /** The stage view; null only without a global processor. */
     StageComponent* getStageView() noexcept { return stage.get(); }
     TmvPreferences& getPreferences() noexcept { return *preferences; }
+    /** The size hints of the LV2 host's window; null in the other formats. */
+    HostWindowSizeHints* getHostWindowHints() noexcept { return hostWindowHints.get(); }
     juce::ResizableCornerComponent& getCornerResizer() noexcept { return *cornerResizer; }
 
     static constexpr int defaultWidth = 1350, defaultHeight = 800;
@@ -105,6 +108,7 @@ private:
     ParameterSet* globalParameters = nullptr;
     std::unique_ptr<TmvPreferences> preferences;
     EditorModals modals;
+    std::unique_ptr<HostWindowSizeHints> hostWindowHints;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TmvUserInterface)
 };

@@ -72,6 +72,18 @@ TEST (EditorSizeTest, AVst3HostResizingTheViewIsKeptWithinTheEditorsLimits)
         << tmvtest::describeRun (run);
 }
 
+TEST (EditorSizeTest, TheLv2BundleTellsHostsThatTheEditorResizesItsWindowItself)
+{
+    // jalv and Ardour look for ui:noUserResize in what lilv loads with the manifest (ui.ttl, where
+    // JUCE puts the UI's data, is not read for it): a host window that the user may resize grows
+    // with the editor but never shrinks to a smaller size button.
+    const auto manifest = juce::File (tmvtest::lv2Bundle.location).getChildFile ("manifest.ttl").loadFileAsString();
+    ASSERT_TRUE (manifest.contains ("a ui:X11UI")) << manifest;
+    EXPECT_TRUE (manifest.contains ("<" TMV_LV2_URI ":UI>\n\tlv2:optionalFeature ui:noUserResize .\n"))
+        << manifest;
+    EXPECT_EQ (manifest.indexOf ("ui:noUserResize"), manifest.lastIndexOf ("ui:noUserResize")) << "stated once";
+}
+
 INSTANTIATE_TEST_SUITE_P (Fast, EditorDriveTest, ::testing::ValuesIn (bothFormats), formatName);
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "support/TestSupport.h"
 #include "support/UiRender.h"
+#include "support/WindowSizeHints.h"
 
 #include "state/ParameterTable.h"
 #include "core/TmvAudioProcessor.h"
@@ -303,6 +304,108 @@ TEST (TmvUserInterface, ClosingOneEditorDismissesOnlyItsOwnMenus)
     tmvtest::drainMessageQueue();
     EXPECT_EQ (firstResults, 0) << "a closed editor's callbacks are skipped";
     EXPECT_EQ (secondResults, 0);
+}
+
+/** The window JUCE's LV2 wrapper gives an LV2 host: a desktop component holding the editor,
+    which takes the editor's size whenever the editor changes it (after asking the host). */
+struct Lv2WrapperWindow : juce::Component, juce::ComponentListener
+{
+    explicit Lv2WrapperWindow (juce::Component& editorToHold) : editor (editorToHold)
+    {
+        setSize (editor.getWidth(), editor.getHeight());
+        addAndMakeVisible (editor);
+        setOpaque (true);
+        addToDesktop (0);
+        editor.addComponentListener (this);
+        setVisible (true);
+    }
+
+    ~Lv2WrapperWindow() override
+    {
+        editor.removeComponentListener (this);
+        removeChildComponent (&editor);
+    }
+
+    void componentMovedOrResized (juce::Component&, bool, bool wasResized) override
+    {
+        if (wasResized)
+            setSize (editor.getWidth(), editor.getHeight());
+    }
+
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
+
+    juce::Component& editor;
+};
+
+void clickSizeButton (TmvUserInterface& editor, const juce::String& text)
+{
+    for (auto* child : editor.getToolbar().getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child))
+            if (button->getButtonText() == text)
+                button->triggerClick();
+
+    tmvtest::drainMessageQueue();
+}
+
+/** One processor made as the format's wrapper makes it: the wrapper names its format first. */
+std::unique_ptr<tmvtest::EditorFixture> fixtureInFormat (juce::AudioProcessor::WrapperType format)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (format);
+    auto fixture = std::make_unique<tmvtest::EditorFixture> (1, false);
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    EXPECT_EQ (fixture->processor (0).wrapperType, format);
+    return fixture;
+}
+
+TEST (TmvUserInterface, AnLv2HostsWindowIsToldEachSizeOfTheEditorAndItsLimits)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "no X display";
+
+    // A GTK host (jalv through suil) takes its window's natural size from the base size of these
+    // hints and clamps it between their minimum and maximum: after XL, S must shrink it.
+    struct Row
+    {
+        const char* button;
+        int w, h;
+    };
+    const Row rows[] = { { "XL", 1600, 1000 }, { "S", 1200, 700 }, { "M", 1350, 800 }, { "L", 1500, 900 },
+                         { "S", 1200, 700 } };
+    const auto fixture = fixtureInFormat (juce::AudioProcessor::wrapperType_LV2);
+    auto& editor = fixture->openEditor();
+    ASSERT_NE (editor.getHostWindowHints(), nullptr);
+    editor.setSize (1350, 800);    // each row then changes the size, whatever an earlier test stored
+    Lv2WrapperWindow window (editor);
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.button);
+        clickSizeButton (editor, row.button);
+        ASSERT_EQ (window.getBounds().withZeroOrigin(), juce::Rectangle<int> (row.w, row.h));
+        const auto hints = tmvtest::readWindowSizeHints (window);
+        EXPECT_TRUE (hints.hasMinimum && hints.hasMaximum && hints.hasBase);
+        EXPECT_EQ (hints.base, juce::Rectangle<int> (row.w, row.h));
+        EXPECT_EQ (hints.minimum, juce::Rectangle<int> (1000, 700));
+        EXPECT_EQ (hints.maximum, juce::Rectangle<int> (1600, 1100));
+    }
+
+    // A host resizing the window (suil's allocation) gets the same hints back for the new size.
+    window.setSize (1400, 950);
+    EXPECT_EQ (tmvtest::readWindowSizeHints (window).base, juce::Rectangle<int> (1400, 950));
+}
+
+TEST (TmvUserInterface, OtherFormatsLeaveTheWindowsSizeHintsToJuce)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "no X display";
+
+    const auto fixture = fixtureInFormat (juce::AudioProcessor::wrapperType_VST3);
+    auto& editor = fixture->openEditor();
+    EXPECT_EQ (editor.getHostWindowHints(), nullptr);
+    Lv2WrapperWindow window (editor);
+    clickSizeButton (editor, "S");
+    ASSERT_EQ (window.getBounds().withZeroOrigin(), juce::Rectangle<int> (1200, 700));
+    EXPECT_FALSE (tmvtest::readWindowSizeHints (window).hasBase);
 }
 
 TEST (TmvUserInterface, AnEditorDestroyedWithAnAlertOpenRaisesNoAssertion)

@@ -25,6 +25,8 @@
 
 namespace
 {
+using Instances = std::vector<std::unique_ptr<HostedPlugin>>;
+
 juce::File resolve (const juce::String& path)
 {
     return juce::File::getCurrentWorkingDirectory().getChildFile (path);
@@ -212,7 +214,7 @@ void runOnAudioThread (const std::function<void()>& work, BackgroundActivity& ac
     on an audio thread of its own while this message thread keeps delivering messages, as a host's
     running transport does before the region to render: whatever a plug-in settles on its message
     thread meanwhile is in force when the input starts. The blocks' output is dropped. */
-void preroll (std::vector<std::unique_ptr<HostedPlugin>>& plugins, int blockSize, double sampleRate, int milliseconds)
+void preroll (Instances& plugins, int blockSize, double sampleRate, int milliseconds)
 {
     std::atomic<bool> finished { false };
     std::thread audio ([&] {
@@ -285,7 +287,7 @@ juce::String describeCallTrace (int index)
 
 /** The host-level state of each instance with its chunk replaced by each automation chunk:
     states[i][k] for chunk i and instance k. */
-bool wrapAutomationStates (const HostOptions& options, std::vector<std::unique_ptr<HostedPlugin>>& plugins,
+bool wrapAutomationStates (const HostOptions& options, Instances& plugins,
                            std::vector<std::vector<juce::MemoryBlock>>& states, juce::String& error)
 {
     for (const auto& path : options.automationChunkFiles)
@@ -380,34 +382,35 @@ juce::String globalPartDigest (PluginFormatKind format, const juce::MemoryBlock&
 
     return juce::MD5 (static_cast<const char*> (chunk.getData()) + offset, chunk.getSize() - offset).toHexString();
 }
-} // namespace
 
-int runHostSession (const HostOptions& options)
+/** Finds the plug-in and creates options.numInstances instances of it, each with its layout set. */
+bool createInstances (const HostOptions& options, PluginLoader& loader, juce::PluginDescription& description,
+                      Instances& plugins, juce::String& error)
 {
-    reportLines = options.printInfo;
-    juce::String error;
-    PluginLoader loader (options.format); // outlives the instances: they use its lilv world and modules
-    juce::PluginDescription description;
-
     if (! loader.findDescription (options.location, description, error))
-        return fail (error);
-
-    std::vector<std::unique_ptr<HostedPlugin>> plugins;
+        return false;
 
     for (int k = 0; k < options.numInstances; ++k)
     {
         auto instance = loader.createInstance (description, options.sampleRate, options.blockSize, error);
 
         if (instance == nullptr)
-            return fail ("cannot create instance " + juce::String (k) + ": " + error);
+        {
+            error = "cannot create instance " + juce::String (k) + ": " + error;
+            return false;
+        }
 
         plugins.push_back (std::make_unique<HostedPlugin> (std::move (instance)));
 
         if (! plugins.back()->setLayout (error))
-            return fail (error);
+            return false;
     }
 
-    auto& first = *plugins.front();
+    return true;
+}
+
+void reportDescription (const HostOptions& options, const juce::PluginDescription& description, HostedPlugin& first)
+{
     report ("format", formatName (options.format));
     report ("identifier", description.fileOrIdentifier);
     report ("name", first.instance().getName());
@@ -422,59 +425,90 @@ int runHostSession (const HostOptions& options)
 
     if (options.printInfo)
         reportInfo (description, first);
+}
 
-    const auto isRestored = [&] (size_t k) { return options.stateInto < 0 || (int) k == options.stateInto; };
+/** Whether instance k gets the loaded state or chunk: all do unless --state-into names one. */
+bool isRestored (const HostOptions& options, size_t k)
+{
+    return options.stateInto < 0 || (int) k == options.stateInto;
+}
 
-    if (options.loadStateFile.isNotEmpty())
+/** Sets the --load-state blob into the instances it is for. */
+bool restoreHostState (const HostOptions& options, Instances& plugins, juce::String& error)
+{
+    juce::MemoryBlock state;
+
+    if (! resolve (options.loadStateFile).loadFileAsData (state))
     {
+        error = "cannot read " + resolve (options.loadStateFile).getFullPathName();
+        return false;
+    }
+
+    for (size_t k = 0; k < plugins.size(); ++k)
+        if (isRestored (options, k))
+            plugins[k]->setState (state);
+
+    report ("loaded-state-size", juce::String ((juce::int64) state.getSize()));
+    return true;
+}
+
+/** Wraps each instance's chunk of the given files (instance k gets file k mod count) into its
+    host state and sets that, for the instances it is for. */
+bool restoreChunks (const HostOptions& options, const juce::StringArray& chunkFiles, Instances& plugins,
+                    juce::String& error)
+{
+    std::vector<juce::MemoryBlock> chunks;
+
+    for (const auto& path : chunkFiles)
+    {
+        chunks.emplace_back();
+
+        if (! resolve (path).loadFileAsData (chunks.back()))
+        {
+            error = "cannot read " + resolve (path).getFullPathName();
+            return false;
+        }
+    }
+
+    for (size_t k = 0; k < plugins.size(); ++k)
+    {
+        if (! isRestored (options, k))
+            continue;
+
         juce::MemoryBlock state;
 
-        if (! resolve (options.loadStateFile).loadFileAsData (state))
-            return fail ("cannot read " + resolve (options.loadStateFile).getFullPathName());
+        if (! wrapPluginChunk (options.format, plugins[k]->getState(), chunks[k % chunks.size()], state))
+        {
+            error = "instance " + juce::String ((int) k) + "'s host state has no chunk to replace";
+            return false;
+        }
 
-        for (size_t k = 0; k < plugins.size(); ++k)
-            if (isRestored (k))
-                plugins[k]->setState (state);
-
-        report ("loaded-state-size", juce::String ((juce::int64) state.getSize()));
+        plugins[k]->setState (state);
     }
+
+    report ("loaded-chunk-size", juce::String ((juce::int64) chunks.front().getSize()));
+    return true;
+}
+
+/** Restores what --load-state, --load-chunk or --load-chunks give, before any preparation. */
+bool restoreState (const HostOptions& options, Instances& plugins, juce::String& error)
+{
+    if (options.loadStateFile.isNotEmpty() && ! restoreHostState (options, plugins, error))
+        return false;
 
     juce::StringArray chunkFiles (options.loadChunkFiles);
 
     if (options.loadChunkFile.isNotEmpty())
         chunkFiles.add (options.loadChunkFile);
 
-    if (! chunkFiles.isEmpty())
-    {
-        std::vector<juce::MemoryBlock> chunks;
+    return chunkFiles.isEmpty() || restoreChunks (options, chunkFiles, plugins, error);
+}
 
-        for (const auto& path : chunkFiles)
-        {
-            chunks.emplace_back();
-
-            if (! resolve (path).loadFileAsData (chunks.back()))
-                return fail ("cannot read " + resolve (path).getFullPathName());
-        }
-
-        for (size_t k = 0; k < plugins.size(); ++k)
-        {
-            if (! isRestored (k))
-                continue;
-
-            juce::MemoryBlock state;
-
-            if (! wrapPluginChunk (options.format, plugins[k]->getState(), chunks[k % chunks.size()], state))
-                return fail ("instance " + juce::String ((int) k) + "'s host state has no chunk to replace");
-
-            plugins[k]->setState (state);
-        }
-
-        report ("loaded-chunk-size", juce::String ((juce::int64) chunks.front().getSize()));
-    }
-
-    // Restored state first, prepared later, as a host opening a project does: a plug-in that
-    // applies parameters on a message-thread timer gets the settling time to do so, and its
-    // preparation then starts from the restored values instead of ramping to them.
+/** Restored state first, prepared later, as a host opening a project does: a plug-in that
+    applies parameters on a message-thread timer gets the settling time to do so, and its
+    preparation then starts from the restored values instead of ramping to them. */
+void prepareInstances (const HostOptions& options, Instances& plugins)
+{
     if (options.settleMs > 0)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (options.settleMs);
 
@@ -489,22 +523,12 @@ int runHostSession (const HostOptions& options)
 
     if (options.prerollMs > 0)
         preroll (plugins, options.blockSize, options.sampleRate, options.prerollMs);
+}
 
-    juce::AudioBuffer<float> input;
-
-    if (! loadInput (options, input, error))
-        return fail (error);
-
-    std::vector<std::vector<juce::MemoryBlock>> automationStates;
-
-    if (! wrapAutomationStates (options, plugins, automationStates, error))
-        return fail (error);
-
-    if (options.allocationTraces > 0 || options.lockTraces > 0)
-        enableCallTraces (options.allocationTraces + options.lockTraces);
-
-    BlockRenderer renderer (plugins, input, planBlocks (options, input.getNumSamples()));
-    BackgroundActivity activity (plugins, options, std::move (automationStates), renderer.numBlocks());
+/** Renders every block on the audio thread while the background activity runs, in one stretch,
+    or in two with a re-preparation at --reprepare-rate between them. */
+void renderBlocks (const HostOptions& options, Instances& plugins, BlockRenderer& renderer, BackgroundActivity& activity)
+{
     activity.begin (renderer.progress());
 
     // Without a re-preparation the whole run is one stretch.
@@ -518,7 +542,7 @@ int runHostSession (const HostOptions& options)
     {
         // Prepared again while prepared, as a host switching its device's rate does; audio has
         // stopped meanwhile, as the formats require.
-        report ("chunk-md5-before-reprepare", chunkDigest (options.format, first.getState()));
+        report ("chunk-md5-before-reprepare", chunkDigest (options.format, plugins.front()->getState()));
 
         for (auto& plugin : plugins)
             plugin->prepare (options.reprepareRate, options.blockSize);
@@ -529,6 +553,12 @@ int runHostSession (const HostOptions& options)
     }
 
     activity.end();
+}
+
+/** What the run gave: latency and tail after it, lengths, peaks and the check of every output sample. */
+void reportRender (const HostOptions& options, HostedPlugin& first, const juce::AudioBuffer<float>& input,
+                   const BlockRenderer& renderer)
+{
     const auto& outputs = renderer.allOutputs();
 
     // An LV2 plug-in reports its latency through an output port, known only after a run.
@@ -552,14 +582,15 @@ int runHostSession (const HostOptions& options)
         report ("oversize-block-length", juce::String (length));
         report ("oversize-block-untouched", sameSamples (input, outputs.front(), start, length) ? "yes" : "no");
     }
+}
 
-    report ("allocation-counter", allocationCounterIsActive() ? "active" : "inactive");
-    report ("lock-counter", lockCounterIsActive() ? "active" : "inactive");
-    report ("process-allocations", juce::String ((juce::int64) first.processAllocations()));
-
+/** The counts of all instances after the warm-up summed; the block and object counts the largest
+    of any one instance. */
+ProcessCounts totalProcessCounts (const Instances& plugins)
+{
     ProcessCounts total;
 
-    for (auto& plugin : plugins)
+    for (const auto& plugin : plugins)
     {
         const auto& c = plugin->processCounts();
         total.allocationsAfterWarmUp += c.allocationsAfterWarmUp;
@@ -574,7 +605,17 @@ int runHostSession (const HostOptions& options)
         total.lockObjects = juce::jmax (total.lockObjects, c.lockObjects);
     }
 
-    // Totals over all instances; the last two are the largest of any one instance.
+    return total;
+}
+
+/** What the allocation and lock counters saw inside the process calls, then the traced call stacks. */
+void reportProcessCounts (const HostOptions& options, const Instances& plugins)
+{
+    report ("allocation-counter", allocationCounterIsActive() ? "active" : "inactive");
+    report ("lock-counter", lockCounterIsActive() ? "active" : "inactive");
+    report ("process-allocations", juce::String ((juce::int64) plugins.front()->processAllocations()));
+
+    const auto total = totalProcessCounts (plugins);
     report ("warm-up-blocks", juce::String (options.warmUpBlocks));
     report ("process-allocations-after-warm-up", juce::String ((juce::int64) total.allocationsAfterWarmUp));
     report ("process-frees-after-warm-up", juce::String ((juce::int64) total.freesAfterWarmUp));
@@ -590,49 +631,66 @@ int runHostSession (const HostOptions& options)
     for (int i = 0; i < numCallTraces(); ++i)
         std::cerr << "trace-" << i << " (" << callTraceLabel (i) << ", " << callTraceSize (i) << " bytes):\n"
                   << describeCallTrace (i) << std::endl;
+}
 
-    if (activity.hasWork())
-    {
-        report ("background-thread", options.stateThread == StateThreadKind::worker ? "worker" : "message");
-        report ("background-state-sets", juce::String (activity.stateSets()));
-        report ("background-roundtrips", juce::String (activity.roundTrips()));
-        report ("background-roundtrip-mismatches", juce::String (activity.roundTripMismatches()));
-        report ("background-roundtrip-chunk-mismatches", juce::String (activity.roundTripChunkMismatches()));
-    }
+void reportBackground (const HostOptions& options, const BackgroundActivity& activity)
+{
+    if (! activity.hasWork())
+        return;
 
+    report ("background-thread", options.stateThread == StateThreadKind::worker ? "worker" : "message");
+    report ("background-state-sets", juce::String (activity.stateSets()));
+    report ("background-roundtrips", juce::String (activity.roundTrips()));
+    report ("background-roundtrip-mismatches", juce::String (activity.roundTripMismatches()));
+    report ("background-roundtrip-chunk-mismatches", juce::String (activity.roundTripChunkMismatches()));
+}
+
+/** What became of the first instance's editor: its cycles, or what the open editor received,
+    its size, snapshot and the sizes it settled at. */
+void reportEditor (const HostOptions& options, const BackgroundActivity& activity)
+{
     if (options.editorCycles > 0)
     {
         report ("editor", activity.editorMissing() ? "none" : "yes");
         report ("editor-cycles", juce::String (activity.editorCyclesDone()));
     }
 
-    if (options.editorOpen)
+    if (! options.editorOpen)
+        return;
+
+    report ("editor", activity.editorMissing() ? "none" : "yes");
+    report ("editor-events", juce::String (activity.editorEvents()));
+    report ("editor-width", juce::String (activity.editorSize().getWidth()));
+    report ("editor-height", juce::String (activity.editorSize().getHeight()));
+
+    if (options.editorDrive)
     {
-        report ("editor", activity.editorMissing() ? "none" : "yes");
-        report ("editor-events", juce::String (activity.editorEvents()));
-        report ("editor-width", juce::String (activity.editorSize().getWidth()));
-        report ("editor-height", juce::String (activity.editorSize().getHeight()));
-
-        if (options.editorDrive)
-        {
-            report ("editor-events-off-screen", juce::String (activity.editorEventsOffScreen()));
-            report ("editor-changed-chunk", activity.editorChangedChunk() ? "yes" : "no");
-        }
-
-        if (options.editorSnapshotFile.isNotEmpty())
-            report ("editor-snapshot", activity.snapshotWritten() ? "written" : "failed");
-
-        if (! options.editorSizes.empty())
-            report ("editor-sizes-settled", activity.editorSettledSizes().joinIntoString (" "));
+        report ("editor-events-off-screen", juce::String (activity.editorEventsOffScreen()));
+        report ("editor-changed-chunk", activity.editorChangedChunk() ? "yes" : "no");
     }
 
+    if (options.editorSnapshotFile.isNotEmpty())
+        report ("editor-snapshot", activity.snapshotWritten() ? "written" : "failed");
+
+    if (! options.editorSizes.empty())
+        report ("editor-sizes-settled", activity.editorSettledSizes().joinIntoString (" "));
+}
+
+/** Writes --out and --write-input. */
+bool writeAudio (const HostOptions& options, const juce::AudioBuffer<float>& input,
+                 const std::vector<juce::AudioBuffer<float>>& outputs, juce::String& error)
+{
     if (options.outputFile.isNotEmpty()
         && ! writeFloatWavFile (resolve (options.outputFile), outputs[(size_t) options.outputInstance], options.sampleRate, error))
-        return fail (error);
+        return false;
 
-    if (options.inputCopyFile.isNotEmpty() && ! writeFloatWavFile (resolve (options.inputCopyFile), input, options.sampleRate, error))
-        return fail (error);
+    return options.inputCopyFile.isEmpty() || writeFloatWavFile (resolve (options.inputCopyFile), input, options.sampleRate, error);
+}
 
+/** Reports the first instance's state after the run, saves it with --save-state and --save-chunk
+    and, with --reload-state, sets it again and compares a second save. */
+bool reportFirstState (const HostOptions& options, HostedPlugin& first, juce::String& error)
+{
     const auto hostState = first.getState();
     juce::MemoryBlock chunk;
     const auto unwrapped = extractPluginChunk (options.format, hostState, chunk);
@@ -641,15 +699,18 @@ int runHostSession (const HostOptions& options)
     report ("state-head", hexHead (chunk, options.stateHexBytes));
 
     if (options.saveStateFile.isNotEmpty() && ! writeBlob (options.saveStateFile, hostState, error))
-        return fail (error);
+        return false;
 
     if (options.saveChunkFile.isNotEmpty())
     {
         if (! unwrapped)
-            return fail ("the plug-in's chunk could not be unwrapped from the host state");
+        {
+            error = "the plug-in's chunk could not be unwrapped from the host state";
+            return false;
+        }
 
         if (! writeBlob (options.saveChunkFile, chunk, error))
-            return fail (error);
+            return false;
     }
 
     if (options.reloadState)
@@ -658,19 +719,31 @@ int runHostSession (const HostOptions& options)
         report ("state-reload-identical", first.getState() == hostState ? "yes" : "no");
     }
 
-    if (plugins.size() > 1)
+    return true;
+}
+
+/** With several instances, how each compares with the first. */
+void reportInstanceComparison (const HostOptions& options, const Instances& plugins,
+                               const std::vector<juce::AudioBuffer<float>>& outputs)
+{
+    if (plugins.size() <= 1)
+        return;
+
+    report ("instances", juce::String ((int) plugins.size()));
+
+    for (size_t k = 0; k < plugins.size(); ++k)
     {
-        report ("instances", juce::String ((int) plugins.size()));
-
-        for (size_t k = 0; k < plugins.size(); ++k)
-        {
-            const auto prefix = "instance-" + juce::String ((int) k);
-            report (prefix + "-state-size", chunkSize (options.format, plugins[k]->getState()));
-            report (prefix + "-output-identical", sameAudio (outputs[k], outputs.front()) ? "yes" : "no");
-            report (prefix + "-process-allocations", juce::String ((juce::int64) plugins[k]->processAllocations()));
-        }
+        const auto prefix = "instance-" + juce::String ((int) k);
+        report (prefix + "-state-size", chunkSize (options.format, plugins[k]->getState()));
+        report (prefix + "-output-identical", sameAudio (outputs[k], outputs.front()) ? "yes" : "no");
+        report (prefix + "-process-allocations", juce::String ((juce::int64) plugins[k]->processAllocations()));
     }
+}
 
+/** Every instance's state digests and output peak; with --save-chunks its chunk saved too. */
+bool reportInstanceStates (const HostOptions& options, const Instances& plugins,
+                           const std::vector<juce::AudioBuffer<float>>& outputs, juce::String& error)
+{
     for (size_t k = 0; k < plugins.size(); ++k)
     {
         const auto prefix = "instance-" + juce::String ((int) k);
@@ -684,15 +757,20 @@ int runHostSession (const HostOptions& options)
 
             if (! extractPluginChunk (options.format, state, instanceChunk)
                 || ! writeBlob (options.saveChunksPrefix + "-" + juce::String ((int) k) + ".chunk", instanceChunk, error))
-                return fail ("cannot save instance " + juce::String ((int) k) + "'s chunk");
+            {
+                error = "cannot save instance " + juce::String ((int) k) + "'s chunk";
+                return false;
+            }
         }
         report (prefix + "-output-peak", juce::String (outputs[k].getMagnitude (0, outputs[k].getNumSamples()), 9));
     }
 
-    // The instances go below; the summary keeps what it reports.
-    const auto summaryOutput = outputs[(size_t) options.outputInstance];
-    const auto summaryName = plugins[(size_t) options.outputInstance]->instance().getName();
+    return true;
+}
 
+/** Destroys the instances in the order --destroy-order gives, delivering messages after each. */
+void destroyInstances (const HostOptions& options, Instances& plugins)
+{
     const auto order = destructionOrder (options, plugins.size());
     juce::StringArray orderText;
 
@@ -709,6 +787,59 @@ int runHostSession (const HostOptions& options)
     }
 
     report ("destroyed", juce::String ((int) order.size()));
+}
+} // namespace
+
+int runHostSession (const HostOptions& options)
+{
+    reportLines = options.printInfo;
+    juce::String error;
+    PluginLoader loader (options.format); // outlives the instances: they use its lilv world and modules
+    juce::PluginDescription description;
+    Instances plugins;
+
+    if (! createInstances (options, loader, description, plugins, error))
+        return fail (error);
+
+    auto& first = *plugins.front();
+    reportDescription (options, description, first);
+
+    if (! restoreState (options, plugins, error))
+        return fail (error);
+
+    prepareInstances (options, plugins);
+
+    juce::AudioBuffer<float> input;
+    std::vector<std::vector<juce::MemoryBlock>> automationStates;
+
+    if (! loadInput (options, input, error) || ! wrapAutomationStates (options, plugins, automationStates, error))
+        return fail (error);
+
+    if (options.allocationTraces > 0 || options.lockTraces > 0)
+        enableCallTraces (options.allocationTraces + options.lockTraces);
+
+    BlockRenderer renderer (plugins, input, planBlocks (options, input.getNumSamples()));
+    BackgroundActivity activity (plugins, options, std::move (automationStates), renderer.numBlocks());
+    renderBlocks (options, plugins, renderer, activity);
+
+    const auto& outputs = renderer.allOutputs();
+    reportRender (options, first, input, renderer);
+    reportProcessCounts (options, plugins);
+    reportBackground (options, activity);
+    reportEditor (options, activity);
+
+    if (! writeAudio (options, input, outputs, error) || ! reportFirstState (options, first, error))
+        return fail (error);
+
+    reportInstanceComparison (options, plugins, outputs);
+
+    if (! reportInstanceStates (options, plugins, outputs, error))
+        return fail (error);
+
+    // The instances go below; the summary keeps what it reports.
+    const auto summaryOutput = outputs[(size_t) options.outputInstance];
+    const auto summaryName = plugins[(size_t) options.outputInstance]->instance().getName();
+    destroyInstances (options, plugins);
 
     if (! options.printInfo)
         printSummary (options, summaryName, input, summaryOutput);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/ProcessorClassScope.h"
 #include "vector/ProcessorClass.h"
 
 #include <juce_core/juce_core.h>
@@ -12,16 +13,7 @@
 
 namespace convtest
 {
-/** Runs a test under the processor class this machine selects, restoring the class in force. */
-class SelectedClassScope
-{
-public:
-    SelectedClassScope() : previous (tmv::vector::currentProcessorClass()) { tmv::vector::selectProcessorClass(); }
-    ~SelectedClassScope() { tmv::vector::testing::forceProcessorClass (previous); }
-
-private:
-    tmv::vector::ProcessorClass previous;
-};
+using tmvtest::SelectedClassScope;
 
 /** A seed whose first juce::Random draws are well spread (small seeds all draw 0 first). */
 inline juce::int64 spreadSeed (juce::int64 s)

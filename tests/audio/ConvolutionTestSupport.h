@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ProcessorClassScope.h"
+#include "support/SeededNoise.h"
 #include "vector/ProcessorClass.h"
 
 #include <juce_core/juce_core.h>
@@ -12,16 +14,7 @@
 
 namespace convtest
 {
-/** Runs a test under the processor class this machine selects, restoring the class in force. */
-class SelectedClassScope
-{
-public:
-    SelectedClassScope() : previous (tmv::vector::currentProcessorClass()) { tmv::vector::selectProcessorClass(); }
-    ~SelectedClassScope() { tmv::vector::testing::forceProcessorClass (previous); }
-
-private:
-    tmv::vector::ProcessorClass previous;
-};
+using tmvtest::SelectedClassScope;
 
 /** A seed whose first juce::Random draws are well spread (small seeds all draw 0 first). */
 inline juce::int64 spreadSeed (juce::int64 s)
@@ -29,15 +22,7 @@ inline juce::int64 spreadSeed (juce::int64 s)
     return (juce::int64) (((std::uint64_t) s + 1u) * 0x9E3779B97F4Aull & 0xffffffffffffull);
 }
 
-/** Uniform noise in [-1, 1) from a seeded generator. */
-inline std::vector<float> noise (int n, juce::int64 seed)
-{
-    juce::Random random (seed);
-    std::vector<float> v ((size_t) n);
-    for (auto& x : v)
-        x = random.nextFloat() * 2.0f - 1.0f;
-    return v;
-}
+using tmvtest::noise;
 
 /** y[n] = sum_k h[k] x[n - k] in double, over the input's length. */
 inline std::vector<double> directConvolution (const std::vector<float>& x, const std::vector<double>& h)

@@ -116,26 +116,8 @@ const char* const sandboxedVariables[] = { "HOME", "TMPDIR", "XDG_CONFIG_HOME", 
                                            "XDG_DOCUMENTS_DIR", "DISPLAY", "WAYLAND_DISPLAY", "LV2_PATH" };
 } // namespace
 
-namespace juce
-{
-// The platform's one-message dispatch (juce_events, Linux): what runDispatchLoopUntil is made of,
-// which the build leaves out with modal loops.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace tmvtest
 {
-void runDispatchLoopFor (int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
-
-    do
-    {
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-    } while (juce::Time::getMillisecondCounterHiRes() < end);
-}
-
 Sandbox::Sandbox()
 {
     root = juce::File::getSpecialLocation (juce::File::tempDirectory)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/DispatchLoop.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cstdint>
@@ -152,7 +154,4 @@ public:
 private:
     juce::MemoryBlock defaultChunk;
 };
-
-/** Dispatches messages on the calling (message) thread for the given time in ms. */
-void runDispatchLoopFor (int milliseconds);
 } // namespace tmvtest

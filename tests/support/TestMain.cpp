@@ -34,26 +34,8 @@ juce::File& homeSlot()
 }
 } // namespace
 
-namespace juce
-{
-// The platform's one-message dispatch (juce_events, Linux): what runDispatchLoopUntil is made of,
-// which the build leaves out with modal loops.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace tmvtest
 {
-void runDispatchLoopFor (int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
-
-    do
-    {
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-    } while (juce::Time::getMillisecondCounterHiRes() < end);
-}
-
 juce::File testHome() { return homeSlot(); }
 
 bool pumpMessagesUntil (std::function<bool()> predicate, int timeoutMs)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/DispatchLoop.h"
+
 #include <juce_events/juce_events.h>
 
 #include <functional>
@@ -15,9 +17,6 @@ bool pumpMessagesUntil (std::function<bool()> predicate, int timeoutMs);
 
 /** Runs the JUCE message loop for the given time in ms. */
 void pumpMessages (int milliseconds);
-
-/** Dispatches messages on the calling (message) thread for the given time in ms. */
-void runDispatchLoopFor (int milliseconds);
 
 /** Delivers every message already posted to the message queue, without waiting for timers. */
 void drainMessageQueue();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/ProcessorClassScope.h"
 #include "vector/AlignedAllocation.h"
 #include "vector/ProcessorClass.h"
 
@@ -36,12 +37,8 @@ inline std::vector<ProcessorClass> supportedClasses()
     return classes;
 }
 
-/** Forces a class for a scope and returns to class 0 (the state before selection) afterwards. */
-struct ClassScope
-{
-    explicit ClassScope (ProcessorClass cls) { tmv::vector::testing::forceProcessorClass (cls); }
-    ~ClassScope() { tmv::vector::testing::forceProcessorClass (tmv::vector::sse2); }
-};
+/** Forces a class for a scope and restores the class in force before. */
+using ClassScope = tmvtest::ProcessorClassScope;
 
 constexpr std::uint32_t guardPattern = 0x7fc0deadu;  // a quiet NaN that no operation produces here
 constexpr std::size_t guardBytes = 64;

@@ -1,4 +1,5 @@
 #include "audio/dsp/CrossCorrelateRange.h"
+#include "support/SeededNoise.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
@@ -10,14 +11,7 @@ using namespace tmv;
 
 namespace
 {
-std::vector<float> noise (int n, int seed)
-{
-    juce::Random random (seed);
-    std::vector<float> v ((size_t) n);
-    for (auto& x : v)
-        x = random.nextFloat() * 2.0f - 1.0f;
-    return v;
-}
+using tmvtest::noise;
 
 /** Plain reference in double: source 2 counts as 0 outside its length. */
 std::vector<double> reference (const std::vector<float>& a, const std::vector<float>& b, int m, int lowestLag)

@@ -1,4 +1,5 @@
 #include "audio/dsp/RampedBlocks.h"
+#include "support/SeededNoise.h"
 
 #include <gtest/gtest.h>
 
@@ -11,16 +12,7 @@ using namespace tmv;
 
 namespace
 {
-std::vector<float> noise (int n, int seed)
-{
-    juce::Random random (seed);
-    std::vector<float> v ((size_t) n);
-
-    for (auto& x : v)
-        x = random.nextFloat() * 2.0f - 1.0f;
-
-    return v;
-}
+using tmvtest::noise;
 
 RampedValue rampFrom (float start, float target, float rampLength, bool proportional = false)
 {

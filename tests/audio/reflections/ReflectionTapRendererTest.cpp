@@ -1,5 +1,6 @@
 #include "audio/reflections/ReflectionTapRenderer.h"
 #include "support/AudioThreadGuard.h"
+#include "support/SeededNoise.h"
 #include "vector/VectorTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -47,14 +48,7 @@ struct TapRig
     ReflectionTapRenderer renderer;
 };
 
-std::vector<float> noise (size_t n, int seed)
-{
-    juce::Random random (seed);
-    std::vector<float> x (n);
-    for (auto& v : x)
-        v = random.nextFloat() * 2.0f - 1.0f;
-    return x;
-}
+std::vector<float> noise (size_t n, int seed) { return tmvtest::noise ((int) n, seed); }
 
 /** The plain multi-tap delay in double: sum of g x input[t - d]. */
 double tapSum (const std::vector<float>& input, const SampleTapList& taps, size_t t)

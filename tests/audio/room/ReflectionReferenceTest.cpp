@@ -1,4 +1,5 @@
 #include "audio/room/ReflectionReferenceScene.h"
+#include "support/ProcessorClassScope.h"
 #include "vector/ProcessorClass.h"
 
 #include <gtest/gtest.h>
@@ -13,14 +14,6 @@ namespace
 /** The scene's kept samples as tools/reflectionref wrote them, one row per variant and rate. */
 const std::vector<float> reference[] = {
 #include "audio/room/ReflectionReferenceData.inc"
-};
-
-/** Forces a processor class for its lifetime, then restores the one in force before. */
-struct ClassScope
-{
-    explicit ClassScope (tmv::vector::ProcessorClass cls) { tmv::vector::testing::forceProcessorClass (cls); }
-    ~ClassScope() { tmv::vector::testing::forceProcessorClass (previous); }
-    const tmv::vector::ProcessorClass previous = tmv::vector::currentProcessorClass();
 };
 
 /** Every kept sample within 1e-6 of the expected row's peak; the row is named on failure. */
@@ -54,7 +47,7 @@ const std::vector<float>& referenceRow (size_t variant, size_t rate)
 TEST (ReflectionReference, TheSceneRendersAsTheReference)
 {
     using namespace tmvtest::reflectionref;
-    const ClassScope sse2 (tmv::vector::sse2);
+    const tmvtest::ProcessorClassScope sse2 (tmv::vector::sse2);
     size_t row = 0;
     for (const auto& variant : variants)
     {
@@ -73,7 +66,7 @@ TEST (ReflectionReference, TheSceneRendersAsTheReference)
 TEST (ReflectionReference, InstancesTakingTurnsWithTheEnsembleWorkBuffersRenderAsTheReference)
 {
     using namespace tmvtest::reflectionref;
-    const ClassScope sse2 (tmv::vector::sse2);
+    const tmvtest::ProcessorClassScope sse2 (tmv::vector::sse2);
     const auto count = std::size (variants);
     for (size_t r = 0; r < std::size (rates); ++r)
     {

@@ -11,14 +11,6 @@ namespace
 {
 using namespace tmvtest::fft;
 
-unsigned reversed (unsigned x, int bits)
-{
-    unsigned r = 0;
-    for (int i = 0; i < bits; ++i)
-        r |= ((x >> i) & 1u) << (bits - 1 - i);
-    return r;
-}
-
 std::vector<float> pointIndices (std::size_t points)
 {
     std::vector<float> z (2 * points);

@@ -12,14 +12,6 @@ namespace
 {
 using namespace tmvtest::fft;
 
-unsigned reversedBits (unsigned x, int bits)
-{
-    unsigned r = 0;
-    for (int i = 0; i < bits; ++i)
-        r |= ((x >> i) & 1u) << (bits - 1 - i);
-    return r;
-}
-
 int log2Of (std::size_t n)
 {
     int m = 0;
@@ -206,7 +198,7 @@ TEST (ComplexFftSplit, PassRoutinesOnBitReversedArraysMatchTheDft)
             std::vector<float> bitReversed (2 * points);
             for (std::size_t p = 0; p < points; ++p)
             {
-                const auto from = reversedBits (static_cast<unsigned> (p), row.m);
+                const auto from = reversed (static_cast<unsigned> (p), row.m);
                 re.floats()[p] = input[2 * from];
                 im.floats()[p] = input[2 * from + 1];
                 bitReversed[2 * p] = input[2 * from];
@@ -316,7 +308,7 @@ long long firstMisplaced (const std::uint8_t* bytes, std::size_t count, int widt
 {
     for (std::size_t x = 0; x < count; ++x)
     {
-        const auto from = m < 0 ? static_cast<unsigned> (x) : reversedBits (static_cast<unsigned> (x), m);
+        const auto from = m < 0 ? static_cast<unsigned> (x) : reversed (static_cast<unsigned> (x), m);
         for (int w = 0; w < width / 4; ++w)
         {
             std::uint32_t word;

@@ -20,6 +20,15 @@ namespace tmvtest::fft
 {
 using namespace tmv::vector;
 
+/** x with its low `bits` bits in reverse order. */
+inline unsigned reversed (unsigned x, int bits)
+{
+    unsigned r = 0;
+    for (int i = 0; i < bits; ++i)
+        r |= ((x >> i) & 1u) << (bits - 1 - i);
+    return r;
+}
+
 /** The five entries of one class's real FFT, called directly. */
 struct RealFftClass
 {

@@ -15,6 +15,16 @@ namespace
 #include "vector/kernels/SpectrumProduct.inl"
 #include "vector/kernels/SquareRoot.inl"
 #include "vector/kernels/Extremes.inl"
+
+using BinaryOps = Ops128;
+using WalkAdd = WalkSse2;
+using WalkPlain = WalkSse2;
+using AccumulateOps = Ops128;
+using WalkAccumulate = WalkSse2;
+using ScaleOps = Ops128;
+using WalkScale = WalkSse2;
+
+inline void squareKernel (const float* s, float* d, std::int32_t n) noexcept { squareSourceAligned<Ops128, WalkSquareSourceAligned<16, 16>> (s, d, n); }
 } // namespace
 
 void* vectorAlloc (std::int32_t bytes) noexcept { return allocEntry (bytes); }
@@ -28,40 +38,10 @@ void* vectorCopyKernel (const void* src, void* dst, std::int64_t bytes) noexcept
     return dst;
 }
 
-VectorStatus vectorZero (float* dst, std::int32_t len) noexcept
-{
-    return fillEntry (dst, len, [=] { vectorZeroKernel (dst, bytesOf (len)); });
-}
-
-VectorStatus vectorSet (float value, float* dst, std::int32_t len) noexcept
-{
-    return fillEntry (dst, len, [=] { vectorSetKernel (bitsOf (value), dst, len); });
-}
-
-VectorStatus vectorCopy (const float* src, float* dst, std::int32_t len) noexcept
-{
-    return copyEntry (src, dst, len, [=] { vectorCopyKernel (src, dst, bytesOf (len)); });
-}
-
-VectorStatus vectorAdd (const float* a, const float* b, float* d, std::int32_t n) noexcept { return binaryEntry<Ops128, AddOp, WalkSse2> (a, b, d, n); }
-VectorStatus vectorSubtract (const float* a, const float* b, float* d, std::int32_t n) noexcept { return binaryEntry<Ops128, SubtractOp, WalkSse2> (a, b, d, n); }
-VectorStatus vectorMultiply (const float* a, const float* b, float* d, std::int32_t n) noexcept { return binaryEntry<Ops128, MultiplyOp, WalkSse2> (a, b, d, n); }
-
-VectorStatus vectorMultiplyConstant (const float* src, float c, float* dst, std::int32_t len) noexcept
-{
-    return scaleEntry (src, c, dst, len, [=] { return vectorCopy (src, dst, len); }, [=] { return vectorZero (dst, len); },
-                       [=] { scaleWalk<Ops128, WalkSse2> (src, c, dst, len); });
-}
-
-VectorStatus vectorAddProductConstant (const float* src, float c, float* srcDst, std::int32_t len) noexcept
-{
-    return accumulateEntry<Ops128, WalkSse2> (src, c, srcDst, len);
-}
-
-VectorStatus vectorSquare (const float* src, float* dst, std::int32_t len) noexcept
-{
-    return squareEntry (src, dst, len, [=] { squareSourceAligned<Ops128, WalkSquareSourceAligned<16, 16>> (src, dst, len); });
-}
+#include "vector/kernels/FillCopyEntries.inl"
+#include "vector/kernels/ArithmeticEntries.inl"
+#include "vector/kernels/AccumulateEntry.inl"
+#include "vector/kernels/ScaleSquareEntries.inl"
 
 VectorStatus vectorRamp (float* dst, std::int32_t len, float offset, float slope) noexcept
 {

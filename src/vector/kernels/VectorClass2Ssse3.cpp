@@ -29,6 +29,13 @@ inline double sumFastKernel (const float* x, std::int32_t n) noexcept { return s
 inline float maxKernel (const float* s, std::int32_t n) noexcept { return maxKernelSse<Ops128> (s, n); }
 inline void maxIndexKernel (const float* s, std::int32_t n, float& m, std::int32_t& k) noexcept { maxIndexKernelSse<Ops128> (s, n, m, k); }
 inline void minMaxKernel (const float* s, std::int32_t n, float& lo, float& hi) noexcept { minMaxKernelSse<Ops128> (s, n, lo, hi); }
+
+using BinaryOps = Ops128;
+using AccumulateOps = Ops128;
+using WalkAccumulate = WalkSse2;
+using ScaleOps = Ops128;
+
+inline void squareKernel (const float* s, float* d, std::int32_t n) noexcept { squareKernelSse<Ops128, 32, true> (s, d, n); }
 } // namespace
 
 #include "vector/kernels/ClassEntries.inl"
@@ -44,43 +51,13 @@ void* vectorCopyKernel (const void* src, void* dst, std::int64_t bytes) noexcept
     return dst;
 }
 
-VectorStatus vectorZero (float* dst, std::int32_t len) noexcept
-{
-    return fillEntry (dst, len, [=] { vectorZeroKernel (dst, bytesOf (len)); });
-}
-
-VectorStatus vectorSet (float value, float* dst, std::int32_t len) noexcept
-{
-    return fillEntry (dst, len, [=] { vectorSetKernel (bitsOf (value), dst, len); });
-}
-
-VectorStatus vectorCopy (const float* src, float* dst, std::int32_t len) noexcept
-{
-    return copyEntry (src, dst, len, [=] { vectorCopyKernel (src, dst, bytesOf (len)); });
-}
-
-VectorStatus vectorAdd (const float* a, const float* b, float* d, std::int32_t n) noexcept { return binaryEntry<Ops128, AddOp, WalkAdd> (a, b, d, n); }
-VectorStatus vectorSubtract (const float* a, const float* b, float* d, std::int32_t n) noexcept { return binaryEntry<Ops128, SubtractOp, WalkPlain> (a, b, d, n); }
-VectorStatus vectorMultiply (const float* a, const float* b, float* d, std::int32_t n) noexcept { return binaryEntry<Ops128, MultiplyOp, WalkPlain> (a, b, d, n); }
-
 void vectorMultiplyConstantKernel (const float* src, float c, float* dst, std::int32_t len) noexcept
 {
-    scaleWalk<Ops128, WalkScale> (src, c, dst, len);
+    scaleWalk<ScaleOps, WalkScale> (src, c, dst, len);
 }
 
-VectorStatus vectorMultiplyConstant (const float* src, float c, float* dst, std::int32_t len) noexcept
-{
-    return scaleEntry (src, c, dst, len, [=] { return vectorCopy (src, dst, len); }, [=] { return vectorZero (dst, len); },
-                       [=] { vectorMultiplyConstantKernel (src, c, dst, len); });
-}
-
-VectorStatus vectorAddProductConstant (const float* src, float c, float* srcDst, std::int32_t len) noexcept
-{
-    return accumulateEntry<Ops128, WalkSse2> (src, c, srcDst, len);
-}
-
-VectorStatus vectorSquare (const float* src, float* dst, std::int32_t len) noexcept
-{
-    return squareEntry (src, dst, len, [=] { squareKernelSse<Ops128, 32, true> (src, dst, len); });
-}
+#include "vector/kernels/FillCopyEntries.inl"
+#include "vector/kernels/ArithmeticEntries.inl"
+#include "vector/kernels/AccumulateEntry.inl"
+#include "vector/kernels/ScaleSquareEntries.inl"
 } // namespace tmv::vector::class2

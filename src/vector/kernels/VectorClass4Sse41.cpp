@@ -30,6 +30,10 @@ inline double sumFastKernel (const float* x, std::int32_t n) noexcept { return s
 inline float maxKernel (const float* s, std::int32_t n) noexcept { return maxKernelSse<Ops128Ptest> (s, n); }
 inline void maxIndexKernel (const float* s, std::int32_t n, float& m, std::int32_t& k) noexcept { maxIndexKernelSse<Ops128Ptest> (s, n, m, k); }
 inline void minMaxKernel (const float* s, std::int32_t n, float& lo, float& hi) noexcept { minMaxKernelSse<Ops128Ptest> (s, n, lo, hi); }
+
+using ScaleOps = Ops128Lddqu;
+
+inline void squareKernel (const float* s, float* d, std::int32_t n) noexcept { squareKernelSse<Ops128Lddqu, 8, false> (s, d, n); }
 } // namespace
 
 #include "vector/kernels/ClassEntries.inl"
@@ -42,34 +46,11 @@ void* vectorCopyKernel (const void* src, void* dst, std::int64_t bytes) noexcept
     return dst;
 }
 
-VectorStatus vectorZero (float* dst, std::int32_t len) noexcept
-{
-    return fillEntry (dst, len, [=] { vectorZeroKernel (dst, bytesOf (len)); });
-}
-
-VectorStatus vectorSet (float value, float* dst, std::int32_t len) noexcept
-{
-    return fillEntry (dst, len, [=] { vectorSetKernel (bitsOf (value), dst, len); });
-}
-
-VectorStatus vectorCopy (const float* src, float* dst, std::int32_t len) noexcept
-{
-    return copyEntry (src, dst, len, [=] { vectorCopyKernel (src, dst, bytesOf (len)); });
-}
-
 void vectorMultiplyConstantKernel (const float* src, float c, float* dst, std::int32_t len) noexcept
 {
-    scaleWalk<Ops128Lddqu, WalkScale> (src, c, dst, len);
+    scaleWalk<ScaleOps, WalkScale> (src, c, dst, len);
 }
 
-VectorStatus vectorMultiplyConstant (const float* src, float c, float* dst, std::int32_t len) noexcept
-{
-    return scaleEntry (src, c, dst, len, [=] { return vectorCopy (src, dst, len); }, [=] { return vectorZero (dst, len); },
-                       [=] { vectorMultiplyConstantKernel (src, c, dst, len); });
-}
-
-VectorStatus vectorSquare (const float* src, float* dst, std::int32_t len) noexcept
-{
-    return squareEntry (src, dst, len, [=] { squareKernelSse<Ops128Lddqu, 8, false> (src, dst, len); });
-}
+#include "vector/kernels/FillCopyEntries.inl"
+#include "vector/kernels/ScaleSquareEntries.inl"
 } // namespace tmv::vector::class4

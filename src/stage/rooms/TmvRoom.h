@@ -3,7 +3,7 @@
 #include "state/ParameterDescriptor.h"
 #include "stage/geometry/Geometry.h"
 #include "stage/render/ReflectionTap.h"
-#include "stage/rooms/RoomModel.h"
+#include "stage/geometry/RoomModel.h"
 
 #include <juce_core/juce_core.h>
 #include <juce_graphics/juce_graphics.h>

@@ -8,7 +8,7 @@
 #include "stage/render/MicrophoneManager.h"
 #include "stage/microphones/MicrophoneSetup.h"
 #include "stage/render/RoomManager.h"
-#include "stage/sources/SoundSourceManager.h"
+#include "stage/render/SoundSourceManager.h"
 #include "stage/sources/SoundSourceSetup.h"
 #include "stage/rooms/TmvRooms.h"
 #include "vector/ProcessorClass.h"

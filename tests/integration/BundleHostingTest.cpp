@@ -11,6 +11,7 @@
 #include "stage/rooms/AirAbsorptionSetting.h"
 #include "stage/microphones/MicrophoneArray.h"
 #include "stage/microphones/MicrophoneMixerSettings.h"
+#include "stage/render/ReflectionTapBuilder.h"
 #include "stage/sources/SoundSourceSetup.h"
 
 #include <gtest/gtest.h>
@@ -381,7 +382,7 @@ TEST_P (BundleTest, ConcertHallImpulseShowsTheDirectSoundAndTheBuiltReflections)
     for (int i = 0; i < frame->getNumPaths(); ++i)
     {
         tmv::ReflectionTapLists lists;
-        frame->getRoom()->buildReflectionTaps (lists, *frame->getPath (i));
+        tmv::buildReflectionTaps (lists, *frame->getRoom(), *frame->getPath (i));
         ASSERT_EQ (lists.size(), 1);
         ASSERT_GT (lists[0].size(), 4) << "path " << i << " has its early reflections";
         const auto latency = reflections.getRenderer (i)->getProcessor (0)->getLatency();

@@ -1,7 +1,7 @@
 #include "RoomPicturePainter.h"
 
 #include "state/ParameterDescriptor.h"
-#include "stage/rooms/RoomModel.h"
+#include "stage/geometry/RoomModel.h"
 
 #include <cmath>
 #include <cstdint>

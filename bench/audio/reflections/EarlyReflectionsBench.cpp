@@ -15,7 +15,7 @@
 #include "stage/render/RenderFrame.h"
 #include "stage/render/RoomManager.h"
 #include "stage/render/RoomRenderState.h"
-#include "stage/sources/SoundSourceManager.h"
+#include "stage/render/SoundSourceManager.h"
 #include "stage/rooms/TmvRooms.h"
 #include "vector/ProcessorClass.h"
 

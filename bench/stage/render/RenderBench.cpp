@@ -4,7 +4,7 @@
 #include "stage/render/RenderFrame.h"
 #include "stage/render/RoomManager.h"
 #include "stage/render/RoomRenderState.h"
-#include "stage/sources/SoundSourceManager.h"
+#include "stage/render/SoundSourceManager.h"
 #include "stage/rooms/TmvRooms.h"
 
 #include <benchmark/benchmark.h>

@@ -3,6 +3,7 @@
 #include "audio/dsp/RampedBlocks.h"
 #include "audio/reflections/ReflectionIR.h"
 #include "audio/reflections/SampleTap.h"
+#include "stage/render/ReflectionTapBuilder.h"
 #include "stage/render/RenderFrame.h"
 #include "stage/rooms/TmvRoom.h"
 #include "vector/VectorLibrary.h"
@@ -135,7 +136,7 @@ void ReflectionRenderer::updateTaps (const RenderFrame& frame, int pathIndex)
     const auto* frameRoom = frame.getRoom() != nullptr ? frame.getRoom() : &getDefaultRoom();
 
     if (path != nullptr)
-        frameRoom->buildReflectionTaps (lastTaps, *path);
+        buildReflectionTaps (lastTaps, *frameRoom, *path);
 
     postTaps();
 }

@@ -5,7 +5,7 @@
 #include "audio/dsp/RampedValue.h"
 #include "audio/reflections/ReflectionPathProcessor.h"
 #include "audio/reflections/TransientRemover.h"
-#include "stage/render/ReflectionTap.h"
+#include "stage/geometry/ReflectionTap.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "stage/render/ReflectionTap.h"
+#include "stage/geometry/ReflectionTap.h"
 
 #include <cstdint>
 #include <vector>

@@ -5,7 +5,7 @@
 #include "audio/room/RoomSimulatorSignalPath.h"
 #include "audio/room/SilenceCrossFadeBypasser.h"
 #include "stage/render/RoomRenderComponent.h"
-#include "stage/sources/SoundSourceManager.h"
+#include "stage/render/SoundSourceManager.h"
 
 #include <atomic>
 

@@ -321,7 +321,7 @@ void appendVisibleReflections (const ImageTreeNode& root, const std::vector<Mirr
         const auto u = distance > 0.0f ? Vector3::scaled (v, 1.0f / distance) : speakerDirection;
 
         ImageSourceReflection reflection;
-        reflection.distance = std::max (distance, SourceCapsulePath::minimumDistance);
+        reflection.distance = std::max (distance, ImageSourceReflection::minimumDistance);
         reflection.cosSrc = dot (u, speakerDirection);
         reflection.cosMic = -dot (u, image.direction);
         reflection.order = image.order;

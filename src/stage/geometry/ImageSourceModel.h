@@ -1,9 +1,9 @@
 #pragma once
 
 #include "stage/geometry/BlockArena.h"
-#include "stage/microphones/MirroredCapsule.h"
-#include "stage/rooms/RoomModel.h"
-#include "stage/sources/SourceCapsulePath.h"
+#include "stage/geometry/ImageSourceReflection.h"
+#include "stage/geometry/MirroredCapsule.h"
+#include "stage/geometry/RoomModel.h"
 
 #include <juce_core/juce_core.h>
 

@@ -3,7 +3,7 @@
 #include "state/ParameterDescriptor.h"
 #include "state/ParameterSet.h"
 #include "stage/microphones/MicrophoneSetup.h"
-#include "stage/sources/SceneBlob.h"
+#include "stage/geometry/SceneBlob.h"
 #include "stage/geometry/StagePlacement.h"
 
 #include <cmath>

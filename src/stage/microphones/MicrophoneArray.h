@@ -1,7 +1,7 @@
 #pragma once
 
+#include "stage/geometry/MirroredCapsule.h"
 #include "stage/microphones/MicrophoneCapsule.h"
-#include "stage/microphones/MirroredCapsule.h"
 
 #include <juce_core/juce_core.h>
 

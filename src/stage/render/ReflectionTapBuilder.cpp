@@ -1,6 +1,7 @@
 #include "stage/render/ReflectionTapBuilder.h"
 
 #include "state/ParameterLevels.h"
+#include "stage/rooms/TmvRoom.h"
 #include "stage/sources/SourceCapsulePath.h"
 
 #include <cmath>
@@ -9,69 +10,15 @@ namespace tmv
 {
 namespace
 {
-constexpr int maxSurfaceFactors = 32;
-
-// Surface factors by surface index: sign, then the exponent e of 10^e.
-constexpr SurfaceFactor cathedralFactors[] = { { -1, 0.0 }, { 1, 0.0 }, { 1, 0.0 }, { 1, 0.0 }, { -1, 0.0 }, { 1, 0.0 } };
-constexpr SurfaceFactor chamberFactors[] = { { -1, 0.0 }, { 1, -0.1 }, { 1, 0.0 }, { 1, -0.1 }, { -1, 0.0 }, { 1, -0.2 } };
-constexpr SurfaceFactor churchFactors[] = {
-    { -1, 0.0 }, { 1, -0.05 }, { 1, 0.0 }, { 1, 0.0 },   { 1, -0.05 }, { 1, -0.05 }, { -1, 0.0 }, { 1, 0.0 }, { 1, -0.05 },
-    { 1, 0.0 },  { 1, -0.05 }, { 1, -0.05 }, { 1, 0.0 }, { 1, 0.0 },   { 1, 0.0 },   { 1, 0.0 },  { 1, 0.1 }, { 1, -0.15 },
-};
-constexpr SurfaceFactor concertHallAFactors[] = { { -1, 0.0 }, { 1, 0.0 }, { 1, 0.0 }, { 1, 0.0 }, { -1, 0.0 }, { 1, -0.2 } };
-// Concert Hall B's entry 10 is the second half of its ceiling over the stage and reflects as entry 5.
-constexpr SurfaceFactor concertHallBFactors[] = { { 1, -0.15 }, { -1, 0.0 }, { -1, 0.0 }, { 1, 0.0 }, { 1, 0.0 },
-                                                  { -1, 0.0 },  { 1, 0.0 },  { -1, 0.0 }, { 1, 0.0 }, { -1, 0.0 },
-                                                  { -1, 0.0 } };
-constexpr SurfaceFactor operaFactors[] = { { -1, -0.15 }, { 1, -0.1 },   { 1, 0.05 },   { -1, -0.05 }, { 1, -0.1 },
-                                           { -1, -0.15 }, { -1, -0.15 }, { -1, -0.05 }, { 1, 0.0 },    { 1, -0.3 } };
-constexpr SurfaceFactor scoringStageAFactors[] = { { -1, -0.05 }, { 1, -0.1 }, { 1, 0.0 },   { 1, -0.1 }, { -1, -0.05 },
-                                                   { 1, 0.05 },   { 1, 0.05 }, { -1, -0.2 }, { -1, 0.05 } };
-constexpr SurfaceFactor scoringStageBFactors[] = { { -1, -0.2 }, { 1, -0.25 }, { 1, 0.0 }, { -1, -0.2 },
-                                                   { 1, -0.25 }, { -1, 0.15 }, { 1, -0.3 } };
-constexpr SurfaceFactor studioFactors[] = { { -1, 0.0 }, { 1, -0.15 }, { 1, 0.0 }, { 1, -0.15 },
-                                            { -1, -0.15 }, { -1, 0.0 }, { 1, -0.25 } };
-
-template <int N>
-constexpr ReflectionTapRoomConstants roomConstants (float offsetMs, double maxDelayMs, float secondOrderFactor,
-                                                    float fadeInMs, const SurfaceFactor (&factors)[N]) noexcept
-{
-    static_assert (N <= maxSurfaceFactors);
-    return { offsetMs, maxDelayMs, secondOrderFactor, fadeInMs, 1.0f / fadeInMs, factors, N };
-}
-
 // Speed of sound 343 m/s, as ms per m.
 constexpr double msPerMetre = (1.0 / 343.0) * 1000.0;
 } // namespace
 
-namespace reflectionTapRooms
-{
-    const ReflectionTapRoomConstants cathedral = roomConstants (1.67f, 280.0, -2.0f, 30.0f, cathedralFactors);
-    const ReflectionTapRoomConstants chamber = roomConstants (1.69f, 190.0, -1.5f, 20.0f, chamberFactors);
-    const ReflectionTapRoomConstants church = roomConstants (1.58f, 400.0, -1.4f, 20.0f, churchFactors);
-    const ReflectionTapRoomConstants concertHallA = roomConstants (2.04f, 300.0, -1.5f, 20.0f, concertHallAFactors);
-    const ReflectionTapRoomConstants concertHallB = roomConstants (0.46f, 300.0, -1.5f, 20.0f, concertHallBFactors);
-    const ReflectionTapRoomConstants opera = roomConstants (1.58f, 300.0, -1.5f, 20.0f, operaFactors);
-    const ReflectionTapRoomConstants scoringStageA = roomConstants (1.69f, 190.0, -1.0f, 20.0f, scoringStageAFactors);
-    const ReflectionTapRoomConstants scoringStageB = roomConstants (1.65f, 300.0, -0.8f, 20.0f, scoringStageBFactors);
-    const ReflectionTapRoomConstants studio = roomConstants (1.67f, 190.0, -0.8f, 20.0f, studioFactors);
-} // namespace reflectionTapRooms
-
-float reflectionSurfaceFactor (const ReflectionTapRoomConstants& room, int surfaceIndex) noexcept
-{
-    if (surfaceIndex < 0 || surfaceIndex >= room.surfaceFactorCount)
-        return 1.0f;
-
-    const auto& f = room.surfaceFactors[surfaceIndex];
-    const double magnitude = std::pow (10.0, f.exponent);
-    return (float) (f.sign < 0 ? -magnitude : magnitude);
-}
-
 void buildReflectionTaps (ReflectionTapList& taps, const SourceCapsulePath& path, float level,
                           const ReflectionTapRoomConstants& room)
 {
-    float factors[maxSurfaceFactors];
-    for (int s = 0; s < room.surfaceFactorCount && s < maxSurfaceFactors; ++s)
+    float factors[ReflectionTapRoomConstants::maxSurfaceFactors];
+    for (int s = 0; s < room.surfaceFactorCount && s < ReflectionTapRoomConstants::maxSurfaceFactors; ++s)
         factors[s] = reflectionSurfaceFactor (room, s);
 
     auto factor = [&] (int s) { return s >= 0 && s < room.surfaceFactorCount ? factors[s] : 1.0f; };
@@ -119,5 +66,17 @@ void buildReflectionTaps (ReflectionTapList& taps, const SourceCapsulePath& path
             tap.gain *= x * x * x;
         }
     }
+}
+
+void buildReflectionTaps (ReflectionTapLists& out, const TmvRoom& room, const SourceCapsulePath& path)
+{
+    out.clear();
+    const auto* constants = room.getReflectionTapConstants();
+    if (constants == nullptr)
+        return;
+
+    ReflectionTapList taps;
+    buildReflectionTaps (taps, path, (float) std::pow (10.0, room.getReflectionLevelExponent()), *constants);
+    out.add (std::move (taps));
 }
 } // namespace tmv

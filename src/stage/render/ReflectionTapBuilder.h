@@ -1,41 +1,12 @@
 #pragma once
 
-#include "stage/render/ReflectionTap.h"
-
-#include <cstdint>
+#include "stage/geometry/ReflectionTap.h"
+#include "stage/rooms/ReflectionTapRooms.h"
 
 namespace tmv
 {
 class SourceCapsulePath;
-
-/** One surface factor of a room's tap builder: sign x 10^exponent. */
-struct SurfaceFactor
-{
-    std::int32_t sign;
-    double exponent;
-};
-
-/** What sets one room's taps apart: its constants and its table of surface factors. */
-struct ReflectionTapRoomConstants
-{
-    /** ms subtracted from every delay. */
-    float offsetMs;
-    /** Taps later than this (ms) are dropped. */
-    double maxDelayMs;
-    /** Extra linear factor of second-order reflections. */
-    float secondOrderFactor;
-    /** T: taps earlier than this (ms) fade in. */
-    float fadeInMs;
-    /** 1 / T. */
-    float inverseFadeInMs;
-    /** Factor per surface index; an index outside the table gives +1. */
-    const SurfaceFactor* surfaceFactors;
-    std::int32_t surfaceFactorCount;
-};
-
-/** The factor of a surface index as a float: 10^exponent in double, negated for a minus sign;
-    +1 for a negative index or one beyond the table. */
-float reflectionSurfaceFactor (const ReflectionTapRoomConstants& room, int surfaceIndex) noexcept;
+class TmvRoom;
 
 /** Appends to the list the taps of one path's reflections of order 1 and 2: gain from
     directivity, distance, capsule pickup, order, surface factors and the level (linear) with a
@@ -45,17 +16,8 @@ float reflectionSurfaceFactor (const ReflectionTapRoomConstants& room, int surfa
 void buildReflectionTaps (ReflectionTapList& taps, const SourceCapsulePath& path, float level,
                           const ReflectionTapRoomConstants& room);
 
-/** The tap builders' constants of the nine rooms with surfaces. */
-namespace reflectionTapRooms
-{
-    extern const ReflectionTapRoomConstants cathedral;
-    extern const ReflectionTapRoomConstants chamber;
-    extern const ReflectionTapRoomConstants church;
-    extern const ReflectionTapRoomConstants concertHallA;
-    extern const ReflectionTapRoomConstants concertHallB;
-    extern const ReflectionTapRoomConstants opera;
-    extern const ReflectionTapRoomConstants scoringStageA;
-    extern const ReflectionTapRoomConstants scoringStageB;
-    extern const ReflectionTapRoomConstants studio;
-} // namespace reflectionTapRooms
+/** The early-reflection taps of one speaker-to-capsule path in a room, one list per reflection
+    path processor: exactly one for a room with a tail (the taps above with the room's constants
+    and reflection level), none for Free Field. Replaces what the lists held. Message thread. */
+void buildReflectionTaps (ReflectionTapLists& out, const TmvRoom& room, const SourceCapsulePath& path);
 } // namespace tmv

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "stage/geometry/ImageSourceModel.h"
+#include "stage/geometry/RoomModel.h"
 #include "stage/microphones/MicrophoneArray.h"
-#include "stage/rooms/RoomModel.h"
 #include "stage/rooms/TmvRoom.h"
 
 #include <juce_core/juce_core.h>

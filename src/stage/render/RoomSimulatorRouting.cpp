@@ -3,7 +3,7 @@
 #include "state/ParameterDescriptor.h"
 #include "state/ParameterSet.h"
 #include "stage/microphones/MicrophoneArray.h"
-#include "stage/sources/SceneBlob.h"
+#include "stage/geometry/SceneBlob.h"
 #include "stage/sources/SoundSourceSetup.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "state/ParameterDescriptor.h"
 #include "state/ParameterSet.h"
-#include "stage/sources/SceneBlob.h"
+#include "stage/geometry/SceneBlob.h"
 
 namespace tmv
 {

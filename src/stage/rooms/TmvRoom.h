@@ -2,8 +2,7 @@
 
 #include "state/ParameterDescriptor.h"
 #include "stage/geometry/Geometry.h"
-#include "stage/render/ReflectionTap.h"
-#include "stage/rooms/RoomModel.h"
+#include "stage/geometry/RoomModel.h"
 
 #include <juce_core/juce_core.h>
 #include <juce_graphics/juce_graphics.h>
@@ -14,8 +13,8 @@
 namespace tmv
 {
 class SeatingPlanPreset;
-class SourceCapsulePath;
 class TmvRoomImage;
+struct ReflectionTapRoomConstants;
 
 /** The area in m covered by a room's picture: x in [-width/2, width/2], y in
     [-frontOffset, depth - frontOffset]; the third value is always 0. */
@@ -72,9 +71,8 @@ public:
     virtual RoomReflectionTail getReflectionTail() const = 0;
     /** Exponent x of the reflection level 10^x of the tap builder (0 for Free Field, which has no taps). */
     virtual double getReflectionLevelExponent() const noexcept = 0;
-    /** The early-reflection taps of one speaker-to-capsule path, one list per reflection path
-        processor: exactly one for a room with a tail, none for Free Field. Message thread. */
-    virtual void buildReflectionTaps (ReflectionTapLists& out, const SourceCapsulePath& path) const = 0;
+    /** The constants of the room's tap builder (a static table); null for Free Field, which has no taps. */
+    virtual const ReflectionTapRoomConstants* getReflectionTapConstants() const noexcept = 0;
     virtual StageSize getStageSize() const noexcept = 0;
     virtual RoomImageExtents getImageExtents() const noexcept = 0;
     /** Reverberation time, pre-delay and stage size, one line each. */

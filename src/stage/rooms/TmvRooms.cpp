@@ -1,6 +1,6 @@
 #include "stage/rooms/TmvRooms.h"
 
-#include "stage/render/ReflectionTapBuilder.h"
+#include "stage/rooms/ReflectionTapRooms.h"
 #include "stage/rooms/SeatingPlanPreset.h"
 #include "stage/rooms/TmvRoomImage.h"
 
@@ -439,6 +439,7 @@ bool TmvRoom::acceptsSeatingPlan (int) const noexcept
 const char* TmvTableRoom::getName() const noexcept { return data().name; }
 std::int32_t TmvTableRoom::getId() const noexcept { return data().code; }
 double TmvTableRoom::getReflectionLevelExponent() const noexcept { return data().levelExponent; }
+const ReflectionTapRoomConstants* TmvTableRoom::getReflectionTapConstants() const noexcept { return data().reflectionTaps; }
 StageSize TmvTableRoom::getStageSize() const noexcept { return data().stage; }
 RoomImageExtents TmvTableRoom::getImageExtents() const noexcept { return data().extents; }
 const char* TmvTableRoom::getDescription() const noexcept { return data().description; }
@@ -548,18 +549,6 @@ RoomReflectionTail TmvTableRoom::getReflectionTail() const
     tail.sizeB = room.sizeB;
     tail.interpolationSteps = 100;
     return tail;
-}
-
-void TmvTableRoom::buildReflectionTaps (ReflectionTapLists& out, const SourceCapsulePath& path) const
-{
-    out.clear();
-    const auto& room = data();
-    if (room.reflectionTaps == nullptr)
-        return;
-
-    ReflectionTapList taps;
-    tmv::buildReflectionTaps (taps, path, (float) std::pow (10.0, room.levelExponent), *room.reflectionTaps);
-    out.add (std::move (taps));
 }
 
 const TmvRoom& getRoom (std::int32_t code) noexcept

@@ -17,7 +17,7 @@ public:
     void createRoomModel (RoomModel& out) const override;
     RoomReflectionTail getReflectionTail() const override;
     double getReflectionLevelExponent() const noexcept override;
-    void buildReflectionTaps (ReflectionTapLists& out, const SourceCapsulePath& path) const override;
+    const ReflectionTapRoomConstants* getReflectionTapConstants() const noexcept override;
     StageSize getStageSize() const noexcept override;
     RoomImageExtents getImageExtents() const noexcept override;
     const char* getDescription() const noexcept override;

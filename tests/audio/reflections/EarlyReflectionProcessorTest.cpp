@@ -4,6 +4,7 @@
 #include "audio/room/ReflectionReferenceScene.h"
 #include "audio/room/RoomSimulatorFixtures.h"
 #include "support/AudioThreadGuard.h"
+#include "stage/render/ReflectionTapBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +74,7 @@ std::unique_ptr<RenderFrame> makeReflectingFrame (const ReflectingLayout& layout
 SampleTapList expectedTaps (const RenderFrame& frame, int i, std::int32_t rate, std::int32_t latency)
 {
     ReflectionTapLists lists;
-    frame.getRoom()->buildReflectionTaps (lists, *frame.getPath (i));
+    buildReflectionTaps (lists, *frame.getRoom(), *frame.getPath (i));
     return tapsToSampleTaps (lists[0], rate, -latency);
 }
 

@@ -51,7 +51,7 @@ SourceCapsulePath makePath (const std::vector<Image>& images)
 ReflectionTapList tapsOf (std::int32_t room, const std::vector<Image>& images)
 {
     ReflectionTapLists lists;
-    getRoom (room).buildReflectionTaps (lists, makePath (images));
+    buildReflectionTaps (lists, getRoom (room), makePath (images));
     EXPECT_EQ (lists.size(), 1);
     return lists.isEmpty() ? ReflectionTapList() : lists.getFirst();
 }
@@ -224,7 +224,7 @@ TEST (ReflectionTapBuilder, EveryRoomWithATailGivesOneListFreeFieldNone)
     {
         ReflectionTapLists lists;
         lists.add ({}); // stale content from an earlier call is replaced
-        room->buildReflectionTaps (lists, path);
+        buildReflectionTaps (lists, *room, path);
         const bool freeField = room->getId() == fourCharCode ("FrFi");
         EXPECT_EQ (lists.size(), freeField ? 0 : 1) << room->getName();
         if (! freeField)

@@ -3,7 +3,7 @@
 #include "state/TmvGlobalSettings.h"
 #include "stage/microphones/MicrophoneSetup.h"
 #include "stage/render/RoomRenderPipeline.h"
-#include "stage/sources/SoundSourceManager.h"
+#include "stage/render/SoundSourceManager.h"
 #include "support/TestSupport.h"
 #include "support/UiRender.h"
 

@@ -1,4 +1,4 @@
-#include "stage/sources/SoundSourceManager.h"
+#include "stage/render/SoundSourceManager.h"
 
 #include "state/ParameterSet.h"
 #include "state/ParameterTable.h"

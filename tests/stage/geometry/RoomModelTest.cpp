@@ -1,4 +1,4 @@
-#include "stage/rooms/RoomModel.h"
+#include "stage/geometry/RoomModel.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "stage/render/RoomRenderPipeline.h"
 #include "stage/microphones/MicrophoneSetup.h"
 #include "stage/render/RoomSimulatorSetup.h"
-#include "stage/sources/SoundSourceManager.h"
+#include "stage/render/SoundSourceManager.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "stage/sources/SceneBlob.h"
+#include "stage/geometry/SceneBlob.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "stage/microphones/MirroredCapsule.h"
+#include "stage/geometry/MirroredCapsule.h"
 
 namespace tmv
 {

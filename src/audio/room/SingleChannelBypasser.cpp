@@ -1,4 +1,4 @@
-#include "audio/path/SingleChannelBypasser.h"
+#include "audio/room/SingleChannelBypasser.h"
 
 #include "audio/dsp/LocalVectorOps.h"
 #include "audio/dsp/RampedBlocks.h"

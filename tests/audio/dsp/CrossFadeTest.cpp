@@ -391,6 +391,15 @@ std::vector<Switch> switchesIn (int start, int n)
 
 const int blockSizes[] = { 1, 7, 64, 512 };
 
+/** The fade to silence's state in the reference's numbering. */
+int referenceNumbering (SilenceCrossFadeBypasser::State s)
+{
+    return s == SilenceCrossFadeBypasser::passing  ? ReferenceSilenceFade::passing
+         : s == SilenceCrossFadeBypasser::silent   ? ReferenceSilenceFade::silent
+         : s == SilenceCrossFadeBypasser::fadingOut ? ReferenceSilenceFade::fadingOut
+                                                    : ReferenceSilenceFade::fadingIn;
+}
+
 /** Runs one block's call under the guard: no allocation, no lock. */
 template <typename Call>
 void onAudioThread (Call&& call)
@@ -583,7 +592,7 @@ TEST (CrossFade, TheFadeToSilencePlaysAsItsEarlierStateMachineBitForBit)
                 subject.setSilent (s.toBypass);
                 reference.setSilent (s.toBypass);
             }
-            ASSERT_EQ ((int) subject.getState(), (int) reference.getState()) << "at " << start;
+            ASSERT_EQ (referenceNumbering (subject.getState()), (int) reference.getState()) << "at " << start;
             ASSERT_EQ (subject.getRemaining(), reference.getRemaining()) << "at " << start;
 
             for (int c = 0; c < 3; ++c)
@@ -603,7 +612,7 @@ TEST (CrossFade, TheFadeToSilencePlaysAsItsEarlierStateMachineBitForBit)
                     ASSERT_TRUE (sameBits (a.getSample (c, i), b.getSample (c, i)))
                         << "channel " << c << " sample " << start + i << ": " << a.getSample (c, i)
                         << " against " << b.getSample (c, i);
-            ASSERT_EQ ((int) subject.getState(), (int) reference.getState()) << "after " << start;
+            ASSERT_EQ (referenceNumbering (subject.getState()), (int) reference.getState()) << "after " << start;
             ASSERT_EQ (subject.getRemaining(), reference.getRemaining()) << "after " << start;
         }
     }

@@ -11,6 +11,7 @@ AudioProcessorAdapter::AudioProcessorAdapter()
     stateSet = &instanceParameters;
     bypassDelay.clear();
     bypassDry.clear();
+    hostBypass.prepare (CrossFade::lengthFor (48000.0)); // until the host prepares
 
     // The instance record and the preset manager have registered 'PoSi' and 'PreN' (in this
     // order), which fixes their place in the instance part of every state chunk.
@@ -29,9 +30,8 @@ void AudioProcessorAdapter::prepareToPlay (double sampleRate, int estimatedSampl
     bypassDelay.clear();
     bypassPosition = 0;
     bypassDry.setSize (2, juce::jmax (latencySamples, estimatedSamplesPerBlock), false, true, true);
-    hostBypass = HostBypass::off;
-    bypassFadeDone = 0;
-    bypassFadeLength = juce::jmax (1, juce::roundToInt (0.2 * sampleRate));
+    hostBypass.jumpTo (CrossFade::processing);
+    hostBypass.prepare (juce::jmax (1, CrossFade::lengthFor (sampleRate)));
 
     // The first block plays the restored scene: its frame and targets are in force now, not
     // after the first ticks of the message-thread timers (an offline render may be over by then).
@@ -111,6 +111,48 @@ void AudioProcessorAdapter::feedBypassRing (const juce::AudioBuffer<float>& buff
     bypassPosition = (bypassPosition + n) % latencySamples;
 }
 
+void AudioProcessorAdapter::takeHostSwitch (bool bypassed) noexcept
+{
+    const auto state = hostBypass.getState();
+
+    if (bypassed)
+    {
+        // Nothing played yet: no processed signal to fade from.
+        if (state == CrossFade::processing && ! signalPath.hasProcessedSinceReset())
+            hostBypass.jumpTo (CrossFade::bypassed);
+        else
+            hostBypass.setBypassed (true);
+    }
+    else if (state != CrossFade::bypassed || ! signalPath.isResetPending())
+    {
+        // The path is taken up again only after its reset has run.
+        hostBypass.setBypassed (false);
+    }
+}
+
+void AudioProcessorAdapter::crossFadeChunk (juce::AudioBuffer<float>& view, int n) noexcept
+{
+    const auto toBypass = hostBypass.getState() == CrossFade::fadingToBypass;
+    const auto done = hostBypass.getLength() - hostBypass.getRemaining();
+    const auto numChannels = view.getNumChannels();
+
+    // Leaving the bypass, the cleared path's input fades in too, so its delay lines fill from
+    // silence instead of starting with a step.
+    if (! toBypass)
+        for (int c = 0; c < numChannels; ++c)
+            view.applyGainRamp (c, 0, n, hostBypass.progressAt (done), hostBypass.progressAt (done + n));
+
+    processPath (view);
+
+    // Linear cross-fade between the processed and the latency-aligned dry signal.
+    juce::AudioBuffer<float> stereo (view.getArrayOfWritePointers(), juce::jmin (2, numChannels), n);
+    hostBypass.mix (stereo, bypassDry, n);
+
+    // Bypassed from here on: the path is cleared while nobody plays it.
+    if (toBypass && hostBypass.getState() == CrossFade::bypassed)
+        signalPath.requestReset();
+}
+
 void AudioProcessorAdapter::processWithHostBypass (juce::AudioBuffer<float>& buffer, bool bypassed) noexcept
 {
     const juce::ScopedNoDenormals noDenormals;
@@ -119,35 +161,7 @@ void AudioProcessorAdapter::processWithHostBypass (juce::AudioBuffer<float>& buf
     if (buffer.getNumChannels() == 0 || numSamples == 0)
         return;
 
-    // Where the call finds the switch: a fade turned round continues from the gain reached.
-    if (bypassed)
-    {
-        if (hostBypass == HostBypass::off)
-        {
-            // Nothing played yet: no processed signal to fade from.
-            hostBypass = signalPath.hasProcessedSinceReset() ? HostBypass::fadingToBypass : HostBypass::on;
-            bypassFadeDone = 0;
-        }
-        else if (hostBypass == HostBypass::fadingFromBypass)
-        {
-            hostBypass = HostBypass::fadingToBypass;
-            bypassFadeDone = bypassFadeLength - bypassFadeDone;
-        }
-    }
-    else
-    {
-        // The path is taken up again only after its reset has run.
-        if (hostBypass == HostBypass::on && ! signalPath.isResetPending())
-        {
-            hostBypass = HostBypass::fadingFromBypass;
-            bypassFadeDone = 0;
-        }
-        else if (hostBypass == HostBypass::fadingToBypass)
-        {
-            hostBypass = HostBypass::fadingFromBypass;
-            bypassFadeDone = bypassFadeLength - bypassFadeDone;
-        }
-    }
+    takeHostSwitch (bypassed);
 
     const auto chunk = bypassDry.getNumSamples();
     const auto numChannels = buffer.getNumChannels();
@@ -155,7 +169,7 @@ void AudioProcessorAdapter::processWithHostBypass (juce::AudioBuffer<float>& buf
 
     // Not bypassed now, so not within this call: no dry signal is played, and the ring only has
     // to hold what a later bypass will read.
-    if (hostBypass == HostBypass::off)
+    if (hostBypass.getState() == CrossFade::processing)
     {
         feedBypassRing (buffer, numSamples);
 
@@ -174,62 +188,27 @@ void AudioProcessorAdapter::processWithHostBypass (juce::AudioBuffer<float>& buf
         juce::AudioBuffer<float> view (channels, numChannels, start, n);
         delayDry (view, 0, n);
 
-        if (hostBypass == HostBypass::off)
+        switch (hostBypass.getState())
         {
-            processPath (view);
-            continue;
-        }
+            case CrossFade::processing:
+                processPath (view);
+                break;
 
-        if (hostBypass == HostBypass::on)
-        {
-            for (int c = 0; c < numChannels; ++c)
-            {
-                if (c < 2)
-                    view.copyFrom (c, 0, bypassDry, c, 0, n);
-                else
-                    view.clear (c, 0, n);
-            }
+            case CrossFade::bypassed:
+                for (int c = 0; c < numChannels; ++c)
+                {
+                    if (c < 2)
+                        view.copyFrom (c, 0, bypassDry, c, 0, n);
+                    else
+                        view.clear (c, 0, n);
+                }
+                break;
 
-            continue;
-        }
-
-        // Linear cross-fade between the processed and the latency-aligned dry signal.
-        const auto toBypass = hostBypass == HostBypass::fadingToBypass;
-        const auto length = (float) bypassFadeLength;
-        const auto done = bypassFadeDone;
-
-        // Leaving the bypass, the cleared path's input fades in too, so its delay lines fill
-        // from silence instead of starting with a step.
-        if (! toBypass)
-            for (int c = 0; c < numChannels; ++c)
-                view.applyGainRamp (c, 0, n, juce::jmin (1.0f, (float) done / length),
-                                    juce::jmin (1.0f, (float) (done + n) / length));
-
-        processPath (view);
-
-        for (int c = 0; c < juce::jmin (2, numChannels); ++c)
-        {
-            auto* out = view.getWritePointer (c);
-            const auto* dry = bypassDry.getReadPointer (c);
-
-            for (int i = 0; i < n; ++i)
-            {
-                const auto progress = juce::jmin (1.0f, (float) (done + i + 1) / length);
-                const auto dryGain = toBypass ? progress : 1.0f - progress;
-                out[i] = (1.0f - dryGain) * out[i] + dryGain * dry[i];
-            }
-        }
-
-        bypassFadeDone = juce::jmin (bypassFadeLength, done + n);
-
-        if (bypassFadeDone == bypassFadeLength)
-        {
-            hostBypass = toBypass ? HostBypass::on : HostBypass::off;
-            bypassFadeDone = 0;
-
-            // Bypassed from here on: the path is cleared while nobody plays it.
-            if (toBypass)
-                signalPath.requestReset();
+            case CrossFade::fadingToBypass:
+            case CrossFade::fadingToProcessing:
+            default:
+                crossFadeChunk (view, n);
+                break;
         }
     }
 }

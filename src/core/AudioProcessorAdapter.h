@@ -5,6 +5,7 @@
 #include "core/PluginInstance.h"
 #include "state/MessageThreadHold.h"
 #include "core/PresetManager.h"
+#include "audio/dsp/CrossFade.h"
 #include "audio/path/AudioSignalPath.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -118,16 +119,13 @@ private:
     PluginInstance pluginInstance { instanceParameters, *this, signalPath.getWantedConfiguration(), &presetManager };
     PresetManager presetManager { instanceParameters };
 
-    enum class HostBypass
-    {
-        off,
-        fadingToBypass,
-        on,
-        fadingFromBypass
-    };
-
     /** Audio thread: one call's blocks in chunks of the dry buffer's length. */
     void processWithHostBypass (juce::AudioBuffer<float>& buffer, bool bypassed) noexcept;
+    /** Audio thread: where the call finds the host's switch; a fade turned round continues from
+        the gain reached. */
+    void takeHostSwitch (bool bypassed) noexcept;
+    /** Audio thread: one chunk of a cross-fade between the processed and the dry signal. */
+    void crossFadeChunk (juce::AudioBuffer<float>& view, int n) noexcept;
     /** Audio thread: the latency-aligned input of n samples from start into the dry buffer; the
         ring takes the input (mono input on both channels). */
     void delayDry (const juce::AudioBuffer<float>& buffer, int start, int n) noexcept;
@@ -144,9 +142,7 @@ private:
     juce::AudioBuffer<float> bypassDelay { 2, latencySamples };
     juce::AudioBuffer<float> bypassDry { 2, 512 };
     int bypassPosition = 0;
-    HostBypass hostBypass = HostBypass::off;
-    int bypassFadeDone = 0;       // samples of the running cross-fade done
-    int bypassFadeLength = 9600;  // samples, 0.2 s
+    CrossFade hostBypass { CrossFade::Law::counted, CrossFade::processing }; // bypassed: the dry signal
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioProcessorAdapter)
 };

@@ -1,6 +1,6 @@
 #include "CoreTestHelpers.h"
 
-#include "audio/path/PlaybackConfiguration.h"
+#include "audio/dsp/PlaybackConfiguration.h"
 #include "state/ParameterTable.h"
 #include "core/PluginInstanceDatabase.h"
 #include "core/PluginInstanceSelection.h"

@@ -10,7 +10,7 @@ import re
 import sys
 
 FLOORS = ["vector", "state", "stage", "audio", "core", "ui"]
-UI_AUDIO_HEADERS = {"audio/path/LevelBroadcaster.h", "audio/path/PlaybackConfiguration.h"}
+UI_AUDIO_HEADERS = {"audio/path/LevelBroadcaster.h", "audio/dsp/PlaybackConfiguration.h"}
 QUOTED = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 ANGLED = re.compile(r'^\s*#\s*include\s*<([^>]+)>')
 

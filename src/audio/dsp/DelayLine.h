@@ -1,6 +1,6 @@
 #pragma once
 
-#include "audio/path/AudioProcessingComponent.h"
+#include "audio/dsp/AudioProcessingComponent.h"
 #include "audio/dsp/DelayRing.h"
 #include "audio/dsp/RampedValue.h"
 

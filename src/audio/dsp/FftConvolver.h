@@ -2,7 +2,7 @@
 
 #include "audio/dsp/FloatBuffer.h"
 #include "audio/dsp/MorphingKernel.h"
-#include "audio/dsp/RealFft.h"
+#include "audio/dsp/ConvolutionFft.h"
 #include "audio/dsp/TransformScratch.h"
 
 #include <juce_core/juce_core.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "audio/dsp/FloatBuffer.h"
-#include "audio/dsp/RealFft.h"
+#include "audio/dsp/ConvolutionFft.h"
 
 #include <juce_core/juce_core.h>
 
@@ -53,7 +53,7 @@ public:
 
 private:
     juce::SpinLock lock;
-    RealFft fft;
+    ConvolutionFft fft;
     FloatBuffer current, step, pending, scratch, retired;
     std::int32_t morphSteps = 50;
     std::atomic<std::int32_t> remaining { -1 };

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "audio/dsp/FloatBuffer.h"
-#include "audio/dsp/RealFft.h"
+#include "audio/dsp/ConvolutionFft.h"
 
 #include <cstdint>
 
@@ -22,7 +22,7 @@ struct TransformScratch
     /** Exchanges plan and buffers with the other's (no copy, no allocation). */
     void swap (TransformScratch& other) noexcept;
 
-    RealFft transform;
+    ConvolutionFft transform;
     FloatBuffer spectrum, time;
 };
 } // namespace tmv

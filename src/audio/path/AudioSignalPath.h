@@ -1,7 +1,7 @@
 #pragma once
 
-#include "audio/path/AudioProcessingComponent.h"
-#include "audio/path/PlaybackConfiguration.h"
+#include "audio/dsp/AudioProcessingComponent.h"
+#include "audio/dsp/PlaybackConfiguration.h"
 #include "audio/path/WakeUpSignal.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -1,17 +1,16 @@
 #pragma once
 
-#include "audio/path/AudioProcessingComponent.h"
+#include "audio/dsp/AudioProcessingComponent.h"
+#include "audio/dsp/CrossFade.h"
 #include "audio/dsp/LatencyDelay.h"
-#include "audio/dsp/RampedValue.h"
 
-#include <atomic>
 #include <cstdint>
 
 namespace tmv
 {
-/** A stereo dry/wet cross-fade of 0.2 s around a section of the chain. The owner calls
-    beginBlock before the section (a copy of its input is kept) and endBlock after it (the copy
-    is mixed back in by the dry gain, the section's output by the wet gain).
+/** A stereo dry/wet cross-fade of 0.2 s around a section of the chain (the ramped CrossFade).
+    The owner calls beginBlock before the section (a copy of its input is kept) and endBlock after
+    it (the copy is mixed back in by the dry gain, the section's output by the wet gain).
 
     The dry copy can be delayed by the section's latency (setDryDelay, in samples), so that the
     dry signal stays sample-aligned with the processed one during fades and while bypassed; the
@@ -22,43 +21,36 @@ namespace tmv
 class Bypasser : public AudioProcessingComponent
 {
 public:
-    enum State : std::int32_t
-    {
-        bypassed = 0,
-        processing = 1,
-        fadingToBypass = 2,
-        fadingToProcessing = 3
-    };
+    using State = CrossFade::State;
+    static constexpr State bypassed = CrossFade::bypassed;
+    static constexpr State processing = CrossFade::processing;
+    static constexpr State fadingToBypass = CrossFade::fadingToBypass;
+    static constexpr State fadingToProcessing = CrossFade::fadingToProcessing;
 
     /** Told on the audio thread when beginBlock finds a new state; reads getState itself. */
-    class Listener
-    {
-    public:
-        virtual ~Listener() = default;
-        virtual void bypassStateChanged() = 0;
-    };
+    using Listener = CrossFade::Listener;
 
     /** Dry target 0, wet target 1, both at their targets; processing; no listener; no delay. */
     Bypasser();
 
     /** True: wet to 0 and dry to 1; false: wet to 1 and dry to 0, from where the ramps are. */
-    void setBypassed (bool shouldBeBypassed) noexcept;
+    void setBypassed (bool shouldBeBypassed) noexcept { fade.setBypassed (shouldBeBypassed); }
 
-    void setListener (Listener* newListener) noexcept { listener.store (newListener); }
+    void setListener (Listener* newListener) noexcept { fade.setListener (newListener); }
 
     /** Delay of the dry copy in samples; takes effect at the next prepare. Message thread. */
     void setDryDelay (std::int32_t samples) noexcept { dryDelay = juce::jmax (0, samples); }
     std::int32_t getDryDelay() const noexcept { return dryDelay; }
 
     /** The state stored by the last beginBlock (any thread). */
-    State getState() const noexcept { return (State) state.load(); }
+    State getState() const noexcept { return fade.getState(); }
 
     /** The state the ramps give now, without storing it. Audio thread. */
-    State computeState() const noexcept;
+    State computeState() const noexcept { return fade.computeState(); }
 
     /** Whether the wet ramp has ended at 0 with the dry target at 1; takes the latest targets
         first. Audio thread. */
-    bool isBypassed() noexcept;
+    bool isBypassed() noexcept { return fade.isBypassed(); }
 
     /** Audio thread: recomputes the state (telling the listener of a change) and keeps a copy of
         channels 0 and 1 of the buffer unless fully processing. n <= prepared block size. */
@@ -74,17 +66,13 @@ public:
     /** Ramps at their targets, copy and rings cleared, state from the dry target. */
     void reset() noexcept override;
 
-    float getDryTarget() const noexcept { return dry.getTarget(); }
-    float getWetTarget() const noexcept { return wet.getTarget(); }
+    float getDryTarget() const noexcept { return fade.getDryTarget(); }
+    float getWetTarget() const noexcept { return fade.getWetTarget(); }
 
 private:
     juce::AudioBuffer<float> dryCopy;
-    std::atomic<std::int32_t> state { processing };
-    RampedValue dry;
-    RampedValue wet;
-    std::atomic<Listener*> listener { nullptr };
+    CrossFade fade { CrossFade::Law::ramped, CrossFade::processing };
     std::int32_t dryDelay = 0;
     LatencyDelay dryDelays[2];
-    static_assert (std::atomic<std::int32_t>::is_always_lock_free && std::atomic<Listener*>::is_always_lock_free);
 };
 } // namespace tmv

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "audio/path/AudioProcessingComponent.h"
-#include "audio/path/AudioProcessingContainers.h"
+#include "audio/dsp/AudioProcessingComponent.h"
+#include "audio/dsp/AudioProcessingContainers.h"
 #include "audio/path/Bypasser.h"
 #include "audio/dsp/DelayLine.h"
 #include "audio/path/InputOffsetSetting.h"

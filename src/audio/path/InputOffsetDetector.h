@@ -1,6 +1,6 @@
 #pragma once
 
-#include "audio/path/PlaybackConfiguration.h"
+#include "audio/dsp/PlaybackConfiguration.h"
 #include "state/MeteringRegistry.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "audio/path/AudioProcessingComponent.h"
+#include "audio/dsp/AudioProcessingComponent.h"
 #include "audio/path/Bypasser.h"
 #include "audio/path/InputOffset.h"
 #include "audio/path/InputOffsetDetector.h"

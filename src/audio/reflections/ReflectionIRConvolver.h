@@ -1,7 +1,7 @@
 #pragma once
 
 #include "audio/dsp/FloatBuffer.h"
-#include "audio/dsp/RealFft.h"
+#include "audio/dsp/ConvolutionFft.h"
 #include "audio/dsp/TransformScratch.h"
 #include "audio/reflections/SpectrumTable.h"
 
@@ -75,7 +75,7 @@ private:
     void transformStep (bool hopInTime) noexcept;
 
     std::int32_t transformSize = 0;
-    RealFft transform;
+    ConvolutionFft transform;
     SpectrumTable table;
     FloatBuffer input; // the current hop (B samples) as far as collected before the block that completes it
     std::int32_t position = 0;

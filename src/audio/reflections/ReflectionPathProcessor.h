@@ -1,7 +1,7 @@
 #pragma once
 
 #include "audio/dsp/FloatBuffer.h"
-#include "audio/path/PlaybackConfiguration.h"
+#include "audio/dsp/PlaybackConfiguration.h"
 #include "audio/reflections/ReflectionIRConvolver.h"
 #include "audio/reflections/ReflectionTapRenderer.h"
 

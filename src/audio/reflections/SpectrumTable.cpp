@@ -1,6 +1,6 @@
 #include "audio/reflections/SpectrumTable.h"
 
-#include "audio/dsp/RealFft.h"
+#include "audio/dsp/ConvolutionFft.h"
 #include "vector/VectorLibrary.h"
 
 namespace tmv
@@ -20,7 +20,7 @@ std::shared_ptr<const SpectrumTable::Entries> SpectrumTable::makeEntries (const 
 
     made->spectrumLength = n;
 
-    RealFft fft;
+    ConvolutionFft fft;
     fft.setSize (n);
     FloatBuffer padded (n);
     if (padded.data() == nullptr)

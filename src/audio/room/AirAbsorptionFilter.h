@@ -2,8 +2,8 @@
 
 #include "audio/dsp/FftConvolver.h"
 #include "audio/dsp/FloatBuffer.h"
-#include "audio/path/PlaybackConfiguration.h"
-#include "audio/dsp/RealFft.h"
+#include "audio/dsp/PlaybackConfiguration.h"
+#include "audio/dsp/ConvolutionFft.h"
 
 #include <cstdint>
 
@@ -58,7 +58,7 @@ public:
 private:
     FftConvolver convolver;
     PlaybackConfiguration configuration;
-    RealFft designFft;
+    ConvolutionFft designFft;
     FloatBuffer response; // 65 bins 0 .. fs/2 as (re, im) pairs
     FloatBuffer kernel;
     FloatBuffer rotated;

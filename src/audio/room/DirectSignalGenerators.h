@@ -1,7 +1,7 @@
 #pragma once
 
-#include "audio/path/AudioProcessingComponent.h"
-#include "audio/path/AudioProcessingContainers.h"
+#include "audio/dsp/AudioProcessingComponent.h"
+#include "audio/dsp/AudioProcessingContainers.h"
 #include "audio/dsp/DelayLine.h"
 #include "audio/dsp/RampedValue.h"
 #include "stage/render/RoomRenderComponent.h"

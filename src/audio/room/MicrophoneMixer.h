@@ -1,6 +1,6 @@
 #pragma once
 
-#include "audio/path/AudioProcessingComponent.h"
+#include "audio/dsp/AudioProcessingComponent.h"
 #include "audio/dsp/RampedValue.h"
 #include "state/AsyncParameterListener.h"
 #include "stage/microphones/MicrophoneMixerSettings.h"

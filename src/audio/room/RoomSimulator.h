@@ -1,6 +1,6 @@
 #pragma once
 
-#include "audio/path/AudioProcessingComponent.h"
+#include "audio/dsp/AudioProcessingComponent.h"
 #include "audio/room/RenderFrameManager.h"
 #include "audio/room/RoomSimulatorSignalPath.h"
 #include "audio/room/SilenceCrossFadeBypasser.h"

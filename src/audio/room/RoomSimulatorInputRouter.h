@@ -1,6 +1,6 @@
 #pragma once
 
-#include "audio/path/AudioProcessingComponent.h"
+#include "audio/dsp/AudioProcessingComponent.h"
 #include "stage/render/RoomRenderComponent.h"
 #include "stage/render/RoomSimulatorRouting.h"
 

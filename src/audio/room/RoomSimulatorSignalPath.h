@@ -1,8 +1,8 @@
 #pragma once
 
-#include "audio/path/AudioProcessingComponent.h"
+#include "audio/dsp/AudioProcessingComponent.h"
 #include "audio/room/DirectSignalProcessor.h"
-#include "audio/reflections/EarlyReflectionProcessor.h"
+#include "audio/room/EarlyReflectionProcessor.h"
 #include "audio/reflections/SharedWorkSets.h"
 #include "audio/room/MicrophoneMixer.h"
 #include "audio/room/RoomSimulatorInputRouter.h"

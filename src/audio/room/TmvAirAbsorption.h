@@ -2,8 +2,8 @@
 
 #include "audio/room/AirAbsorptionFilter.h"
 #include "audio/dsp/LatencyDelay.h"
-#include "audio/path/PlaybackConfiguration.h"
-#include "audio/path/SingleChannelBypasser.h"
+#include "audio/dsp/PlaybackConfiguration.h"
+#include "audio/room/SingleChannelBypasser.h"
 #include "stage/render/RoomRenderComponent.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>

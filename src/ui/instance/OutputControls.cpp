@@ -1,6 +1,6 @@
 #include "ui/instance/OutputControls.h"
 
-#include "audio/path/PlaybackConfiguration.h"
+#include "audio/dsp/PlaybackConfiguration.h"
 #include "state/ParameterSet.h"
 #include "state/ParameterTable.h"
 #include "ui/base/GuiResources.h"

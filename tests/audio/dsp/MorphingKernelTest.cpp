@@ -1,6 +1,6 @@
 #include "audio/dsp/FloatBuffer.h"
 #include "audio/dsp/MorphingKernel.h"
-#include "audio/dsp/RealFft.h"
+#include "audio/dsp/ConvolutionFft.h"
 
 #include "audio/ConvolutionTestSupport.h"
 #include "support/AudioThreadGuard.h"
@@ -19,7 +19,7 @@ constexpr int n = 2 * kernelLength;
 
 std::vector<float> spectrumOf (const std::vector<float>& kernel)
 {
-    tmv::RealFft fft;
+    tmv::ConvolutionFft fft;
     fft.setSize (n);
     tmv::FloatBuffer padded (n), spectrum (n);
     std::copy (kernel.begin(), kernel.begin() + kernelLength, padded.data());

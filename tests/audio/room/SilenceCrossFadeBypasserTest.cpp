@@ -1,5 +1,5 @@
 #include "audio/room/SilenceCrossFadeBypasser.h"
-#include "audio/path/SingleChannelBypasser.h"
+#include "audio/room/SingleChannelBypasser.h"
 
 #include <gtest/gtest.h>
 

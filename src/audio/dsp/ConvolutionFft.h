@@ -6,18 +6,20 @@
 
 namespace tmv
 {
-/** One real-FFT plan of a fixed size with its memory: the signal path's only way to the real FFT.
+/** The real FFT as the audio stages' convolutions use it (fast convolution, morphing kernels,
+    reflection spectra, filter design): one plan of a fixed size with its memory, the signal path's
+    only way to the vector library's real FFT.
 
     The forward transform is unscaled, both inverses are scaled by 1/N. setSize allocates and
     builds the plan (message or preparing thread); the transforms use the plan's own work buffer,
     so one object serves one thread at a time. Statuses of the vector library are ignored. */
-class RealFft
+class ConvolutionFft
 {
 public:
-    RealFft() noexcept = default;
-    ~RealFft();
-    RealFft (const RealFft&) = delete;
-    RealFft& operator= (const RealFft&) = delete;
+    ConvolutionFft() noexcept = default;
+    ~ConvolutionFft();
+    ConvolutionFft (const ConvolutionFft&) = delete;
+    ConvolutionFft& operator= (const ConvolutionFft&) = delete;
 
     /** Sets up a transform of 2^floor(log2 n) points (a size of 4112 transforms 4096); the same
         size again does nothing, another size replaces the plan. */
@@ -33,7 +35,7 @@ public:
     void multiplySpectra (const float* a, const float* b, float* destination) const noexcept;
 
     /** Exchanges plans, memory and work buffers with the other (no copy, no allocation). */
-    void swap (RealFft& other) noexcept;
+    void swap (ConvolutionFft& other) noexcept;
 
     /** Frees the plan memory and the work buffer, then clears. */
     void release() noexcept;

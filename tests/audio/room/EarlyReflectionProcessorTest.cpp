@@ -1,4 +1,4 @@
-#include "audio/reflections/EarlyReflectionProcessor.h"
+#include "audio/room/EarlyReflectionProcessor.h"
 #include "audio/room/RoomSimulatorSignalPath.h"
 #include "audio/reflections/SampleTap.h"
 #include "audio/room/ReflectionReferenceScene.h"

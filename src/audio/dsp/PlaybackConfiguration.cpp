@@ -1,4 +1,4 @@
-#include "audio/path/PlaybackConfiguration.h"
+#include "audio/dsp/PlaybackConfiguration.h"
 
 namespace tmv
 {

@@ -1,5 +1,5 @@
 #include "audio/dsp/FloatBuffer.h"
-#include "audio/dsp/RealFft.h"
+#include "audio/dsp/ConvolutionFft.h"
 
 #include "audio/ConvolutionTestSupport.h"
 
@@ -9,9 +9,9 @@
 #include <vector>
 
 using tmv::FloatBuffer;
-using tmv::RealFft;
+using tmv::ConvolutionFft;
 
-TEST (RealFft, PlanLengthIsTheLargestPowerOfTwoNotAboveTheSize)
+TEST (ConvolutionFft, PlanLengthIsTheLargestPowerOfTwoNotAboveTheSize)
 {
     convtest::SelectedClassScope scope;
     struct Row
@@ -22,7 +22,7 @@ TEST (RealFft, PlanLengthIsTheLargestPowerOfTwoNotAboveTheSize)
 
     for (const auto& row : rows)
     {
-        RealFft fft;
+        ConvolutionFft fft;
         fft.setSize (row.size);
         EXPECT_EQ (fft.getSize(), row.size) << row.size;
         EXPECT_EQ (fft.getTransformLength(), row.points) << row.size;
@@ -34,14 +34,14 @@ TEST (RealFft, PlanLengthIsTheLargestPowerOfTwoNotAboveTheSize)
     }
 }
 
-TEST (RealFft, ForwardMatchesADirectDftAndTheInverseRestoresTheInput)
+TEST (ConvolutionFft, ForwardMatchesADirectDftAndTheInverseRestoresTheInput)
 {
     convtest::SelectedClassScope scope;
 
     for (const int n : { 256, 1024, 2048, 4096 })
     {
         SCOPED_TRACE (n);
-        RealFft fft;
+        ConvolutionFft fft;
         fft.setSize (n);
         const auto x = convtest::noise (n, 11 + n);
         FloatBuffer spectrum (n), back (n);
@@ -68,11 +68,11 @@ TEST (RealFft, ForwardMatchesADirectDftAndTheInverseRestoresTheInput)
     }
 }
 
-TEST (RealFft, ProductOfSpectraIsACircularConvolution)
+TEST (ConvolutionFft, ProductOfSpectraIsACircularConvolution)
 {
     convtest::SelectedClassScope scope;
     const int n = 256;
-    RealFft fft;
+    ConvolutionFft fft;
     fft.setSize (n);
     const auto a = convtest::noise (n, 3), b = convtest::noise (n, 4);
     FloatBuffer sa (n), sb (n), product (n), y (n);

@@ -1,4 +1,4 @@
-#include "audio/reflections/EarlyReflectionProcessor.h"
+#include "audio/room/EarlyReflectionProcessor.h"
 
 #include "audio/room/MicrophoneMixer.h"
 #include "audio/room/RoomSimulatorInputRouter.h"

@@ -1,4 +1,4 @@
-#include "audio/path/AudioProcessingContainers.h"
+#include "audio/dsp/AudioProcessingContainers.h"
 #include "audio/path/StereoChannelConverter.h"
 #include "support/AudioThreadGuard.h"
 

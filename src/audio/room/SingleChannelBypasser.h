@@ -1,33 +1,26 @@
 #pragma once
 
-#include "audio/path/PlaybackConfiguration.h"
-#include "audio/dsp/RampedValue.h"
+#include "audio/dsp/CrossFade.h"
+#include "audio/dsp/PlaybackConfiguration.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include <atomic>
 #include <cstdint>
 
 namespace tmv
 {
-/** The dry/wet cross-fade of 0.2 s for one channel (with the path's bypassers; the room
-    simulator's stages use it) (states as Bypasser's). Threading as
-    Bypasser: setBypassed on any thread, blocks on the audio thread, prepare and reset while
-    processing is suspended. */
+/** The dry/wet cross-fade of 0.2 s for one channel (the ramped CrossFade), as the room
+    simulator's stages use it (states as CrossFade's). Threading as Bypasser: setBypassed on any
+    thread, blocks on the audio thread, prepare and reset while processing is suspended. */
 class SingleChannelBypasser
 {
 public:
-    class Listener
-    {
-    public:
-        virtual ~Listener() = default;
-        virtual void bypassStateChanged() = 0;
-    };
+    using Listener = CrossFade::Listener;
 
-    SingleChannelBypasser();
+    SingleChannelBypasser() = default;
 
-    void setBypassed (bool shouldBeBypassed) noexcept;
-    void setListener (Listener* newListener) noexcept { listener.store (newListener); }
+    void setBypassed (bool shouldBeBypassed) noexcept { fade.setBypassed (shouldBeBypassed); }
+    void setListener (Listener* newListener) noexcept { fade.setListener (newListener); }
 
     /** Copy of one channel of the block size, cleared; ramps of 0.2 s. */
     void prepare (const PlaybackConfiguration& configuration);
@@ -40,19 +33,16 @@ public:
     void endBlock (float* samples, int n) noexcept;
 
     /** 0 bypassed, 1 processing, 2 fading towards bypass, 3 fading towards processing. */
-    std::int32_t computeState() const noexcept;
-    std::int32_t getState() const noexcept { return state.load(); }
-    bool isBypassed() noexcept;
-    bool isProcessing() noexcept;
+    std::int32_t computeState() const noexcept { return fade.computeState(); }
+    std::int32_t getState() const noexcept { return fade.getState(); }
+    bool isBypassed() noexcept { return fade.isBypassed(); }
+    bool isProcessing() noexcept { return fade.isProcessing(); }
     /** Audio thread, between beginBlock and endBlock: the dry copy, for an owner that delays it. */
     float* getDryCopy() noexcept { return dryCopy.get(); }
 
 private:
     juce::HeapBlock<float> dryCopy;
     int dryCopyLength = 0;
-    std::atomic<std::int32_t> state { 1 };
-    RampedValue dry;
-    RampedValue wet;
-    std::atomic<Listener*> listener { nullptr };
+    CrossFade fade { CrossFade::Law::ramped, CrossFade::processing };
 };
 } // namespace tmv

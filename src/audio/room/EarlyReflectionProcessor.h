@@ -1,6 +1,6 @@
 #pragma once
 
-#include "audio/path/PlaybackConfiguration.h"
+#include "audio/dsp/PlaybackConfiguration.h"
 #include "audio/reflections/ReflectionRenderer.h"
 #include "stage/render/RoomRenderComponent.h"
 #include "stage/render/RoomSimulatorRouting.h"

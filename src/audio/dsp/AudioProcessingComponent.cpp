@@ -1,4 +1,4 @@
-#include "audio/path/AudioProcessingComponent.h"
+#include "audio/dsp/AudioProcessingComponent.h"
 
 namespace tmv
 {

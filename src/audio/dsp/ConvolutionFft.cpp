@@ -1,4 +1,4 @@
-#include "audio/dsp/RealFft.h"
+#include "audio/dsp/ConvolutionFft.h"
 
 #include "vector/VectorLibrary.h"
 #include "vector/fft/RealFft.h"
@@ -8,12 +8,12 @@
 
 namespace tmv
 {
-RealFft::~RealFft()
+ConvolutionFft::~ConvolutionFft()
 {
     release();
 }
 
-void RealFft::setSize (std::int32_t n) noexcept
+void ConvolutionFft::setSize (std::int32_t n) noexcept
 {
     if (n == size)
         return;
@@ -47,31 +47,31 @@ void RealFft::setSize (std::int32_t n) noexcept
     vector::vectorFree (init);
 }
 
-void RealFft::forward (const float* source, float* destination) const noexcept
+void ConvolutionFft::forward (const float* source, float* destination) const noexcept
 {
     if (spec != nullptr)
         vector::realFftForward (source, destination, spec, work);
 }
 
-void RealFft::inverse (const float* source, float* destination) const noexcept
+void ConvolutionFft::inverse (const float* source, float* destination) const noexcept
 {
     if (spec != nullptr)
         vector::realFftInverse (source, destination, spec, work);
 }
 
-void RealFft::inverseFromSymmetric (const float* source, float* destination) const noexcept
+void ConvolutionFft::inverseFromSymmetric (const float* source, float* destination) const noexcept
 {
     if (spec != nullptr)
         vector::realFftInverseFromSymmetric (source, destination, spec, work);
 }
 
-void RealFft::multiplySpectra (const float* a, const float* b, float* destination) const noexcept
+void ConvolutionFft::multiplySpectra (const float* a, const float* b, float* destination) const noexcept
 {
     if (transformLength > 0)
         vector::packedSpectrumMultiply (a, b, destination, transformLength);
 }
 
-void RealFft::swap (RealFft& other) noexcept
+void ConvolutionFft::swap (ConvolutionFft& other) noexcept
 {
     std::swap (size, other.size);
     std::swap (transformLength, other.transformLength);
@@ -80,14 +80,14 @@ void RealFft::swap (RealFft& other) noexcept
     std::swap (work, other.work);
 }
 
-void RealFft::release() noexcept
+void ConvolutionFft::release() noexcept
 {
     vector::vectorFree (specMemory);
     vector::vectorFree (work);
     clear();
 }
 
-void RealFft::clear() noexcept
+void ConvolutionFft::clear() noexcept
 {
     size = 0;
     transformLength = 0;

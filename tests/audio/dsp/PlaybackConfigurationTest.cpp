@@ -1,4 +1,4 @@
-#include "audio/path/PlaybackConfiguration.h"
+#include "audio/dsp/PlaybackConfiguration.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

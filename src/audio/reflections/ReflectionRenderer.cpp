@@ -5,7 +5,7 @@
 #include "audio/reflections/SampleTap.h"
 #include "stage/render/RenderFrame.h"
 #include "stage/rooms/TmvRoom.h"
-#include "vector/VectorLibrary.h"
+#include "vector/kernels/VectorLibrary.h"
 
 #include <algorithm>
 

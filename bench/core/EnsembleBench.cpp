@@ -11,7 +11,7 @@
 #include "stage/render/SoundSourceManager.h"
 #include "stage/sources/SoundSourceSetup.h"
 #include "stage/rooms/TmvRooms.h"
-#include "vector/ProcessorClass.h"
+#include "vector/base/ProcessorClass.h"
 
 #include <benchmark/benchmark.h>
 

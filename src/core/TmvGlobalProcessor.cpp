@@ -1,7 +1,7 @@
 #include "core/TmvGlobalProcessor.h"
 
 #include "state/ParameterTable.h"
-#include "vector/ProcessorClass.h"
+#include "vector/base/ProcessorClass.h"
 
 namespace tmv
 {

@@ -2,7 +2,7 @@
 
 #include "support/ProcessorClassScope.h"
 #include "support/SeededNoise.h"
-#include "vector/ProcessorClass.h"
+#include "vector/base/ProcessorClass.h"
 
 #include <juce_core/juce_core.h>
 

@@ -3,7 +3,7 @@
 #include "state/ParameterTable.h"
 #include "core/PluginInstanceDatabase.h"
 #include "core/TmvGlobalProcessor.h"
-#include "vector/ProcessorClass.h"
+#include "vector/base/ProcessorClass.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vector/ProcessorClass.h"
+#include "vector/base/ProcessorClass.h"
 
 namespace tmvtest
 {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "support/ProcessorClassScope.h"
-#include "vector/AlignedAllocation.h"
-#include "vector/ProcessorClass.h"
+#include "vector/base/AlignedAllocation.h"
+#include "vector/base/ProcessorClass.h"
 
 #include <gtest/gtest.h>
 

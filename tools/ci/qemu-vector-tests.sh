@@ -105,9 +105,8 @@ echo "   ok"
 
 echo "== class units define no code the linker could share between classes (no weak symbols)"
 weak=0
-shopt -s nullglob
-objects=("$build"/src/CMakeFiles/tamvira_vector.dir/vector/{kernels,fft,xcorr}/*Class[0-6]*.o)
-shopt -u nullglob
+# Every room of the vector floor, at any depth (fft has rooms of its own).
+mapfile -t objects < <(find "$build/src/CMakeFiles/tamvira_vector.dir/vector" -name '*Class[0-6]*.o' 2>/dev/null | sort)
 if [[ ${#objects[@]} -eq 0 ]]; then
     echo "   no class units found under $build/src/CMakeFiles/tamvira_vector.dir" >&2
     exit 1

@@ -2,7 +2,7 @@
 // a C++ initialiser list, one row per variant and rate, for the reference test to include.
 
 #include "audio/room/ReflectionReferenceScene.h"
-#include "vector/ProcessorClass.h"
+#include "vector/base/ProcessorClass.h"
 
 #include <juce_events/juce_events.h>
 

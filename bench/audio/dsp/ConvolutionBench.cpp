@@ -2,7 +2,7 @@
 #include "audio/reflections/ReflectionIR.h"
 #include "audio/reflections/ReflectionIRConvolver.h"
 #include "stage/rooms/TmvRoom.h"
-#include "vector/ProcessorClass.h"
+#include "vector/base/ProcessorClass.h"
 
 #include <benchmark/benchmark.h>
 

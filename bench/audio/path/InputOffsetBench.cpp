@@ -1,5 +1,5 @@
 #include "audio/path/InputOffsetAnalysis.h"
-#include "vector/ProcessorClass.h"
+#include "vector/base/ProcessorClass.h"
 
 #include <benchmark/benchmark.h>
 

@@ -17,7 +17,7 @@
 #include "stage/render/RoomRenderState.h"
 #include "stage/render/SoundSourceManager.h"
 #include "stage/rooms/TmvRooms.h"
-#include "vector/ProcessorClass.h"
+#include "vector/base/ProcessorClass.h"
 
 #include <benchmark/benchmark.h>
 

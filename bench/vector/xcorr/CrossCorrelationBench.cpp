@@ -1,12 +1,12 @@
 #include "support/BenchSignals.h"
 
-#include "vector/AlignedAllocation.h"
-#include "vector/ProcessorClass.h"
+#include "vector/base/AlignedAllocation.h"
+#include "vector/base/ProcessorClass.h"
 #include "vector/xcorr/CrossCorrelation.h"
 #include "vector/xcorr/CrossCorrelationClassRoutines.h"
 
-#include "vector/fft/RealFftClassRoutines.h"
-#include "vector/fft/RealFftSpec.h"
+#include "vector/fft/plan/RealFftClassRoutines.h"
+#include "vector/fft/plan/RealFftSpec.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>

@@ -1,6 +1,6 @@
 #include "support/BenchSignals.h"
 
-#include "vector/ProcessorClass.h"
+#include "vector/base/ProcessorClass.h"
 #include "vector/xcorr/CrossCorrelationClassRoutines.h"
 
 #include <benchmark/benchmark.h>

@@ -1,4 +1,4 @@
-#include "vector/ProcessorClass.h"
+#include "vector/base/ProcessorClass.h"
 #include "vector/xcorr/CrossCorrelationSiblingRoutines.h"
 
 #include <benchmark/benchmark.h>

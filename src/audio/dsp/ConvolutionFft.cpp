@@ -1,7 +1,7 @@
 #include "audio/dsp/ConvolutionFft.h"
 
-#include "vector/VectorLibrary.h"
-#include "vector/fft/RealFft.h"
+#include "vector/kernels/VectorLibrary.h"
+#include "vector/fft/dispatch/RealFft.h"
 
 #include <cmath>
 #include <utility>

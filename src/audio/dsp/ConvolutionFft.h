@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vector/fft/RealFftSpec.h"
+#include "vector/fft/plan/RealFftSpec.h"
 
 #include <cstdint>
 

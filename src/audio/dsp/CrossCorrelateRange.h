@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vector/VectorStatus.h"
+#include "vector/base/VectorStatus.h"
 
 #include <cstdint>
 

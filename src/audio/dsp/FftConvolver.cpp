@@ -1,6 +1,6 @@
 #include "audio/dsp/FftConvolver.h"
 
-#include "vector/VectorLibrary.h"
+#include "vector/kernels/VectorLibrary.h"
 
 #include <algorithm>
 

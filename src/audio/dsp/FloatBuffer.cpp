@@ -1,6 +1,6 @@
 #include "audio/dsp/FloatBuffer.h"
 
-#include "vector/VectorLibrary.h"
+#include "vector/kernels/VectorLibrary.h"
 
 #include <utility>
 

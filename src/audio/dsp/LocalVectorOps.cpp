@@ -1,6 +1,6 @@
 #include "audio/dsp/LocalVectorOps.h"
 
-#include "vector/VectorLibrary.h"
+#include "vector/kernels/VectorLibrary.h"
 
 namespace tmv::localvec
 {

@@ -1,6 +1,6 @@
 #include "audio/dsp/MorphingKernel.h"
 
-#include "vector/VectorLibrary.h"
+#include "vector/kernels/VectorLibrary.h"
 
 namespace tmv
 {

@@ -2,7 +2,7 @@
 
 #include "audio/dsp/CrossCorrelateRange.h"
 #include "audio/dsp/FloatBuffer.h"
-#include "vector/VectorLibrary.h"
+#include "vector/kernels/VectorLibrary.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,7 +1,7 @@
 #include "audio/reflections/ReflectionPathProcessor.h"
 
 #include "audio/reflections/ReflectionIR.h"
-#include "vector/VectorLibrary.h"
+#include "vector/kernels/VectorLibrary.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "audio/room/AirAbsorptionFilter.h"
 
 #include "audio/room/AirAbsorptionFrequencyResponse.h"
-#include "vector/VectorLibrary.h"
+#include "vector/kernels/VectorLibrary.h"
 
 namespace tmv
 {

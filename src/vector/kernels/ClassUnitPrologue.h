@@ -5,6 +5,6 @@
 #include <immintrin.h>
 #include <cstdint>
 
-#include "vector/AlignedAllocation.h"
-#include "vector/ClassImplementations.h"
-#include "vector/ProcessorFeatures.h"
+#include "vector/base/AlignedAllocation.h"
+#include "vector/kernels/ClassImplementations.h"
+#include "vector/base/ProcessorFeatures.h"

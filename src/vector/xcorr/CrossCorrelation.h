@@ -1,7 +1,7 @@
 #pragma once
 
-#include "vector/ProcessorClass.h"
-#include "vector/VectorStatus.h"
+#include "vector/base/ProcessorClass.h"
+#include "vector/base/VectorStatus.h"
 
 #include <cstdint>
 

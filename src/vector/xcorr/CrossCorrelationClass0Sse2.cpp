@@ -1,9 +1,9 @@
 // Cross-correlation of processor class 0: one direct kernel over the whole lag range and the FFT
 // path on this class's real FFT, compiled with exactly this class's instruction set.
 #include "vector/kernels/ClassUnitPrologue.h"
-#include "vector/fft/RealFftClassRoutines.h"
-#include "vector/fft/RealFftLimits.h"
-#include "vector/fft/RealFftSpec.h"
+#include "vector/fft/plan/RealFftClassRoutines.h"
+#include "vector/fft/plan/RealFftLimits.h"
+#include "vector/fft/plan/RealFftSpec.h"
 #include "vector/xcorr/CrossCorrelationClassRoutines.h"
 
 namespace tmv::vector::class0

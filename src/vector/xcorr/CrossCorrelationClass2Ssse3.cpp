@@ -2,9 +2,9 @@
 // own real-FFT kernels, compiled with exactly this class's instruction set; also the unreferenced
 // sibling lag kernels, the class-1 code.
 #include "vector/kernels/ClassUnitPrologue.h"
-#include "vector/fft/RealFftClassRoutines.h"
-#include "vector/fft/RealFftLimits.h"
-#include "vector/fft/RealFftSpec.h"
+#include "vector/fft/plan/RealFftClassRoutines.h"
+#include "vector/fft/plan/RealFftLimits.h"
+#include "vector/fft/plan/RealFftSpec.h"
 #include "vector/xcorr/CrossCorrelationClassRoutines.h"
 #include "vector/xcorr/CrossCorrelationSiblingRoutines.h"
 

@@ -2,9 +2,9 @@
 // of classes 0-4, its reversal, and the FFT path on this class's own real-FFT kernels; compiled
 // with exactly this class's instruction set.
 #include "vector/kernels/ClassUnitPrologue.h"
-#include "vector/fft/RealFftClassRoutines.h"
-#include "vector/fft/RealFftLimits.h"
-#include "vector/fft/RealFftSpec.h"
+#include "vector/fft/plan/RealFftClassRoutines.h"
+#include "vector/fft/plan/RealFftLimits.h"
+#include "vector/fft/plan/RealFftSpec.h"
 #include "vector/xcorr/CrossCorrelationClassRoutines.h"
 
 namespace tmv::vector::class4

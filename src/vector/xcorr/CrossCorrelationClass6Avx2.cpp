@@ -3,9 +3,9 @@
 // class's instruction set. The lag kernels and products fuse multiply-adds where their forms say
 // so, nothing else.
 #include "vector/kernels/ClassUnitPrologue.h"
-#include "vector/fft/RealFftClassRoutines.h"
-#include "vector/fft/RealFftLimits.h"
-#include "vector/fft/RealFftSpec.h"
+#include "vector/fft/plan/RealFftClassRoutines.h"
+#include "vector/fft/plan/RealFftLimits.h"
+#include "vector/fft/plan/RealFftSpec.h"
 #include "vector/xcorr/CrossCorrelationClassRoutines.h"
 
 namespace tmv::vector::class6

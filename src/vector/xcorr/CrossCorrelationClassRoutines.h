@@ -6,8 +6,8 @@
 // own real FFT. The unreferenced sibling kernels of the other element types are in
 // CrossCorrelationSiblingRoutines.h.
 
-#include "vector/ProcessorClass.h"
-#include "vector/VectorStatus.h"
+#include "vector/base/ProcessorClass.h"
+#include "vector/base/VectorStatus.h"
 
 #include <cstdint>
 

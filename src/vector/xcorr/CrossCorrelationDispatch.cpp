@@ -1,6 +1,6 @@
 #include "vector/xcorr/CrossCorrelation.h"
 
-#include "vector/ProcessorClass.h"
+#include "vector/base/ProcessorClass.h"
 #include "vector/xcorr/CrossCorrelationClassRoutines.h"
 
 // Dispatch of the two cross-correlation entries: one constant table of seven implementations per

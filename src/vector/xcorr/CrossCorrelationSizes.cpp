@@ -1,4 +1,4 @@
-#include "vector/fft/RealFftSizes.h"
+#include "vector/fft/plan/RealFftSizes.h"
 #include "vector/xcorr/CrossCorrelationClassRoutines.h"
 
 // Plan sizes of the FFT kinds that only the cross-correlation's size query names: 32-bit complex

@@ -1,6 +1,6 @@
 #include "audio/room/ReflectionReferenceScene.h"
 #include "support/ProcessorClassScope.h"
-#include "vector/ProcessorClass.h"
+#include "vector/base/ProcessorClass.h"
 
 #include <gtest/gtest.h>
 

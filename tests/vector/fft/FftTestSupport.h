@@ -1,7 +1,7 @@
 #pragma once
 
-#include "vector/ProcessorClass.h"
-#include "vector/fft/RealFftClassRoutines.h"
+#include "vector/base/ProcessorClass.h"
+#include "vector/fft/plan/RealFftClassRoutines.h"
 
 #include <fftw3.h>
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 
 #include "FftTestSupport.h"
 
-#include "vector/fft/RealFftQuarterSine.h"
+#include "vector/fft/plan/RealFftQuarterSine.h"
 
 #include <gtest/gtest.h>
 

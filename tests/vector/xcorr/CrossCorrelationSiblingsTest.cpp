@@ -1,6 +1,6 @@
 #include "vector/xcorr/CrossCorrelationSiblingRoutines.h"
 
-#include "vector/ProcessorClass.h"
+#include "vector/base/ProcessorClass.h"
 #include "vector/VectorTestSupport.h"
 
 #include <gtest/gtest.h>

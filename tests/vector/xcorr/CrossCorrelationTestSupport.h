@@ -4,10 +4,10 @@
 // guarded outputs, canary-checked work buffers and the row check of the public entry.
 
 #include "vector/xcorr/CrossCorrelation.h"
-#include "vector/AlignedAllocation.h"
-#include "vector/VectorLibrary.h"
-#include "vector/fft/RealFftClassRoutines.h"
-#include "vector/fft/RealFftSpec.h"
+#include "vector/base/AlignedAllocation.h"
+#include "vector/kernels/VectorLibrary.h"
+#include "vector/fft/plan/RealFftClassRoutines.h"
+#include "vector/fft/plan/RealFftSpec.h"
 #include "vector/xcorr/CrossCorrelationClassRoutines.h"
 #include "vector/VectorTestSupport.h"
 #include "vector/fft/FftTestSupport.h"

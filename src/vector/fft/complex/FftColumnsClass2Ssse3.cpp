@@ -1,0 +1,22 @@
+// Column machinery of the blocked transform of processor class 2 (SSSE3): block copy, column
+// gather and scatter, forward and inverse radix-8 and radix-4 column passes over runs of 4 points,
+// with separate multiplies and adds; compiled with exactly this class's instruction set.
+
+#include "vector/kernels/ClassImplementations.h"
+#include "vector/fft/plan/RealFftClassRoutines.h"
+
+#include <stdint.h>
+
+namespace tmv::vector::class2
+{
+namespace
+{
+constexpr int columnLanes = 4;
+
+inline float columnMulAdd (float a, float b, float c) noexcept { return a * b + c; }
+inline float columnMulSub (float a, float b, float c) noexcept { return a * b - c; }
+inline void blockCopyKernel (const void* src, void* dst, std::int32_t bytes) noexcept { class2::vectorCopyKernel (src, dst, bytes); }
+} // namespace
+
+#include "vector/fft/complex/ComplexFftColumns.inl"
+} // namespace tmv::vector::class2

@@ -1,0 +1,23 @@
+// Column machinery of the blocked transform of processor class 5 (AVX): block copy, column
+// gather and scatter, forward and inverse radix-8 and radix-4 column passes over runs of 8 points,
+// with separate multiplies and adds; compiled with exactly this class's instruction set.
+
+#include "vector/kernels/ClassImplementations.h"
+#include "vector/fft/plan/RealFftClassRoutines.h"
+
+#include <stdint.h>
+
+namespace tmv::vector::class5
+{
+namespace
+{
+constexpr int columnLanes = 8;
+
+inline float columnMulAdd (float a, float b, float c) noexcept { return a * b + c; }
+inline float columnMulSub (float a, float b, float c) noexcept { return a * b - c; }
+inline void blockCopyKernel (const void* src, void* dst, std::int32_t bytes) noexcept { vectorCopyKernel (src, dst, bytes); }
+} // namespace
+
+#include "vector/fft/complex/ComplexFftColumns.inl"
+#include "vector/fft/complex/ComplexFftBlockReverse.inl"
+} // namespace tmv::vector::class5

@@ -1,0 +1,44 @@
+// Real FFT of processor class 5 (AVX): plan initialisation, split steps and scaling, the whole
+// complex FFT, the 64-point kernels, the blocked transform of orders 20-29 and the transforms, compiled with exactly this class's
+// instruction set. No product is fused with an addition.
+
+#include "vector/kernels/ClassImplementations.h"
+#include "vector/base/ProcessorClass.h"
+#include "vector/fft/complex/ComplexFftSiblingRoutines.h"
+#include "vector/fft/plan/RealFftClassRoutines.h"
+#include "vector/fft/plan/RealFftLimits.h"
+#include "vector/fft/plan/RealFftQuarterSine.h"
+#include "vector/fft/plan/RealFftSizes.h"
+
+#include <immintrin.h>
+#include <math.h>
+#include <stdint.h>
+
+namespace tmv::vector::class5
+{
+using fft::fftColumnBatchTable;
+using fft::fftSplitTable;
+using fft::up64;
+
+namespace
+{
+constexpr int fftClass = 5;
+
+#include "vector/kernels/Ops256.inl"
+
+using FftOps = Ops256;
+} // namespace
+
+#include "vector/fft/plan/RealFftPlanCommon.inl"
+#include "vector/fft/plan/RealFftBitReverseGroups.inl"
+#include "vector/fft/plan/RealFftTablesAvx.inl"
+#include "vector/fft/complex/ComplexFftAvx.inl"
+#include "vector/fft/complex/ComplexFftPlanarAvx.inl"
+#include "vector/fft/complex/ComplexFft64Avx.inl"
+#include "vector/fft/real/RealFftSmallAvx.inl"
+#include "vector/fft/real/RealFftSmallSharedAvx.inl"
+#include "vector/fft/real/RealFftSplitAvx.inl"
+#include "vector/fft/complex/ComplexFftLargeWide.inl"
+#include "vector/fft/real/RealFftInCacheAvx.inl"
+#include "vector/fft/real/RealFftTransforms.inl"
+} // namespace tmv::vector::class5

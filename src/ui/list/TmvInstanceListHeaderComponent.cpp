@@ -8,8 +8,8 @@
 namespace tmv
 {
 TmvInstanceListHeaderComponent::TmvInstanceListHeaderComponent (PluginInstance& instanceToShow, int row,
-                                                                InstanceListWatcher* watcher)
-    : PluginInstanceComponent (instanceToShow, watcher), rowIndex (row)
+                                                                EditorContext& editor, InstanceListWatcher* watcher)
+    : PluginInstanceComponent (instanceToShow, watcher), rowIndex (row), swatch (*this, editor)
 {
     setName ("TMV Instance");
 

@@ -53,7 +53,7 @@ TEST (ColourComponent, APickWritesTheColourAndRowAndHeaderFollow)
 {
     tmvtest::EditorFixture fixture (1);
     auto& row = *listOf (fixture).getList().getRow (0);
-    TmvInstanceHeaderComponent header (instanceOf (fixture, 0), &fixture.editor()->getWatcher());
+    TmvInstanceHeaderComponent header (instanceOf (fixture, 0), *fixture.editor(), &fixture.editor()->getWatcher());
     WriteCounter counter (setOf (fixture, 0), Parameters::pluginInstanceColor.id);
 
     ColourComponent::ColourPicker picker (row.getSwatch());

@@ -1,8 +1,7 @@
 #include "ui/instance/TmvInstanceControlsComponent.h"
 
-#include "ui/list/TmvInstanceHeaderComponent.h"
-
 #include "ui/base/GuiResources.h"
+#include "ui/instance/TmvInstanceHeaderComponent.h"
 
 namespace tmv
 {

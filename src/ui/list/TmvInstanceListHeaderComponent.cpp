@@ -3,7 +3,7 @@
 #include "state/ParameterSet.h"
 #include "state/ParameterTable.h"
 #include "ui/base/GuiResources.h"
-#include "ui/list/InstanceStrip.h"
+#include "ui/widgets/InstanceStrip.h"
 
 namespace tmv
 {

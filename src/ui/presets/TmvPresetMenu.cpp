@@ -3,7 +3,7 @@
 #include "core/PluginInstanceDatabase.h"
 #include "core/PresetManager.h"
 #include "ui/base/GuiResources.h"
-#include "ui/presets/PresetAlerts.h"
+#include "ui/widgets/PresetAlerts.h"
 
 namespace tmv
 {

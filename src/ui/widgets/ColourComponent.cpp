@@ -1,4 +1,4 @@
-#include "ui/list/ColourComponent.h"
+#include "ui/widgets/ColourComponent.h"
 
 #include "ui/base/GuiResources.h"
 

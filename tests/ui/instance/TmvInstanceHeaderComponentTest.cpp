@@ -1,10 +1,10 @@
 #include "support/FakeEditorContext.h"
 #include "support/TestSupport.h"
 #include "support/UiRender.h"
-#include "ListTestSupport.h"
+#include "ui/list/ListTestSupport.h"
 #include "ui/presets/PresetTestSupport.h"
 
-#include "ui/list/TmvInstanceHeaderComponent.h"
+#include "ui/instance/TmvInstanceHeaderComponent.h"
 #include "ui/list/TmvInstanceListHeaderComponent.h"
 #include "ui/presets/TmvPresetMenu.h"
 

@@ -3,9 +3,9 @@
 #include "state/AsyncParameterListener.h"
 #include "ui/base/EditorContext.h"
 #include "ui/base/PluginInstanceComponent.h"
-#include "ui/list/ColourComponent.h"
+#include "ui/base/TmvLabel.h"
+#include "ui/widgets/ColourComponent.h"
 #include "ui/widgets/TmvButtons.h"
-#include "ui/widgets/TmvLabel.h"
 
 #include <functional>
 #include <memory>

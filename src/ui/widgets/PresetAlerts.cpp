@@ -1,4 +1,4 @@
-#include "ui/presets/PresetAlerts.h"
+#include "ui/widgets/PresetAlerts.h"
 
 namespace tmv
 {

@@ -1,12 +1,12 @@
-#include "ui/list/TmvInstanceHeaderComponent.h"
+#include "ui/instance/TmvInstanceHeaderComponent.h"
 
 #include "core/PluginInstanceDatabase.h"
 #include "core/PresetManager.h"
 #include "state/ParameterSet.h"
 #include "state/ParameterTable.h"
 #include "ui/base/GuiResources.h"
-#include "ui/list/InstanceStrip.h"
-#include "ui/presets/PresetAlerts.h"
+#include "ui/widgets/InstanceStrip.h"
+#include "ui/widgets/PresetAlerts.h"
 
 namespace tmv
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/base/EditorContext.h"
-#include "ui/list/TmvColourPicker.h"
+#include "ui/widgets/TmvColourPicker.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

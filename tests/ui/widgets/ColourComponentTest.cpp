@@ -1,10 +1,10 @@
 #include "support/TestSupport.h"
 #include "support/UiRender.h"
-#include "ListTestSupport.h"
+#include "ui/list/ListTestSupport.h"
 
-#include "ui/list/ColourComponent.h"
-#include "ui/list/TmvInstanceHeaderComponent.h"
+#include "ui/instance/TmvInstanceHeaderComponent.h"
 #include "ui/list/TmvInstanceListHeaderComponent.h"
+#include "ui/widgets/ColourComponent.h"
 
 #include <gtest/gtest.h>
 

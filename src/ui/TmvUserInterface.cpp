@@ -7,6 +7,7 @@
 #include "ui/base/ParameterWrite.h"
 #include "ui/global/TmvGlobalControlsComponent.h"
 #include "ui/list/TmvListComponent.h"
+#include "ui/presets/TmvPresetMenu.h"
 
 namespace tmv
 {
@@ -44,9 +45,9 @@ TmvUserInterface::TmvUserInterface (AudioProcessorAdapter& processor) : juce::Au
     auto& database = theDatabase();
     selection = std::make_unique<PluginInstanceSelection> (database, processor.getPluginInstance());
     watcher = std::make_unique<InstanceListWatcher> (database);
-    instanceList = std::make_unique<TmvListComponent> (*selection, *watcher);
+    instanceList = std::make_unique<TmvListComponent> (*selection, *watcher, *this);
 
-    instanceControls = std::make_unique<InstanceControlsContainer> (*selection, watcher.get());
+    instanceControls = std::make_unique<InstanceControlsContainer> (*selection, *this, watcher.get());
     instanceControls->selectionChanged();
 
     cornerResizer = std::make_unique<juce::ResizableCornerComponent> (this, &constrainer);
@@ -56,7 +57,7 @@ TmvUserInterface::TmvUserInterface (AudioProcessorAdapter& processor) : juce::Au
         globalParameters = &global->getGlobalParameters();
         // The last instance's global processor frees the process-wide images and typeface first.
         global->setGuiResourceReleaser (&releaseGuiResources);
-        globalColumn = std::make_unique<TmvGlobalControlsComponent> (*globalParameters);
+        globalColumn = std::make_unique<TmvGlobalControlsComponent> (*globalParameters, *this);
         globalControls.addAndMakeVisible (*globalColumn);
         stage = std::make_unique<StageComponent> (*selection, *watcher, *globalParameters);
     }
@@ -111,6 +112,21 @@ TmvUserInterface::~TmvUserInterface()
 
     if (&juce::LookAndFeel::getDefaultLookAndFeel() == &lookAndFeel)
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}
+
+void TmvUserInterface::togglePreferences()
+{
+    preferences->setVisible (! preferences->isVisible());
+}
+
+std::unique_ptr<juce::Component> TmvUserInterface::createPresetMenu (juce::Component& anchor, PluginInstance& instance,
+                                                                     const juce::File& currentPreset,
+                                                                     InstanceListWatcher* instanceWatcher)
+{
+    auto menu = std::make_unique<TmvPresetMenu> (anchor, *this, instance, currentPreset, instanceWatcher);
+    addAndMakeVisible (*menu);
+    menu->componentMovedOrResized (*this, true, true);
+    return menu;
 }
 
 juce::Rectangle<int> TmvUserInterface::sizeFromText (const juce::String& text)

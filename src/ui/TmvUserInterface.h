@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/PluginInstanceSelection.h"
+#include "ui/base/EditorContext.h"
 #include "ui/base/EditorModals.h"
 #include "ui/base/HostWindowSizeHints.h"
 #include "ui/base/InstanceListWatcher.h"
@@ -26,8 +27,9 @@ class TmvListComponent;
     the background and the frame of the stage area, keeps its size in the global "UI Size" ('UiSz')
     and restores it on opening, and snaps corner and host drags to steps of 50 pixels. Every editor
     shows all instances of the process; which one it edits is its selection's current instance.
-    Message thread only. */
-class TmvUserInterface : public juce::AudioProcessorEditor
+    It is the editor context of every panel it builds. Message thread only. */
+class TmvUserInterface : public juce::AudioProcessorEditor,
+                         public EditorContext
 {
 public:
     /** Snaps a proposed size down to steps of 50, within 1000–1600 × 700–1100; x and y stay.
@@ -68,7 +70,7 @@ public:
 
     PluginInstanceSelection& getSelection() noexcept { return *selection; }
     InstanceListWatcher& getWatcher() noexcept { return *watcher; }
-    EditorModals& getModals() noexcept { return modals; }
+    EditorModals& getModals() noexcept override { return modals; }
     TmvLookAndFeel& getTmvLookAndFeel() noexcept { return lookAndFeel; }
     TmvUserInterfaceBoundsConstrainer& getSnapper() noexcept { return constrainer; }
 
@@ -87,6 +89,14 @@ public:
     HostWindowSizeHints* getHostWindowHints() noexcept { return hostWindowHints.get(); }
     juce::ResizableCornerComponent& getCornerResizer() noexcept { return *cornerResizer; }
 
+    juce::Component& getEditorComponent() noexcept override { return *this; }
+    /** Shows or hides the preferences panel; it keeps its state. */
+    void togglePreferences() override;
+    /** A TmvPresetMenu over this editor. */
+    std::unique_ptr<juce::Component> createPresetMenu (juce::Component& anchor, PluginInstance& instance,
+                                                       const juce::File& currentPreset,
+                                                       InstanceListWatcher* watcher) override;
+
     static constexpr int defaultWidth = 1350, defaultHeight = 800;
     static constexpr int minimumWidth = 1000, maximumWidth = 1600;
     static constexpr int minimumHeight = 700, maximumHeight = 1100;
@@ -95,7 +105,7 @@ private:
     TmvLookAndFeel lookAndFeel;
     std::unique_ptr<PluginInstanceSelection> selection;
     std::unique_ptr<InstanceListWatcher> watcher;
-    TmvToolbar toolbar;
+    TmvToolbar toolbar { *this };
     std::unique_ptr<TmvListComponent> instanceList;
     juce::Component globalControls { "globalControls" };
     std::unique_ptr<TmvGlobalControlsComponent> globalColumn;

@@ -4,7 +4,7 @@
 #include "ui/global/MicrophoneMixerComponent.h"
 #include "ui/global/RoomSetupComponent.h"
 #include "ui/global/TmvGlobalControlsComponent.h"
-#include "ui/list/TmvInstanceHeaderComponent.h"
+#include "ui/instance/TmvInstanceHeaderComponent.h"
 #include "ui/list/TmvInstanceListHeaderComponent.h"
 #include "ui/list/TmvListComponent.h"
 

@@ -1,6 +1,7 @@
 #include "EditorScene.h"
 
 #include "ui/base/GuiResources.h"
+#include "ui/base/TmvLabel.h"
 #include "ui/base/TmvLookAndFeel.h"
 #include "ui/global/RoomSetupComponent.h"
 #include "ui/global/TmvGlobalControlsComponent.h"
@@ -13,7 +14,6 @@
 #include "ui/list/TmvInstanceListHeaderComponent.h"
 #include "ui/list/TmvListComponent.h"
 #include "ui/widgets/PositionControls.h"
-#include "ui/widgets/TmvLabel.h"
 
 #include <gtest/gtest.h>
 

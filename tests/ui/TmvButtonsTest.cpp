@@ -1,11 +1,11 @@
 #include "support/UiRender.h"
 
 #include "ui/base/GuiResources.h"
+#include "ui/base/TmvLabel.h"
 #include "ui/base/TmvLookAndFeel.h"
 #include "ui/widgets/LevelFader.h"
 #include "ui/widgets/TmvButtons.h"
 #include "ui/widgets/TmvHorizontalFader.h"
-#include "ui/widgets/TmvLabel.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "ui/base/GuiResources.h"
 #include "ui/global/TmvGlobalControlsComponent.h"
 #include "ui/instance/TmvInstanceControlsComponent.h"
-#include "ui/list/TmvInstanceHeaderComponent.h"
+#include "ui/instance/TmvInstanceHeaderComponent.h"
 #include "ui/list/TmvInstanceListHeaderComponent.h"
 #include "ui/list/TmvListComponent.h"
 #include "ui/toolbar/TmvPreferences.h"

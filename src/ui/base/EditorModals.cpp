@@ -7,20 +7,41 @@ EditorModals::~EditorModals()
     dismissAll();
 }
 
+namespace
+{
+/** The callback, skipped once the owner is gone. */
+std::function<void (int)> whileOwnerExists (juce::Component& owner, std::function<void (int)> callback)
+{
+    return [guard = juce::Component::SafePointer<juce::Component> (&owner), callback = std::move (callback)] (int result)
+    {
+        if (guard != nullptr && callback != nullptr)
+            callback (result);
+    };
+}
+} // namespace
+
 void EditorModals::showMenu (juce::PopupMenu menu, juce::PopupMenu::Options options, juce::Component& owner,
                              std::function<void (int)> callback)
 {
     auto* before = juce::Component::getCurrentlyModalComponent();
-    juce::Component::SafePointer<juce::Component> guard (&owner);
-
-    menu.showMenuAsync (options.withDeletionCheck (owner),
-                        [guard, callback = std::move (callback)] (int result)
-                        {
-                            if (guard != nullptr && callback != nullptr)
-                                callback (result);
-                        });
+    menu.showMenuAsync (options.withDeletionCheck (owner), whileOwnerExists (owner, std::move (callback)));
 
     // The menu window enters its modal state before showMenuAsync returns.
+    trackNewModal (before);
+}
+
+void EditorModals::showAlert (const juce::MessageBoxOptions& options, juce::Component& owner,
+                              std::function<void (int)> callback)
+{
+    auto* before = juce::Component::getCurrentlyModalComponent();
+    juce::AlertWindow::showAsync (options, whileOwnerExists (owner, std::move (callback)));
+
+    // On the message thread the alert enters its modal state before showAsync returns.
+    trackNewModal (before);
+}
+
+void EditorModals::trackNewModal (juce::Component* before)
+{
     auto* window = juce::Component::getCurrentlyModalComponent();
 
     if (window != nullptr && window != before)

@@ -22,6 +22,10 @@ public:
     void showMenu (juce::PopupMenu menu, juce::PopupMenu::Options options, juce::Component& owner,
                    std::function<void (int)> callback);
 
+    /** Shows the alert asynchronously and tracks it; the callback is skipped once the owner (a
+        component of this editor) is gone. */
+    void showAlert (const juce::MessageBoxOptions& options, juce::Component& owner, std::function<void (int)> callback);
+
     /** Tracks a modal component this editor has opened (an alert window, a call-out box). */
     void track (juce::Component* modal);
 
@@ -32,6 +36,9 @@ public:
     int getNumOpen() const;
 
 private:
+    /** Tracks the component that is modal now when it is not the one that was before. */
+    void trackNewModal (juce::Component* before);
+
     juce::Array<juce::Component::SafePointer<juce::Component>> open;
 
     JUCE_DECLARE_NON_COPYABLE (EditorModals)

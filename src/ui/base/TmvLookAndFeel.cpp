@@ -1,7 +1,7 @@
 #include "ui/base/TmvLookAndFeel.h"
 
 #include "ui/base/GuiResources.h"
-#include "ui/widgets/TmvLabel.h"
+#include "ui/base/TmvLabel.h"
 
 namespace tmv
 {

@@ -13,7 +13,7 @@
 namespace tmv
 {
 //==============================================================================
-MicrophoneChooser::MicrophoneChooser() : TmvGallery (static_cast<TmvGalleryModel&> (*this))
+MicrophoneChooser::MicrophoneChooser (EditorContext& editor) : TmvGallery (static_cast<TmvGalleryModel&> (*this), editor)
 {
     // DIN (7) and RAI (8) exist but are not offered.
     for (auto id : { 5, 6, 9, 16, 2, 3, 4, 14, 10, 11, 12, 13, 1, 15 })
@@ -46,7 +46,8 @@ bool MicrophoneChooser::offers (int typeId) const
 }
 
 //==============================================================================
-MicrophoneSetupComponent::MicrophoneSetupComponent (ParameterSet& globalParameters) : global (globalParameters)
+MicrophoneSetupComponent::MicrophoneSetupComponent (ParameterSet& globalParameters, EditorContext& editor)
+    : global (globalParameters), chooser (editor)
 {
     chooser.addChangeListener (this);
     addAndMakeVisible (chooser);

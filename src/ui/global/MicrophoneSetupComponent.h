@@ -19,7 +19,7 @@ class MicrophoneChooser : public TmvGalleryModel,
                           public juce::ChangeBroadcaster
 {
 public:
-    MicrophoneChooser();
+    explicit MicrophoneChooser (EditorContext& editor);
     ~MicrophoneChooser() override;
 
     int getNumItems() override;
@@ -50,7 +50,7 @@ class MicrophoneSetupComponent : public juce::Component,
                                  public juce::ChangeListener
 {
 public:
-    explicit MicrophoneSetupComponent (ParameterSet& globalParameters);
+    MicrophoneSetupComponent (ParameterSet& globalParameters, EditorContext& editor);
     ~MicrophoneSetupComponent() override;
 
     MicrophoneChooser& getChooser() noexcept { return chooser; }

@@ -27,7 +27,8 @@ void setUpKnob (juce::Slider& knob, juce::Slider::Listener& listener)
 } // namespace
 
 //==============================================================================
-RoomChooser::RoomChooser (ParameterSet& globalParameters) : TmvGallery (static_cast<TmvGalleryModel&> (*this)), global (globalParameters)
+RoomChooser::RoomChooser (ParameterSet& globalParameters, EditorContext& editor)
+    : TmvGallery (static_cast<TmvGalleryModel&> (*this), editor), global (globalParameters)
 {
     getAllRooms (rooms);
     refreshFromModel();
@@ -61,8 +62,8 @@ void RoomChooser::handleParameterChanges()
 }
 
 //==============================================================================
-SeatingPlanChooser::SeatingPlanChooser (ParameterSet& globalParameters)
-    : TmvGallery (static_cast<TmvGalleryModel&> (*this)), global (globalParameters), allPlans (getAllSeatingPlanPresets())
+SeatingPlanChooser::SeatingPlanChooser (ParameterSet& globalParameters, EditorContext& editor)
+    : TmvGallery (static_cast<TmvGalleryModel&> (*this), editor), global (globalParameters), allPlans (getAllSeatingPlanPresets())
 {
     acceptedPlans = allPlans;
     addParameterId (Parameters::seatingPlan.id);
@@ -139,8 +140,8 @@ juce::String RoomSetupComponent::DryWetSlider::getTextFromValue (double value)
 }
 
 //==============================================================================
-RoomSetupComponent::RoomSetupComponent (ParameterSet& globalParameters)
-    : roomChooser (globalParameters), global (globalParameters), seatingPlanChooser (globalParameters)
+RoomSetupComponent::RoomSetupComponent (ParameterSet& globalParameters, EditorContext& editor)
+    : roomChooser (globalParameters, editor), global (globalParameters), seatingPlanChooser (globalParameters, editor)
 {
     addAndMakeVisible (roomChooser);
     addAndMakeVisible (seatingPlanChooser);

@@ -18,7 +18,7 @@ class RoomChooser : public TmvGallery,
                     public AsyncParameterListener
 {
 public:
-    explicit RoomChooser (ParameterSet& globalParameters);
+    RoomChooser (ParameterSet& globalParameters, EditorContext& editor);
     ~RoomChooser() override;
 
     int getNumItems() override;
@@ -46,7 +46,7 @@ class SeatingPlanChooser : public TmvGallery,
                            public AsyncParameterListener
 {
 public:
-    explicit SeatingPlanChooser (ParameterSet& globalParameters);
+    SeatingPlanChooser (ParameterSet& globalParameters, EditorContext& editor);
     ~SeatingPlanChooser() override;
 
     int getNumItems() override;
@@ -82,7 +82,7 @@ public:
         juce::String getTextFromValue (double value) override;
     };
 
-    explicit RoomSetupComponent (ParameterSet& globalParameters);
+    RoomSetupComponent (ParameterSet& globalParameters, EditorContext& editor);
     ~RoomSetupComponent() override;
 
     RoomChooser& getRoomChooser() noexcept { return roomChooser; }

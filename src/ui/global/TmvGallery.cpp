@@ -1,6 +1,5 @@
 #include "ui/global/TmvGallery.h"
 
-#include "ui/TmvUserInterface.h"
 #include "ui/base/GuiResources.h"
 
 namespace tmv
@@ -10,7 +9,8 @@ void TmvGalleryModel::itemSelected (int) {}
 bool TmvGalleryModel::hasItemImages() { return false; }
 juce::Image TmvGalleryModel::getItemImage (int) { return {}; }
 
-TmvGallery::TmvGallery (TmvGalleryModel& galleryModel) : model (galleryModel)
+TmvGallery::TmvGallery (TmvGalleryModel& galleryModel, EditorContext& editorToUse)
+    : model (galleryModel), editor (editorToUse)
 {
     leftArrow.addListener (this);
     rightArrow.addListener (this);
@@ -153,11 +153,7 @@ void TmvGallery::mouseDown (const juce::MouseEvent&)
             guard->setSelectedIndex (result - 1, true);
     };
 
-    // Inside an editor the menu is that editor's, so closing the editor dismisses it.
-    if (auto* editor = findParentComponentOfClass<TmvUserInterface>())
-        editor->getModals().showMenu (createMenu(), options, *this, pick);
-    else
-        createMenu().showMenuAsync (options.withDeletionCheck (*this), pick);
+    editor.getModals().showMenu (createMenu(), options, *this, pick);
 }
 
 void TmvGallery::paint (juce::Graphics& g)

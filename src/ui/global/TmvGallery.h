@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/base/EditorContext.h"
 #include "ui/widgets/TmvButtons.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -26,7 +27,8 @@ public:
 
 /** A chooser that shows one item of its model in a dark field between two wrap-around arrows,
     opens a menu of all items on a click in the field, and lists all items below its header when
-    it is neither 30 (compact) nor 68 (detailed) pixels high. Message thread. */
+    it is neither 30 (compact) nor 68 (detailed) pixels high. The menu is one of the editor's it
+    is handed, so closing that editor dismisses it. Message thread. */
 class TmvGallery : public juce::Component,
                    public juce::Button::Listener,
                    public juce::ListBoxModel
@@ -40,8 +42,8 @@ public:
     };
 
     /** Selected index 0, compact, no list, no pictures; the owner calls refreshFromModel once its
-        items exist. */
-    explicit TmvGallery (TmvGalleryModel& model);
+        items exist. Model and editor are not owned. */
+    TmvGallery (TmvGalleryModel& model, EditorContext& editor);
     ~TmvGallery() override;
 
     /** Wraps the index around the item count, shows it and, when it changed and notifyModel is
@@ -88,6 +90,7 @@ private:
     void selectListRow (int row);
 
     TmvGalleryModel& model;
+    EditorContext& editor;
     TmvArrowButton leftArrow { 3 }, rightArrow { 2 };
     int selectedIndex = 0;
     Mode mode = compactMode;

@@ -4,8 +4,8 @@
 
 namespace tmv
 {
-TmvGlobalControlsComponent::TmvGlobalControlsComponent (ParameterSet& globalParameters)
-    : roomSetup (globalParameters), microphoneSetup (globalParameters), mixer (globalParameters)
+TmvGlobalControlsComponent::TmvGlobalControlsComponent (ParameterSet& globalParameters, EditorContext& editor)
+    : roomSetup (globalParameters, editor), microphoneSetup (globalParameters, editor), mixer (globalParameters)
 {
     addAndMakeVisible (roomSetup);
     addAndMakeVisible (microphoneSetup);

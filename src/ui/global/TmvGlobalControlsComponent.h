@@ -15,7 +15,7 @@ class ParameterSet;
 class TmvGlobalControlsComponent : public juce::Component
 {
 public:
-    explicit TmvGlobalControlsComponent (ParameterSet& globalParameters);
+    TmvGlobalControlsComponent (ParameterSet& globalParameters, EditorContext& editor);
     ~TmvGlobalControlsComponent() override;
 
     RoomSetupComponent& getRoomSetup() noexcept { return roomSetup; }

@@ -1,13 +1,13 @@
 #include "ui/instance/TmvInstanceControlsComponent.h"
 
-#include "ui/list/TmvInstanceHeaderComponent.h"
-
 #include "ui/base/GuiResources.h"
+#include "ui/instance/TmvInstanceHeaderComponent.h"
 
 namespace tmv
 {
-TmvInstanceControlsComponent::Container::Container (PluginInstanceSelection& selectionToFollow, InstanceListWatcher* watcherToUse)
-    : SelectionBasedPluginInstanceComponent (selectionToFollow), watcher (watcherToUse)
+TmvInstanceControlsComponent::Container::Container (PluginInstanceSelection& selectionToFollow, EditorContext& editorToUse,
+                                                    InstanceListWatcher* watcherToUse)
+    : SelectionBasedPluginInstanceComponent (selectionToFollow), editor (editorToUse), watcher (watcherToUse)
 {
     setName ("instanceControls");
 }
@@ -16,7 +16,7 @@ TmvInstanceControlsComponent::Container::~Container() = default;
 
 juce::Component* TmvInstanceControlsComponent::Container::createContentComponent (PluginInstance& instance)
 {
-    return new TmvInstanceControlsComponent (instance, watcher);
+    return new TmvInstanceControlsComponent (instance, editor, watcher);
 }
 
 TmvInstanceControlsComponent* TmvInstanceControlsComponent::Container::getControls() const noexcept
@@ -36,10 +36,11 @@ void TmvInstanceControlsComponent::Container::paint (juce::Graphics& g)
 }
 
 //==============================================================================
-TmvInstanceControlsComponent::TmvInstanceControlsComponent (PluginInstance& instanceToShow, InstanceListWatcher* watcher)
+TmvInstanceControlsComponent::TmvInstanceControlsComponent (PluginInstance& instanceToShow, EditorContext& editor,
+                                                            InstanceListWatcher* watcher)
     : PluginInstanceComponent (instanceToShow, watcher), modules (instanceToShow, watcher)
 {
-    modules.setHeader (std::make_unique<TmvInstanceHeaderComponent> (instanceToShow, watcher));
+    modules.setHeader (std::make_unique<TmvInstanceHeaderComponent> (instanceToShow, editor, watcher));
 
     // Shown, not owned: the stack goes with this component.
     viewport.setViewedComponent (&modules, false);

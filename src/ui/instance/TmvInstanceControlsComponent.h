@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/base/EditorContext.h"
 #include "ui/base/PluginInstanceComponent.h"
 #include "ui/base/SelectionBasedPluginInstanceComponent.h"
 #include "ui/instance/TmvModulesComponent.h"
@@ -21,7 +22,7 @@ public:
     public:
         /** With a watcher, the controls can tell when their instance has left the process. The
             owner calls selectionChanged once after construction. */
-        explicit Container (PluginInstanceSelection& selection, InstanceListWatcher* watcher = nullptr);
+        Container (PluginInstanceSelection& selection, EditorContext& editor, InstanceListWatcher* watcher = nullptr);
         ~Container() override;
 
         void paint (juce::Graphics& g) override;
@@ -33,10 +34,12 @@ public:
         TmvInstanceControlsComponent* getControls() const noexcept;
 
     private:
+        EditorContext& editor;
         InstanceListWatcher* watcher;
     };
 
-    explicit TmvInstanceControlsComponent (PluginInstance& instance, InstanceListWatcher* watcher = nullptr);
+    /** The header's preset menu and alerts are the editor's. */
+    TmvInstanceControlsComponent (PluginInstance& instance, EditorContext& editor, InstanceListWatcher* watcher = nullptr);
     ~TmvInstanceControlsComponent() override;
 
     juce::Viewport& getViewport() noexcept { return viewport; }

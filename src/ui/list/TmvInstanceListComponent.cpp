@@ -9,8 +9,8 @@
 namespace tmv
 {
 TmvInstanceListComponent::TmvInstanceListComponent (PluginInstanceSelection& selectionToFollow,
-                                                    InstanceListWatcher& watcherToUse)
-    : juce::ListBox ({}, nullptr), selection (selectionToFollow), watcher (watcherToUse)
+                                                    InstanceListWatcher& watcherToUse, EditorContext& editorToUse)
+    : juce::ListBox ({}, nullptr), selection (selectionToFollow), watcher (watcherToUse), editor (editorToUse)
 {
     setRowHeight (rowHeight);
     setOutlineThickness (2);
@@ -82,7 +82,7 @@ juce::Component* TmvInstanceListComponent::refreshComponentForRow (int row, bool
         return current;
 
     delete existing;
-    return new TmvInstanceListHeaderComponent (*instance, row, &watcher);
+    return new TmvInstanceListHeaderComponent (*instance, row, editor, &watcher);
 }
 
 void TmvInstanceListComponent::selectedRowsChanged (int lastRowSelected)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/PluginInstanceSelection.h"
+#include "ui/base/EditorContext.h"
 #include "ui/base/InstanceListWatcher.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -23,7 +24,7 @@ class TmvInstanceListComponent : public juce::ListBox,
 public:
     /** Row height 30, transparent box, single selection; subscribes to the watcher and the
         selection and selects the current instance's row. */
-    TmvInstanceListComponent (PluginInstanceSelection& selection, InstanceListWatcher& watcher);
+    TmvInstanceListComponent (PluginInstanceSelection& selection, InstanceListWatcher& watcher, EditorContext& editor);
     /** Leaves the watcher and the selection. */
     ~TmvInstanceListComponent() override;
 
@@ -64,6 +65,7 @@ private:
 
     PluginInstanceSelection& selection;
     InstanceListWatcher& watcher;
+    EditorContext& editor;
 
     JUCE_DECLARE_NON_COPYABLE (TmvInstanceListComponent)
 };

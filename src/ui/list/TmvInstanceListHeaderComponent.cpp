@@ -3,13 +3,13 @@
 #include "state/ParameterSet.h"
 #include "state/ParameterTable.h"
 #include "ui/base/GuiResources.h"
-#include "ui/list/InstanceStrip.h"
+#include "ui/widgets/InstanceStrip.h"
 
 namespace tmv
 {
 TmvInstanceListHeaderComponent::TmvInstanceListHeaderComponent (PluginInstance& instanceToShow, int row,
-                                                                InstanceListWatcher* watcher)
-    : PluginInstanceComponent (instanceToShow, watcher), rowIndex (row)
+                                                                EditorContext& editor, InstanceListWatcher* watcher)
+    : PluginInstanceComponent (instanceToShow, watcher), rowIndex (row), swatch (*this, editor)
 {
     setName ("TMV Instance");
 

@@ -2,9 +2,9 @@
 
 #include "state/AsyncParameterListener.h"
 #include "ui/base/PluginInstanceComponent.h"
-#include "ui/list/ColourComponent.h"
+#include "ui/base/TmvLabel.h"
+#include "ui/widgets/ColourComponent.h"
 #include "ui/widgets/TmvButtons.h"
-#include "ui/widgets/TmvLabel.h"
 
 namespace tmv
 {
@@ -20,8 +20,9 @@ class TmvInstanceListHeaderComponent : public PluginInstanceComponent,
 {
 public:
     /** Builds the controls, reads the instance once and registers with its set. rowIndex is the
-        0-based row it was built for. */
-    TmvInstanceListHeaderComponent (PluginInstance& instance, int rowIndex, InstanceListWatcher* watcher = nullptr);
+        0-based row it was built for; the swatch's palette is one of the editor's. */
+    TmvInstanceListHeaderComponent (PluginInstance& instance, int rowIndex, EditorContext& editor,
+                                    InstanceListWatcher* watcher = nullptr);
     ~TmvInstanceListHeaderComponent() override;
 
     /** Passed to the list box's row, so a press selects the row. */
@@ -60,7 +61,7 @@ private:
     TmvSoloButton soloButton;
     TmvMuteButton muteButton;
     TmvButton colourButton;
-    ColourComponent swatch { *this };
+    ColourComponent swatch;
 
     JUCE_DECLARE_NON_COPYABLE (TmvInstanceListHeaderComponent)
 };

@@ -4,8 +4,9 @@
 
 namespace tmv
 {
-TmvListComponent::TmvListComponent (PluginInstanceSelection& selection, InstanceListWatcher& watcher)
-    : list (selection, watcher), globalControls (watcher)
+TmvListComponent::TmvListComponent (PluginInstanceSelection& selection, InstanceListWatcher& watcher,
+                                    EditorContext& editor)
+    : list (selection, watcher, editor), globalControls (watcher)
 {
     setName ("instanceList");
     addAndMakeVisible (list);

@@ -14,7 +14,7 @@ class TmvListComponent : public juce::Component,
                          public juce::KeyListener
 {
 public:
-    TmvListComponent (PluginInstanceSelection& selection, InstanceListWatcher& watcher);
+    TmvListComponent (PluginInstanceSelection& selection, InstanceListWatcher& watcher, EditorContext& editor);
     ~TmvListComponent() override;
 
     void paint (juce::Graphics& g) override;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/PresetFile.h"
-#include "ui/widgets/TmvLabel.h"
+#include "ui/base/TmvLabel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

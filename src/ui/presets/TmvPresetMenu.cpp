@@ -3,7 +3,7 @@
 #include "core/PluginInstanceDatabase.h"
 #include "core/PresetManager.h"
 #include "ui/base/GuiResources.h"
-#include "ui/presets/PresetAlerts.h"
+#include "ui/widgets/PresetAlerts.h"
 
 namespace tmv
 {
@@ -27,12 +27,13 @@ bool TmvPresetMenu::ListFilter::isDirectorySuitable (const juce::File& file) con
     return PresetFile::hasReadableName (file) && juce::WildcardFileFilter::isDirectorySuitable (file);
 }
 
-TmvPresetMenu::TmvPresetMenu (juce::Component& anchorToFollow, juce::Component& editorToCover,
+TmvPresetMenu::TmvPresetMenu (juce::Component& anchorToFollow, EditorContext& editorToCover,
                               PluginInstance& instanceToLoad, const juce::File& currentPreset,
                               InstanceListWatcher* watcher)
     : PluginInstanceComponent (instanceToLoad, watcher),
       anchor (anchorToFollow),
-      editor (editorToCover),
+      editorContext (editorToCover),
+      editor (editorToCover.getEditorComponent()),
       presetsFolder (PresetManager::getPresetsFolder())
 {
     setName ("presetMenu");
@@ -256,7 +257,7 @@ void TmvPresetMenu::fileDoubleClicked (const juce::File& file)
 
     if (result.failed())
     {
-        showPresetFailure (*this, "Load preset", result.getErrorMessage());
+        showPresetFailure (editorContext, *this, "Load preset", result.getErrorMessage());
         return;
     }
 

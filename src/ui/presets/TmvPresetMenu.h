@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/base/EditorContext.h"
 #include "ui/base/PluginInstanceComponent.h"
 #include "ui/presets/FileSelectionBroadcaster.h"
 #include "ui/presets/TmvPresetComponent.h"
@@ -26,8 +27,9 @@ class TmvPresetMenu : public PluginInstanceComponent,
 {
 public:
     /** Starts the scans of the presets folder and opens the columns at the current preset. The
-        anchor (above which the menu sits) and the editor are not owned. */
-    TmvPresetMenu (juce::Component& anchor, juce::Component& editor, PluginInstance& instance,
+        anchor (above which the menu sits) and the editor (whose component it covers) are not
+        owned. */
+    TmvPresetMenu (juce::Component& anchor, EditorContext& editor, PluginInstance& instance,
                    const juce::File& currentPreset, InstanceListWatcher* watcher = nullptr);
     /** Destroys the columns and lists before it stops the scan thread (waiting up to 2000 ms). */
     ~TmvPresetMenu() override;
@@ -74,6 +76,7 @@ private:
     void clearList (int column);
 
     juce::Component& anchor;
+    EditorContext& editorContext;
     juce::Component& editor;
     const juce::File presetsFolder;
     juce::File rememberedPreset;

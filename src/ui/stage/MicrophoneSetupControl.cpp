@@ -1,7 +1,6 @@
 #include "ui/stage/MicrophoneSetupControl.h"
 
 #include "stage/rooms/TmvRoom.h"
-#include "stage/geometry/StagePlacement.h"
 #include "state/ParameterDescriptor.h"
 #include "state/ParameterSet.h"
 #include "ui/base/ParameterWrite.h"
@@ -15,20 +14,16 @@ namespace
 {
 const auto microphoneSetupId = fourCharCode ("MiSe");
 const auto roomParameterId = fourCharCode ("RoID");
-
-bool samePoint (Vector3 a, Vector3 b) noexcept
-{
-    return a.x == b.x && a.y == b.y && a.z == b.z;
-}
 } // namespace
 
 MicrophoneSetupControl::MicrophoneSetupControl (StageCanvas& canvasToUse)
-    : StageControl (canvasToUse), globalParameters (canvasToUse.getGlobalParameters())
+    : PlacedSetupControl (canvasToUse, canvasToUse.getGlobalParameters(), microphoneSetupId),
+      globalParameters (canvasToUse.getGlobalParameters())
 {
     setName ("microphoneSetup");
     addParameterId (microphoneSetupId);
     addParameterId (roomParameterId);
-    array.fromVar (globalParameters.getValue (microphoneSetupId));
+    setup.fromVar (globalParameters.getValue (microphoneSetupId));
     renderCachedImage();
     updatePosition();
     handleParameterChanges();
@@ -43,7 +38,7 @@ MicrophoneSetupControl::~MicrophoneSetupControl()
 
 void MicrophoneSetupControl::handleParameterChanges()
 {
-    array.fromVar (globalParameters.getValue (microphoneSetupId));
+    setup.fromVar (globalParameters.getValue (microphoneSetupId));
     stageSize = getRoom (globalParameters.getInt (roomParameterId)).getStageSize();
     renderCachedImage();
     updatePosition();
@@ -59,55 +54,13 @@ int MicrophoneSetupControl::getImageSize()
     return juce::jmax (6 * (int) canvas.getZoom(), 50);
 }
 
-Vector3 MicrophoneSetupControl::getStagePosition()
-{
-    return array.constrainedPosition (stageSize);
-}
-
 double MicrophoneSetupControl::getDirectionTurns()
 {
-    const auto o = array.getOrientation();
+    const auto o = setup.getOrientation();
     auto x = std::atan2 ((double) o.x, (double) o.y) / juce::MathConstants<double>::twoPi;
     if (x > 0.5)
         x -= 1.0;
     return std::isfinite (x) ? x + 0.5 : 0.5;
-}
-
-void MicrophoneSetupControl::writeArray (Vector3 position, Vector3 orientation)
-{
-    // Re-read just before writing: capsules or patterns changed elsewhere since the last tick stay.
-    auto stored = array;
-    stored.fromVar (globalParameters.getValue (microphoneSetupId));
-    stored.setPosition (position);
-    stored.setOrientation (orientation);
-    array = stored;
-    writeParameter (globalParameters, microphoneSetupId, array.toVar(), EditEnd::continuing);
-    noteDragEdit (globalParameters);
-}
-
-void MicrophoneSetupControl::setPosition (Vector3 p)
-{
-    const auto shown = getStagePosition();
-    auto moved = array;
-    p.z = shown.z;
-    moved.setPosition (p);
-    const auto constrained = moved.constrainedPosition (stageSize);
-
-    if (! samePoint (constrained, shown))
-        writeArray (constrained, array.getOrientation());
-
-    updatePosition();
-}
-
-void MicrophoneSetupControl::setDirection (Vector3 d)
-{
-    Vector3 orientation;
-    if (! horizontalUnitVector (d.x, d.y, orientation))
-        return;
-
-    array.setOrientation (orientation);
-    renderCachedImage();
-    writeArray (getStagePosition(), orientation);
 }
 
 void MicrophoneSetupControl::directionDoubleClicked()
@@ -148,7 +101,7 @@ void MicrophoneSetupControl::paintImage (juce::Graphics& g, const juce::AffineTr
 {
     const auto z = (float) (int) canvas.getZoom();
 
-    for (const auto& capsule : array.getCapsules())
+    for (const auto& capsule : setup.getCapsules())
     {
         juce::Path path;
         capsulePatternPath (path, capsule.getPolarPattern(), z, capsule.getPosition(), capsule.getDirection());

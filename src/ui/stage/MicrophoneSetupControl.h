@@ -2,7 +2,7 @@
 
 #include "stage/microphones/MicrophoneArray.h"
 #include "state/AsyncParameterListener.h"
-#include "ui/stage/StageControl.h"
+#include "ui/stage/PlacedSetupControl.h"
 
 namespace tmv
 {
@@ -11,7 +11,7 @@ class ParameterSet;
 /** The stage item of the global microphone set-up ('MiSe'): the polar pattern of every capsule at
     the set-up's place and orientation; moving or turning it writes 'MiSe'. A press never selects.
     Message thread. */
-class MicrophoneSetupControl : public StageControl,
+class MicrophoneSetupControl : public PlacedSetupControl<MicrophoneArray>,
                                public AsyncParameterListener
 {
 public:
@@ -22,12 +22,7 @@ public:
 
     int getImageSize() override;
     void paintImage (juce::Graphics& g, const juce::AffineTransform& transform) override;
-    /** The array's position with every capsule on the stage. */
-    Vector3 getStagePosition() override;
     double getDirectionTurns() override;
-    /** Writes 'MiSe' only when the shown position changes. */
-    void setPosition (Vector3 position) override;
-    void setDirection (Vector3 direction) override;
 
     juce::Colour getColour() const override { return juce::Colour (0xff363636); }
     /** Faces the stage again: orientation (0, 1, 0). */
@@ -40,14 +35,10 @@ public:
     static void capsulePatternPath (juce::Path& path, float pattern, float zoom, Vector3 capsulePosition,
                                     Vector3 capsuleDirection);
 
-    const MicrophoneArray& getArray() const noexcept { return array; }
+    const MicrophoneArray& getArray() const noexcept { return setup; }
 
 private:
-    void writeArray (Vector3 position, Vector3 orientation);
-
     ParameterSet& globalParameters;
-    StageSize stageSize { 50.0, 50.0, 20.0, 25.0 };
-    MicrophoneArray array;
 
     JUCE_DECLARE_NON_COPYABLE (MicrophoneSetupControl)
 };

@@ -4,7 +4,6 @@
 #include "core/PluginInstanceDatabase.h"
 #include "core/TmvGlobalProcessor.h"
 #include "stage/microphones/MicrophoneArray.h"
-#include "stage/geometry/StagePlacement.h"
 #include "stage/rooms/TmvRoom.h"
 #include "state/ParameterDescriptor.h"
 #include "state/ParameterSet.h"
@@ -31,16 +30,11 @@ constexpr int maxSymbolSide = 2048;
 const juce::Colour stageColour (0xff2a2927);
 /** How far a name tag's backing reaches past the tag on every side, in pixels. */
 constexpr float tagBackingMargin = 2.0f;
-
-bool samePoint (Vector3 a, Vector3 b) noexcept
-{
-    return a.x == b.x && a.y == b.y && a.z == b.z;
-}
 } // namespace
 
 SoundSourceComponent::SoundSourceComponent (StageCanvas& canvasToUse, PluginInstance& instanceToShow,
                                             InstanceListWatcher::Liveness aliveFlag)
-    : StageControl (canvasToUse),
+    : PlacedSetupControl (canvasToUse, instanceToShow.getParameterSet(), setupId),
       instance (instanceToShow),
       instanceParameters (instanceToShow.getParameterSet()),
       globalParameters (canvasToUse.getGlobalParameters()),
@@ -150,11 +144,6 @@ int SoundSourceComponent::getImageSize()
     return (int) std::sqrt (2.0 * a * a);
 }
 
-Vector3 SoundSourceComponent::getStagePosition()
-{
-    return setup.constrainedPosition (stageSize);
-}
-
 double SoundSourceComponent::getDirectionTurns()
 {
     const auto o = setup.getOrientation();
@@ -167,49 +156,8 @@ double SoundSourceComponent::getDirectionTurns()
 void SoundSourceComponent::writeSetup (Vector3 position, Vector3 orientation)
 {
     const juce::ScopedLock lock (PluginInstanceDatabase::getLock());
-    if (! isInstanceAlive())
-        return;
-
-    // Re-read just before writing: a width or directivity changed elsewhere since the last tick stays.
-    auto stored = setup;
-    stored.fromVar (instanceParameters.getValue (setupId));
-    stored.setPosition (position);
-    stored.setOrientation (orientation);
-    setup = stored;
-    writeParameter (instanceParameters, setupId, setup.toVar(), EditEnd::continuing);
-    noteDragEdit (instanceParameters);
-}
-
-void SoundSourceComponent::setPosition (Vector3 p)
-{
-    if (! isInstanceAlive())
-        return;
-
-    const auto shown = getStagePosition();
-    auto moved = setup;
-    p.z = shown.z;
-    moved.setPosition (p);
-    const auto constrained = moved.constrainedPosition (stageSize);
-
-    // A held handle repeats every 10 ms; only a real move is written.
-    if (! samePoint (constrained, shown))
-        writeSetup (constrained, setup.getOrientation());
-
-    updatePosition();
-}
-
-void SoundSourceComponent::setDirection (Vector3 d)
-{
-    if (! isInstanceAlive())
-        return;
-
-    Vector3 orientation;
-    if (! horizontalUnitVector (d.x, d.y, orientation))
-        return;
-
-    setup.setOrientation (orientation);
-    renderCachedImage();
-    writeSetup (getStagePosition(), orientation);
+    if (isInstanceAlive())
+        PlacedSetupControl::writeSetup (position, orientation);
 }
 
 void SoundSourceComponent::directionDoubleClicked()

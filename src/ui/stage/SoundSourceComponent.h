@@ -3,7 +3,7 @@
 #include "stage/sources/SoundSourceSetup.h"
 #include "state/AsyncParameterListener.h"
 #include "ui/base/InstanceListWatcher.h"
-#include "ui/stage/StageControl.h"
+#include "ui/stage/PlacedSetupControl.h"
 
 namespace tmv
 {
@@ -13,7 +13,7 @@ class PluginInstance;
 /** The stage item of one instance: its source ('SSSe') in the instance's colour and name; moving
     or turning it writes 'SSSe', pressing it selects the instance. It reads nothing of an instance
     that has left the process. Message thread. */
-class SoundSourceComponent : public StageControl,
+class SoundSourceComponent : public PlacedSetupControl<SoundSourceSetup>,
                              public AsyncParameterListener
 {
 public:
@@ -26,12 +26,7 @@ public:
 
     int getImageSize() override;
     void paintImage (juce::Graphics& g, const juce::AffineTransform& transform) override;
-    /** The held set-up's position with every speaker on the stage. */
-    Vector3 getStagePosition() override;
     double getDirectionTurns() override;
-    /** Writes 'SSSe' only when the shown position changes. */
-    void setPosition (Vector3 position) override;
-    void setDirection (Vector3 direction) override;
 
     /** The instance colour, at alpha 0.5 when bypassed. */
     juce::Colour getColour() const override;
@@ -56,22 +51,24 @@ public:
 
     PluginInstance& instance;
 
+protected:
+    /** Only while the instance is still in the process. */
+    bool isEditable() const override { return isInstanceAlive(); }
+    /** Writes under the database lock, only while the instance is still in the process. */
+    void writeSetup (Vector3 position, Vector3 orientation) override;
+
 private:
     /** Name, colour, set-up and bypass of a live instance; false once it has gone. */
     bool readInstance();
-    /** The stored set-up as it is now, with this item's position and orientation applied. */
-    void writeSetup (Vector3 position, Vector3 orientation);
 
     ParameterSet& instanceParameters;
     ParameterSet& globalParameters;
     InstanceListWatcher::Liveness alive;
     std::int32_t roomId = -1;
-    StageSize stageSize { 50.0, 50.0, 20.0, 25.0 };
     bool selected = false;
     bool bypassed = false;
     juce::String name;
     juce::Colour colour;
-    SoundSourceSetup setup;
 
     JUCE_DECLARE_NON_COPYABLE (SoundSourceComponent)
 };

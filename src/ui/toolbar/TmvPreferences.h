@@ -1,7 +1,7 @@
 #pragma once
 
+#include "ui/base/TmvLabel.h"
 #include "ui/widgets/TmvButtons.h"
-#include "ui/widgets/TmvLabel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

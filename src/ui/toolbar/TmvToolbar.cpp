@@ -1,6 +1,5 @@
 #include "ui/toolbar/TmvToolbar.h"
 
-#include "ui/TmvUserInterface.h"
 #include "ui/base/GuiResources.h"
 #include "ui/toolbar/UserGuide.h"
 
@@ -62,8 +61,9 @@ void TmvToolbar::PreferencesSymbol::resized()
 }
 
 //==============================================================================
-TmvToolbar::TmvToolbar()
-    : launcher ([this] (const juce::URL& address, BrowserLaunch::Done done)
+TmvToolbar::TmvToolbar (EditorContext& editorToWorkOn)
+    : editor (editorToWorkOn),
+      launcher ([this] (const juce::URL& address, BrowserLaunch::Done done)
                 {
                     if (address.isLocalFile())
                         browserLaunch = std::make_unique<BrowserLaunch> (BrowserLaunch::commandFor (address.getLocalFile()),
@@ -124,8 +124,7 @@ void TmvToolbar::buttonClicked (juce::Button* button)
         if (button == sizeButtons[i])
         {
             // Exact sizes, past the editor's snapping; its layout stores them in 'UiSz'.
-            if (auto* editor = findParentComponentOfClass<TmvUserInterface>())
-                editor->setSize (sizeOfButton (i).getWidth(), sizeOfButton (i).getHeight());
+            editor.getEditorComponent().setSize (sizeOfButton (i).getWidth(), sizeOfButton (i).getHeight());
             return;
         }
     }
@@ -133,7 +132,7 @@ void TmvToolbar::buttonClicked (juce::Button* button)
     if (button == &documentation)
         openDocumentation();
     else if (button == &preferences)
-        togglePreferences();
+        editor.togglePreferences();
 }
 
 void TmvToolbar::setLauncher (Launcher newLauncher)
@@ -190,26 +189,11 @@ void TmvToolbar::openDocumentation()
 
 void TmvToolbar::showDocumentationAlert (const juce::String& message)
 {
-    auto* editor = findParentComponentOfClass<TmvUserInterface>();
-    auto* before = juce::Component::getCurrentlyModalComponent();
-    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
-                                      .withIconType (juce::MessageBoxIconType::NoIcon)
-                                      .withTitle ({})
-                                      .withMessage (message)
-                                      .withButton (TRANS ("OK"))
-                                      .withAssociatedComponent (editor),
-                                  [] (int) {});
-
-    // The alert is modal before showAsync returns; closing the editor dismisses it.
-    auto* alert = juce::Component::getCurrentlyModalComponent();
-
-    if (editor != nullptr && alert != nullptr && alert != before)
-        editor->getModals().track (alert);
-}
-
-void TmvToolbar::togglePreferences()
-{
-    if (auto* editor = findParentComponentOfClass<TmvUserInterface>())
-        editor->getPreferences().setVisible (! editor->getPreferences().isVisible());
+    editor.showAlert (juce::MessageBoxOptions()
+                          .withIconType (juce::MessageBoxIconType::NoIcon)
+                          .withTitle ({})
+                          .withMessage (message)
+                          .withButton (TRANS ("OK")),
+                      *this, {});
 }
 } // namespace tmv

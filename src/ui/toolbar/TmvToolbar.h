@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/base/EditorContext.h"
 #include "ui/toolbar/UserGuide.h"
 #include "ui/widgets/TmvButtons.h"
 
@@ -12,7 +13,7 @@ namespace tmv
 {
 /** The bar at the top of the editor: the caption "SCREEN SIZE" with the size buttons S, M, L and
     XL, the user guide button "?" and the gear that shows or hides the preferences. It works on
-    the editor it is a child of. Message thread. */
+    the editor it is handed. Message thread. */
 class TmvToolbar : public juce::Component,
                    public juce::Button::Listener
 {
@@ -37,8 +38,9 @@ public:
         juce::Path outline;
     };
 
-    /** Opens the running module's user guide through the desktop's browser (BrowserLaunch). */
-    TmvToolbar();
+    /** Opens the running module's user guide through the desktop's browser (BrowserLaunch). The
+        editor is not owned. */
+    explicit TmvToolbar (EditorContext& editor);
     ~TmvToolbar() override;
 
     void paint (juce::Graphics& g) override;
@@ -73,8 +75,8 @@ private:
     void openDocumentation();
     /** The editor's own alert with the message, asynchronous; closing the editor dismisses it. */
     void showDocumentationAlert (const juce::String& message);
-    void togglePreferences();
 
+    EditorContext& editor;
     TmvButton sizeS, sizeM, sizeL, sizeXL, documentation, preferences;
     PreferencesSymbol symbol;
     TmvButton* const sizeButtons[4] = { &sizeS, &sizeM, &sizeL, &sizeXL };

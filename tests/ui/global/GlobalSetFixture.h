@@ -4,6 +4,7 @@
 #include "stage/microphones/MicrophoneMixerSettings.h"
 #include "state/ParameterSet.h"
 #include "state/ParameterTable.h"
+#include "support/FakeEditorContext.h"
 #include "support/TestSupport.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -60,6 +61,8 @@ struct GlobalSetFixture
     static void tick (juce::Timer& listener) { listener.timerCallback(); }
 
     std::unique_ptr<tmv::ParameterSet> set = std::make_unique<tmv::ParameterSet>();
+    /** The editor the panels under test are handed. */
+    FakeEditorContext editor;
 };
 
 /** Counts the notifications of one id of a set. */

@@ -30,7 +30,7 @@ struct Panel : GlobalSetFixture
         drainMessageQueue();
     }
 
-    MicrophoneSetupComponent panel { *set };
+    MicrophoneSetupComponent panel { *set, editor };
 };
 } // namespace
 
@@ -196,7 +196,7 @@ TEST (MicrophoneSetupComponent, UnofferedStoredSetupIsShownByNameAndNeverReplace
 TEST (MicrophoneSetupComponent, SliderMoveDoesNotUndoAPickInAnotherEditor)
 {
     Panel p;
-    MicrophoneSetupComponent other (*p.set);
+    MicrophoneSetupComponent other (*p.set, p.editor);
     other.setSize (240, 106);
 
     // B picks Decca Tree; before A's tick, A moves its HEIGHT.

@@ -47,7 +47,7 @@ struct Panel : GlobalSetFixture
         tick (panel);
     }
 
-    RoomSetupComponent panel { *set };
+    RoomSetupComponent panel { *set, editor };
 };
 } // namespace
 
@@ -55,7 +55,7 @@ TEST (RoomSetupComponent, FreshProcessShowsConcertHallAAndNoneAndWritesNothing)
 {
     GlobalSetFixture f;
     IdCounter room (*f.set, Parameters::roomId.id), seat (*f.set, Parameters::seatingPlan.id);
-    RoomSetupComponent panel (*f.set);
+    RoomSetupComponent panel (*f.set, f.editor);
     panel.setSize (240, 320);
     f.tick (panel.getRoomChooser());
     f.tick (panel.getSeatingPlanChooser());

@@ -1,3 +1,4 @@
+#include "support/FakeEditorContext.h"
 #include "support/TestSupport.h"
 #include "support/UiRender.h"
 
@@ -30,12 +31,13 @@ struct Model : TmvGalleryModel
 
 struct Fixture
 {
-    explicit Fixture (int n, int h, bool images = false) : model (n, images), gallery (model)
+    explicit Fixture (int n, int h, bool images = false) : model (n, images), gallery (model, editor)
     {
         gallery.refreshFromModel();
         gallery.setSize (230, h);
     }
     Model model;
+    tmvtest::FakeEditorContext editor;
     TmvGallery gallery;
 };
 } // namespace
@@ -206,4 +208,21 @@ TEST (TmvGallery, FieldClickInAnEditorOpensThatEditorsMenuWhichClosesWithIt)
     fixture.closeEditor();
     EXPECT_EQ (modalManager->getNumModalComponents(), modalBefore);
     tmvtest::drainMessageQueue(); // the dismissed menu's callback is skipped: its gallery is gone
+}
+
+TEST (TmvGallery, AFieldClickOpensTheMenuAsOneOfTheEditorsItIsHanded)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "no X display";
+
+    Fixture f (3, 30);
+    f.editor.getEditorComponent().addAndMakeVisible (f.gallery);
+    tmvtest::MouseDriver mouse (f.gallery);
+    mouse.down (f.gallery.getFieldArea().getCentre().toFloat());
+    EXPECT_EQ (f.editor.getModals().getNumOpen(), 1);
+
+    f.editor.getModals().dismissAll();
+    EXPECT_EQ (f.editor.getModals().getNumOpen(), 0);
+    tmvtest::drainMessageQueue(); // the dismissed menu's callback picks nothing
+    EXPECT_TRUE (f.model.picks.isEmpty());
 }

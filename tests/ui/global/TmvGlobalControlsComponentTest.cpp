@@ -24,7 +24,7 @@ TEST (TmvGlobalControlsComponent, LayoutFollowsTheColumnHeight)
     };
     GlobalSetFixture f;
     f.storeMixer (2);
-    TmvGlobalControlsComponent column (*f.set);
+    TmvGlobalControlsComponent column (*f.set, f.editor);
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.editorHeight);
@@ -41,7 +41,7 @@ TEST (TmvGlobalControlsComponent, NothingOverlapsAtTheSmallestHeight)
 {
     GlobalSetFixture f;
     f.storeMixer (2);
-    TmvGlobalControlsComponent column (*f.set);
+    TmvGlobalControlsComponent column (*f.set, f.editor);
     column.setSize (240, 618);
 
     // The panels tile the column, and each panel's own children stand apart inside it. (Inside a
@@ -90,7 +90,7 @@ struct GoldenColumn : GlobalSetFixture
         getMicrophoneSetup (1).getDefaultMixerSettings (mixer);
         set->setValue (Parameters::microphoneMixerParameters, mixer.toVar());
 
-        column = std::make_unique<TmvGlobalControlsComponent> (*set);
+        column = std::make_unique<TmvGlobalControlsComponent> (*set, editor);
         holder.addAndMakeVisible (*column);
         // As in the editor: the look and feel is set once the children exist, and reaches them all.
         holder.setLookAndFeel (&lookAndFeel);

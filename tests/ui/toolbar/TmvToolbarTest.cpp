@@ -1,3 +1,4 @@
+#include "support/FakeEditorContext.h"
 #include "support/TestSupport.h"
 #include "support/UiRender.h"
 
@@ -138,6 +139,30 @@ TEST (TmvToolbar, TheGearShowsAndHidesThePreferencesWhichKeepTheirState)
 
     click (preferences.getMorphingToggle());
     EXPECT_EQ (preferences.getMorphingToggle().getToggleState(), wasOn);
+}
+
+TEST (TmvToolbar, TheGearAndTheSizeButtonsWorkOnTheEditorItIsHanded)
+{
+    tmvtest::FakeEditorContext editor;
+    TmvToolbar toolbar (editor);
+    toolbar.setSize (960, 26);
+    editor.getEditorComponent().setBounds (7, 9, 1000, 700);
+
+    click (toolbar.getPreferencesButton());
+    click (toolbar.getPreferencesButton());
+    EXPECT_EQ (editor.preferenceToggles, 2);
+
+    click (toolbar.getSizeButton (2));
+    EXPECT_EQ (editor.getEditorComponent().getBounds(), juce::Rectangle<int> (7, 9, 1500, 900));
+
+    // "?" with a guide that is not there: the alert is the handed editor's, on its component.
+    toolbar.setDocumentationAddress (juce::URL (tmvtest::testHome().getChildFile ("Missing-UserGuide.html")));
+    click (toolbar.getDocumentationButton());
+    ASSERT_NE (openAlert(), nullptr);
+    EXPECT_EQ (editor.getModals().getNumOpen(), 1);
+    editor.getModals().dismissAll();
+    tmvtest::drainMessageQueue();
+    EXPECT_EQ (openAlert(), nullptr);
 }
 
 TEST (TmvToolbar, TheUserGuideOpensThroughTheLauncherAndAFailureShowsItsPath)

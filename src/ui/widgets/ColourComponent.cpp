@@ -1,6 +1,5 @@
-#include "ui/list/ColourComponent.h"
+#include "ui/widgets/ColourComponent.h"
 
-#include "ui/TmvUserInterface.h"
 #include "ui/base/GuiResources.h"
 
 namespace tmv
@@ -31,7 +30,8 @@ void ColourComponent::ColourPicker::changeListenerCallback (juce::ChangeBroadcas
         still->repaint();
 }
 
-ColourComponent::ColourComponent (ColourListener& listenerToTell) : listener (listenerToTell)
+ColourComponent::ColourComponent (ColourListener& listenerToTell, EditorContext& editorToUse)
+    : listener (listenerToTell), editor (editorToUse)
 {
 }
 
@@ -50,9 +50,7 @@ void ColourComponent::mouseUp (const juce::MouseEvent&)
     picker->setSize (100, 100);
     auto& opened = juce::CallOutBox::launchAsynchronously (std::move (picker), getScreenBounds(), nullptr);
     box = &opened;
-
-    if (auto* editor = findParentComponentOfClass<TmvUserInterface>())
-        editor->getModals().track (&opened);
+    editor.getModals().track (&opened);
 }
 
 void ColourComponent::paint (juce::Graphics& g)

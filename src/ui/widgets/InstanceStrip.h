@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/base/PluginInstanceComponent.h"
-#include "ui/list/ColourComponent.h"
+#include "ui/widgets/ColourComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

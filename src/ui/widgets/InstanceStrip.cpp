@@ -1,4 +1,4 @@
-#include "ui/list/InstanceStrip.h"
+#include "ui/widgets/InstanceStrip.h"
 
 #include "core/PluginInstanceDatabase.h"
 #include "state/ParameterSet.h"

@@ -1,9 +1,10 @@
+#include "support/FakeEditorContext.h"
 #include "support/TestSupport.h"
 #include "support/UiRender.h"
-#include "ListTestSupport.h"
+#include "ui/list/ListTestSupport.h"
 #include "ui/presets/PresetTestSupport.h"
 
-#include "ui/list/TmvInstanceHeaderComponent.h"
+#include "ui/instance/TmvInstanceHeaderComponent.h"
 #include "ui/list/TmvInstanceListHeaderComponent.h"
 #include "ui/presets/TmvPresetMenu.h"
 
@@ -22,7 +23,8 @@ struct HeaderFixture
     {
         // The header under test stands alone over the editor: the stack's own header goes.
         fixture.editor()->getInstanceControls().getControls()->getModules().setHeader (nullptr);
-        header = std::make_unique<TmvInstanceHeaderComponent> (instanceOf (fixture, 0), &fixture.editor()->getWatcher());
+        header = std::make_unique<TmvInstanceHeaderComponent> (instanceOf (fixture, 0), *fixture.editor(),
+                                                               &fixture.editor()->getWatcher());
         header->setBounds (310, 542, 676, 30);
         fixture.editor()->addAndMakeVisible (*header);
         header->setSaveChooser ([this] (const juce::File& start, std::function<void (const juce::File&)> done)
@@ -139,7 +141,7 @@ TEST (TmvInstanceHeaderComponent, SaveAppendsTheExtensionAndTheFirstSaveIsListed
 
     // The menu lists the "User" folder in its first column.
     f.header->togglePresetMenu();
-    auto* menu = f.header->getPresetMenu();
+    auto* menu = dynamic_cast<TmvPresetMenu*> (f.header->getPresetMenu());
     ASSERT_NE (menu, nullptr);
     ASSERT_TRUE (tmvtest::pumpMessagesUntil ([&] { return ! menu->isStillLoading(); }, 5000));
     ASSERT_EQ (menu->getList (0).getNumFiles(), 1);
@@ -216,12 +218,44 @@ TEST (TmvInstanceHeaderComponent, TheMenuTogglesAndGoesWithTheHeader)
     EXPECT_EQ (menu.getComponent(), nullptr);
 }
 
-TEST (TmvInstanceHeaderComponent, WithoutAnEditorNoMenuIsBuilt)
+TEST (TmvInstanceHeaderComponent, TheMenuAndTheAlertsAreThoseOfTheEditorItIsHanded)
 {
-    HeaderFixture f;
-    TmvInstanceHeaderComponent loose (instanceOf (f.fixture, 1));
-    loose.togglePresetMenu();
-    EXPECT_EQ (loose.getPresetMenu(), nullptr);
+    PresetTree tree;
+    const auto existing = tree.add ("User/Strings.tmv2preset");
+    tmvtest::EditorFixture fixture (1);
+    tmvtest::FakeEditorContext editor;
+    TmvInstanceHeaderComponent header (listtest::instanceOf (fixture, 0), editor);
+    header.setSaveChooser ([&] (const juce::File&, std::function<void (const juce::File&)> done)
+                           { done (existing.getSiblingFile ("Strings")); });
+
+    // Not a child of any editor: the menu is the one the handed editor builds, once, above "...".
+    header.togglePresetMenu();
+    ASSERT_EQ (editor.presetMenusBuilt, 1);
+    EXPECT_EQ (editor.lastMenuAnchor, &header.getBrowseButton());
+    EXPECT_EQ (editor.lastMenuInstance, &listtest::instanceOf (fixture, 0));
+    ASSERT_NE (header.getPresetMenu(), nullptr);
+    EXPECT_EQ (header.getPresetMenu()->getParentComponent(), &editor.getEditorComponent());
+    header.togglePresetMenu();
+    EXPECT_FALSE (header.getPresetMenu()->isVisible());
+    EXPECT_EQ (editor.presetMenusBuilt, 1);
+
+    // The question about an existing file is an alert of that editor.
+    header.saveAs();
+    EXPECT_EQ (editor.getModals().getNumOpen(), 1);
+    EXPECT_EQ (fixture.editor()->getModals().getNumOpen(), 0);
+    editor.getModals().dismissAll();
+    tmvtest::drainMessageQueue();
+}
+
+TEST (TmvInstanceHeaderComponent, AnInstanceThatHasGoneGetsNoMenu)
+{
+    tmvtest::EditorFixture fixture (2);
+    tmvtest::FakeEditorContext editor;
+    TmvInstanceHeaderComponent header (listtest::instanceOf (fixture, 1), editor, &fixture.editor()->getWatcher());
+    fixture.removeProcessor (1);
+    header.togglePresetMenu();
+    EXPECT_EQ (header.getPresetMenu(), nullptr);
+    EXPECT_EQ (editor.presetMenusBuilt, 0);
 }
 
 TEST (TmvInstanceHeaderComponent, TheNumberFollowsTheListAndTheSwitchesAreWritten)

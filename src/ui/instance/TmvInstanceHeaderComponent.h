@@ -1,18 +1,17 @@
 #pragma once
 
 #include "state/AsyncParameterListener.h"
+#include "ui/base/EditorContext.h"
 #include "ui/base/PluginInstanceComponent.h"
-#include "ui/list/ColourComponent.h"
+#include "ui/base/TmvLabel.h"
+#include "ui/widgets/ColourComponent.h"
 #include "ui/widgets/TmvButtons.h"
-#include "ui/widgets/TmvLabel.h"
 
 #include <functional>
 #include <memory>
 
 namespace tmv
 {
-class TmvPresetMenu;
-
 /** The top row of the selected instance's controls, 676 × 30: bypass, colour, list number and
     name, solo, mute, the current preset's name with the "..." button of the preset menu, and
     "SAVE AS". Follows seven ids of its instance on the 100 ms timer and, given the watcher, the
@@ -30,7 +29,8 @@ public:
         with no file when the user cancelled. */
     using SaveChooser = std::function<void (const juce::File& startFolder, std::function<void (const juce::File&)> done)>;
 
-    TmvInstanceHeaderComponent (PluginInstance& instance, InstanceListWatcher* watcher = nullptr);
+    /** The preset menu, the swatch's palette and the alerts are the editor's. */
+    TmvInstanceHeaderComponent (PluginInstance& instance, EditorContext& editor, InstanceListWatcher* watcher = nullptr);
     /** Deletes the preset menu first. */
     ~TmvInstanceHeaderComponent() override;
 
@@ -47,7 +47,7 @@ public:
     /** Another instance moved: the number follows. */
     void instanceListChanged (const juce::Array<PluginInstance*>& instances) override;
 
-    /** Shows or hides the preset menu, building it over the editor on first use. */
+    /** Shows or hides the preset menu, which the editor builds on first use. */
     void togglePresetMenu();
 
     /** "SAVE AS": asks for a file in the start folder (created when missing) and saves. */
@@ -67,7 +67,8 @@ public:
     static juce::String presetDisplayName (const juce::String& presetText);
 
     int getNumber() const noexcept { return number; }
-    TmvPresetMenu* getPresetMenu() const noexcept { return presetMenu.get(); }
+    /** The preset menu once built (a TmvPresetMenu in an editor), else null. */
+    juce::Component* getPresetMenu() const noexcept { return presetMenu.get(); }
     TmvLabel& getNameLabel() noexcept { return nameLabel; }
     TmvLabel& getPresetLabel() noexcept { return presetLabel; }
     TmvOnOffButton& getOnOffButton() noexcept { return onOffButton; }
@@ -83,19 +84,20 @@ private:
     void updateNumber();
     void writePreset (juce::File target);
 
+    EditorContext& editor;
     InstanceListWatcher* watcher;
     int number = 0;
     int rememberedPosition = -1;
     TmvLabel nameLabel;
     TmvOnOffButton onOffButton;
     TmvButton colourButton;
-    ColourComponent swatch { *this };
+    ColourComponent swatch { *this, editor };
     TmvSoloButton soloButton;
     TmvMuteButton muteButton;
     TmvLabel presetLabel;
     TmvButton browseButton;
     TmvButtonLarge saveButton;
-    std::unique_ptr<TmvPresetMenu> presetMenu;
+    std::unique_ptr<juce::Component> presetMenu;
     SaveChooser saveChooser;
     std::unique_ptr<juce::FileChooser> fileChooser;
 

@@ -1,4 +1,4 @@
-#include "ui/widgets/TmvLabel.h"
+#include "ui/base/TmvLabel.h"
 
 #include "ui/base/GuiResources.h"
 

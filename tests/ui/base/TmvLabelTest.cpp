@@ -1,9 +1,9 @@
 #include "support/TestSupport.h"
 
+#include "ui/base/TmvLabel.h"
 #include "ui/base/TmvLookAndFeel.h"
 #include "ui/widgets/LevelFader.h"
 #include "ui/widgets/PositionControls.h"
-#include "ui/widgets/TmvLabel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,12 @@
-#include "ui/list/TmvInstanceHeaderComponent.h"
+#include "ui/instance/TmvInstanceHeaderComponent.h"
 
 #include "core/PluginInstanceDatabase.h"
 #include "core/PresetManager.h"
 #include "state/ParameterSet.h"
 #include "state/ParameterTable.h"
 #include "ui/base/GuiResources.h"
-#include "ui/list/InstanceStrip.h"
-#include "ui/presets/PresetAlerts.h"
-#include "ui/presets/TmvPresetMenu.h"
+#include "ui/widgets/InstanceStrip.h"
+#include "ui/widgets/PresetAlerts.h"
 
 namespace tmv
 {
@@ -19,8 +18,9 @@ juce::File fileOfPresetText (const juce::String& text)
 }
 } // namespace
 
-TmvInstanceHeaderComponent::TmvInstanceHeaderComponent (PluginInstance& instanceToShow, InstanceListWatcher* watcherToUse)
-    : PluginInstanceComponent (instanceToShow, watcherToUse), watcher (watcherToUse)
+TmvInstanceHeaderComponent::TmvInstanceHeaderComponent (PluginInstance& instanceToShow, EditorContext& editorToUse,
+                                                        InstanceListWatcher* watcherToUse)
+    : PluginInstanceComponent (instanceToShow, watcherToUse), editor (editorToUse), watcher (watcherToUse)
 {
     setName ("instanceHeader");
     ensurePluginInstanceDatabase();
@@ -205,19 +205,12 @@ void TmvInstanceHeaderComponent::togglePresetMenu()
         return;
     }
 
-    auto* editor = getParentComponent();
-
-    while (editor != nullptr && editor->getName() != "TmvUserInterface")
-        editor = editor->getParentComponent();
-
     InstanceStripState state;
 
-    if (editor == nullptr || ! readInstanceStrip (*this, state))
+    if (! readInstanceStrip (*this, state))
         return;
 
-    presetMenu = std::make_unique<TmvPresetMenu> (browseButton, *editor, instance, fileOfPresetText (state.preset), watcher);
-    editor->addAndMakeVisible (*presetMenu);
-    presetMenu->componentMovedOrResized (*editor, true, true);
+    presetMenu = editor.createPresetMenu (browseButton, instance, fileOfPresetText (state.preset), watcher);
 }
 
 void TmvInstanceHeaderComponent::saveAs()
@@ -267,7 +260,7 @@ void TmvInstanceHeaderComponent::saveToChosenFile (const juce::File& chosen)
     // The chooser asked about the name as typed; the file written has the extension appended.
     if (target != chosen && target.exists())
     {
-        askToOverwrite (*this, target, [this, target] (bool replace)
+        askToOverwrite (editor, *this, target, [this, target] (bool replace)
                         {
                             if (replace)
                                 writePreset (target);
@@ -292,6 +285,6 @@ void TmvInstanceHeaderComponent::writePreset (juce::File target)
     }
 
     if (result.failed())
-        showPresetFailure (*this, "Save as ...", result.getErrorMessage());
+        showPresetFailure (editor, *this, "Save as ...", result.getErrorMessage());
 }
 } // namespace tmv

@@ -1,4 +1,4 @@
-#include "ui/list/TmvColourPicker.h"
+#include "ui/widgets/TmvColourPicker.h"
 
 #include "ui/base/GuiResources.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "ui/list/TmvColourPicker.h"
+#include "ui/base/EditorContext.h"
+#include "ui/widgets/TmvColourPicker.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -17,8 +18,8 @@ public:
 
 /** An instance's colour swatch: a mouse-up opens the palette in a call-out box pointing at it.
     Its owner sets the colour from the parameter and hears picks through its ColourListener. The
-    swatch dismisses its open box when it goes (rows are rebuilt under an open box). Message
-    thread. */
+    swatch dismisses its open box when it goes (rows are rebuilt under an open box), and so does
+    closing the editor it is handed. Message thread. */
 class ColourComponent : public juce::Component
 {
 public:
@@ -39,8 +40,8 @@ public:
         JUCE_DECLARE_NON_COPYABLE (ColourPicker)
     };
 
-    /** Colour 0 (transparent black) until the owner sets one; the listener is not owned. */
-    explicit ColourComponent (ColourListener& listener);
+    /** Colour 0 (transparent black) until the owner sets one; listener and editor are not owned. */
+    ColourComponent (ColourListener& listener, EditorContext& editor);
     /** Dismisses the box this swatch opened, when it is still open. */
     ~ColourComponent() override;
 
@@ -58,6 +59,7 @@ public:
 private:
     juce::Colour colour;
     ColourListener& listener;
+    EditorContext& editor;
     juce::Component::SafePointer<juce::CallOutBox> box;
 
     JUCE_DECLARE_NON_COPYABLE (ColourComponent)

@@ -1,10 +1,10 @@
 #include "support/TestSupport.h"
 #include "support/UiRender.h"
-#include "ListTestSupport.h"
+#include "ui/list/ListTestSupport.h"
 
-#include "ui/list/ColourComponent.h"
-#include "ui/list/TmvInstanceHeaderComponent.h"
+#include "ui/instance/TmvInstanceHeaderComponent.h"
 #include "ui/list/TmvInstanceListHeaderComponent.h"
+#include "ui/widgets/ColourComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +53,7 @@ TEST (ColourComponent, APickWritesTheColourAndRowAndHeaderFollow)
 {
     tmvtest::EditorFixture fixture (1);
     auto& row = *listOf (fixture).getList().getRow (0);
-    TmvInstanceHeaderComponent header (instanceOf (fixture, 0), &fixture.editor()->getWatcher());
+    TmvInstanceHeaderComponent header (instanceOf (fixture, 0), *fixture.editor(), &fixture.editor()->getWatcher());
     WriteCounter counter (setOf (fixture, 0), Parameters::pluginInstanceColor.id);
 
     ColourComponent::ColourPicker picker (row.getSwatch());

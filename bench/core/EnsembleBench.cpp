@@ -1,4 +1,4 @@
-#include "support/MessageLoop.h"
+#include "support/DispatchLoop.h"
 #include "audio/room/RoomSimulator.h"
 #include "audio/path/TmvAudioSignalPath.h"
 #include "state/ParameterTable.h"
@@ -196,7 +196,7 @@ struct Ensemble
     {
         for (int attempt = 0; attempt < 200; ++attempt)
         {
-            tmvbench::dispatchMessagesFor (10);
+            tmvtest::runDispatchLoopFor (10);
             for (int samples = 0; samples < 40000; samples += blockSize)
                 cycle();
 

@@ -12,7 +12,8 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 namespace tmvtest
 {
 /** Dispatches messages on the calling (message) thread for the given time in ms. Header-only, so
-    that the integration tests, which do not link the support library, dispatch the same way. */
+    that the integration tests and the benchmarks, which do not link the support library, dispatch
+    the same way. */
 inline void runDispatchLoopFor (int milliseconds)
 {
     const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;

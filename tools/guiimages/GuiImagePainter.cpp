@@ -35,6 +35,26 @@ double grain (int x, int y, juce::uint32 seed)
     return (double) (h & 0xffffffu) / 16777216.0;
 }
 
+// One box-blur pass of radius r over a width x height grid, along rows (along x) or along columns:
+// each cell becomes the rounded mean of the 2r + 1 cells around it, the grid's edge counted as 0.
+void boxBlurPass (const std::vector<int>& from, std::vector<int>& to, int width, int height, int r, bool alongRows)
+{
+    const int length = alongRows ? width : height;
+    const int step = alongRows ? 1 : width;
+    const int span = 2 * r + 1;
+
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const int at = alongRows ? x : y;
+            const int start = y * width + x - at * step;
+            int sum = 0;
+            for (int k = std::max (0, at - r); k <= std::min (length - 1, at + r); ++k)
+                sum += from[(size_t) (start + k * step)];
+            to[(size_t) (y * width + x)] = (sum + span / 2) / span;
+        }
+}
+
 // Alpha mask of a shape, box-blurred three times with the given radius in pixels (soft shadows
 // and glows), in integer arithmetic.
 Image blurredMask (const Path& shape, int width, int height, int radius)
@@ -52,25 +72,10 @@ Image blurredMask (const Path& shape, int width, int height, int radius)
             for (int x = 0; x < width; ++x)
                 a[(size_t) (y * width + x)] = *bits.getPixelPointer (x, y);
     }
-    const int span = 2 * radius + 1;
     for (int pass = 0; pass < 3; ++pass)
     {
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-            {
-                int sum = 0;
-                for (int k = std::max (0, x - radius); k <= std::min (width - 1, x + radius); ++k)
-                    sum += a[(size_t) (y * width + k)];
-                b[(size_t) (y * width + x)] = (sum + span / 2) / span;
-            }
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-            {
-                int sum = 0;
-                for (int k = std::max (0, y - radius); k <= std::min (height - 1, y + radius); ++k)
-                    sum += b[(size_t) (k * width + x)];
-                a[(size_t) (y * width + x)] = (sum + span / 2) / span;
-            }
+        boxBlurPass (a, b, width, height, radius, true);
+        boxBlurPass (b, a, width, height, radius, false);
     }
     const Image::BitmapData bits (mask, Image::BitmapData::writeOnly);
     for (int y = 0; y < height; ++y)

@@ -1,4 +1,4 @@
-#include "support/MessageLoop.h"
+#include "support/DispatchLoop.h"
 #include "audio/reflections/ReflectionTapRenderer.h"
 #include "audio/reflections/SharedReflectionTables.h"
 #include "audio/room/RoomSimulator.h"
@@ -34,7 +34,7 @@ using namespace tmv;
 
 namespace
 {
-using tmvbench::dispatchMessagesFor;
+using tmvtest::runDispatchLoopFor;
 
 /** The render state the pipeline holds for a room and a microphone set-up, built by its steps. */
 void fillRenderState (RoomRenderState& state, std::int32_t roomCode, std::int32_t microphoneSetup)
@@ -248,7 +248,7 @@ struct InstanceRig
     {
         for (int attempt = 0; attempt < 500; ++attempt)
         {
-            dispatchMessagesFor (10);
+            runDispatchLoopFor (10);
             for (int samples = 0; samples < 40000; samples += blockSize)
             {
                 fill();

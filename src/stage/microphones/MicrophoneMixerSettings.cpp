@@ -125,11 +125,7 @@ void MicrophoneMixerSettings::setMute (int index, bool mute)
 
 void MicrophoneMixerSettings::resize (int n)
 {
-    n = juce::jmax (0, n);
-    if (n < channels.size())
-        channels.removeRange (n, channels.size() - n);
-    while (channels.size() < n)
-        channels.add (MixerChannelSettings());
+    channels.resize (juce::jmax (0, n));
     updateAnySolo();
 }
 

@@ -16,8 +16,8 @@ static_assert (MicrophoneMixerSettings::maxChannels == MicrophoneArray::maxCapsu
 MixerChannelSettings MixerChannelSettings::fromVar (const juce::var& value)
 {
     MixerChannelSettings channel;
-    const auto* blob = blobToDecode (value);
-    if (blob == nullptr || blob->getSize() < (size_t) blobBytes)
+    const auto* blob = blobToDecode (value, blobBytes);
+    if (blob == nullptr)
         return channel;
 
     const MixerChannelSettings defaults;

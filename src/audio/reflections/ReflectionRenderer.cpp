@@ -171,15 +171,9 @@ void ReflectionRenderer::prefetch (int n) const noexcept
         processors.getUnchecked (0)->prefetch (n);
 }
 
-void ReflectionRenderer::process (const float* source, float* destination, int n) noexcept
+template <typename Use>
+void ReflectionRenderer::forEachChunk (const float* source, int n, FloatBuffer& transientFree, int chunk, Use&& use) noexcept
 {
-    if (active != 1 || processors.isEmpty())
-        return;
-
-    auto* first = processors.getUnchecked (0);
-    auto& sum = blockScratch != nullptr ? blockScratch->sum : this->sum;
-    auto& transientFree = blockScratch != nullptr ? blockScratch->transientFree : this->transientFree;
-    const auto chunk = juce::jmin (sum.size(), transientFree.size());
     if (chunk == 0)
         return;
 
@@ -194,11 +188,27 @@ void ReflectionRenderer::process (const float* source, float* destination, int n
             input = transientFree.data();
         }
 
-        vector::vectorZero (sum.data(), m); // m above 0: status not read
-        first->process (input, sum.data(), m);
-        addScaledRamped (destination + done, sum.data(), gain, m);
+        use (input, done, m);
         done += m;
     }
+}
+
+void ReflectionRenderer::process (const float* source, float* destination, int n) noexcept
+{
+    if (active != 1 || processors.isEmpty())
+        return;
+
+    auto* first = processors.getUnchecked (0);
+    auto& sum = blockScratch != nullptr ? blockScratch->sum : this->sum;
+    auto& transientFree = blockScratch != nullptr ? blockScratch->transientFree : this->transientFree;
+
+    forEachChunk (source, n, transientFree, juce::jmin (sum.size(), transientFree.size()),
+                  [&] (const float* input, int done, int m) noexcept
+                  {
+                      vector::vectorZero (sum.data(), m); // m above 0: status not read
+                      first->process (input, sum.data(), m);
+                      addScaledRamped (destination + done, sum.data(), gain, m);
+                  });
 }
 } // namespace tmv
 
@@ -241,23 +251,8 @@ void ReflectionRenderer::keepHistory (const float* source, int n) noexcept
 
     auto& taps = processors.getUnchecked (0)->getTapRenderer();
     auto& transientFree = blockScratch != nullptr ? blockScratch->transientFree : this->transientFree;
-    const auto chunk = transientFree.size();
-    if (chunk == 0)
-        return;
 
-    for (int done = 0; done < n;)
-    {
-        const auto m = std::min (n - done, chunk);
-        const float* input = source + done;
-
-        if (removeTransients)
-        {
-            transientRemover.process (input, transientFree.data(), m);
-            input = transientFree.data();
-        }
-
-        taps.record (input, m);
-        done += m;
-    }
+    forEachChunk (source, n, transientFree, transientFree.size(),
+                  [&taps] (const float* input, int, int m) noexcept { taps.record (input, m); });
 }
 } // namespace tmv

@@ -100,6 +100,12 @@ private:
     void setUpTail (const TmvRoom& room);
     void postTaps();
 
+    /** Hands use (input, done, m) the source in chunks of at most chunk samples (none for a chunk
+        of 0), each with its transients removed into transientFree first when the path removes
+        them; done is where the chunk starts. Audio thread. */
+    template <typename Use>
+    void forEachChunk (const float* source, int n, FloatBuffer& transientFree, int chunk, Use&& use) noexcept;
+
     PlaybackConfiguration configuration;
     RampedValue gain;
     int active = 0;

@@ -16,6 +16,12 @@ const juce::MemoryBlock* blobToDecode (const juce::var& value)
     return value.getBinaryData();
 }
 
+const juce::MemoryBlock* blobToDecode (const juce::var& value, int minimumBytes)
+{
+    const auto* blob = blobToDecode (value);
+    return blob == nullptr || blob->getSize() < (size_t) minimumBytes ? nullptr : blob;
+}
+
 bool readSaneRecordCount (juce::MemoryInputStream& input, int recordBytes, int minimum, int maximum,
                           int& count) noexcept
 {

@@ -16,6 +16,8 @@ bool isEmptySceneValue (const juce::var& value);
 /** The bytes a scene record decodes, or nullptr when it decodes to its defaults instead: for the
     empty value and for a value of another kind than a memory block (damaged or foreign data). */
 const juce::MemoryBlock* blobToDecode (const juce::var& value);
+/** As above, and nullptr too for a blob shorter than minimumBytes (a record's fixed part cut short). */
+const juce::MemoryBlock* blobToDecode (const juce::var& value, int minimumBytes);
 
 /** Reads an int32 record count into count and tells whether a record may be decoded with it:
     false when the count is cut short, lies outside minimum..maximum, or promises more whole

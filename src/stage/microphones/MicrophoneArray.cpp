@@ -128,11 +128,7 @@ void MicrophoneArray::writeToParameters (ParameterSet& set) const
 
 void MicrophoneArray::resize (int n)
 {
-    n = juce::jmax (0, n);
-    if (n < capsules.size())
-        capsules.removeRange (n, capsules.size() - n);
-    while (capsules.size() < n)
-        capsules.add (MicrophoneCapsule());
+    capsules.resize (juce::jmax (0, n));
 }
 
 double MicrophoneArray::getAngleTurns() const noexcept

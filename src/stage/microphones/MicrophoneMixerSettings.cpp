@@ -16,8 +16,8 @@ static_assert (MicrophoneMixerSettings::maxChannels == MicrophoneArray::maxCapsu
 MixerChannelSettings MixerChannelSettings::fromVar (const juce::var& value)
 {
     MixerChannelSettings channel;
-    const auto* blob = blobToDecode (value);
-    if (blob == nullptr || blob->getSize() < (size_t) blobBytes)
+    const auto* blob = blobToDecode (value, blobBytes);
+    if (blob == nullptr)
         return channel;
 
     const MixerChannelSettings defaults;
@@ -125,11 +125,7 @@ void MicrophoneMixerSettings::setMute (int index, bool mute)
 
 void MicrophoneMixerSettings::resize (int n)
 {
-    n = juce::jmax (0, n);
-    if (n < channels.size())
-        channels.removeRange (n, channels.size() - n);
-    while (channels.size() < n)
-        channels.add (MixerChannelSettings());
+    channels.resize (juce::jmax (0, n));
     updateAnySolo();
 }
 

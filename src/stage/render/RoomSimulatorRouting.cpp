@@ -63,14 +63,14 @@ bool countsAsZero (float product) noexcept
 
 bool RoomSimulatorRouting::isStorable (const juce::var& value)
 {
-    const auto* blob = blobToDecode (value);
-    return blob == nullptr || blob->getSize() < (size_t) headerBytes || hasSaneCounts (*blob);
+    const auto* blob = blobToDecode (value, headerBytes);
+    return blob == nullptr || hasSaneCounts (*blob);
 }
 
 void RoomSimulatorRouting::fromVar (const juce::var& value)
 {
-    const auto* blob = blobToDecode (value);
-    if (blob == nullptr || blob->getSize() < (size_t) headerBytes)
+    const auto* blob = blobToDecode (value, headerBytes);
+    if (blob == nullptr)
     {
         *this = RoomSimulatorRouting();
         return;

@@ -13,8 +13,8 @@ constexpr std::int32_t parameterId = fourCharCode ("AirA");
 
 void AirAbsorptionSetting::fromVar (const juce::var& value)
 {
-    const auto* blob = blobToDecode (value);
-    if (blob == nullptr || blob->getSize() < (size_t) blobBytes)
+    const auto* blob = blobToDecode (value, blobBytes);
+    if (blob == nullptr)
     {
         *this = AirAbsorptionSetting();
         return;

@@ -53,6 +53,27 @@ constexpr int countOf (const T (&)[N]) noexcept { return N; }
 
 // Corner points are in the stage frame (x right, y into the stage, z up), in m.
 
+// The surfaces of the rooms that share a shape, by corner numbers: a box of corners P1 .. P8 (floor
+// and ceiling corner in turn, round the walls) has four walls, the ceiling and the floor;
+constexpr SurfaceData boxSurfaces[] = {
+    { true, 3, { 2, 4, 1 } }, // S0
+    { true, 3, { 4, 6, 3 } }, // S1
+    { true, 3, { 6, 8, 5 } }, // S2
+    { true, 3, { 8, 2, 7 } }, // S3
+    { false, 4, { 2, 8, 6, 4 } }, // S4 ceiling
+    { false, 4, { 7, 1, 3, 5 } }, // S5 floor
+};
+// a five-walled room of corners P1 .. P10 (the same way round) has five walls, ceiling and floor.
+constexpr SurfaceData fiveWallSurfaces[] = {
+    { true, 3, { 2, 4, 1 } }, // S0
+    { true, 3, { 4, 6, 3 } }, // S1
+    { true, 3, { 6, 8, 5 } }, // S2
+    { true, 3, { 2, 1, 10 } }, // S3
+    { true, 3, { 7, 8, 9 } }, // S4
+    { false, 5, { 2, 10, 8, 6, 4 } }, // S5 ceiling
+    { false, 5, { 7, 9, 1, 3, 5 } }, // S6 floor
+};
+
 // Cathedral
 constexpr Vector3 cathedralCorners[] = {
     { -17.785f, -57.044f, -0.892f }, // P1
@@ -63,14 +84,6 @@ constexpr Vector3 cathedralCorners[] = {
     { 21.681f, 49.201f, 36.762f }, // P6
     { -19.152f, 50.295f, -0.892f }, // P7
     { -19.152f, 50.295f, 36.762f }, // P8
-};
-constexpr SurfaceData cathedralSurfaces[] = {
-    { true, 3, { 2, 4, 1 } }, // S0
-    { true, 3, { 4, 6, 3 } }, // S1
-    { true, 3, { 6, 8, 5 } }, // S2
-    { true, 3, { 8, 2, 7 } }, // S3
-    { false, 4, { 2, 8, 6, 4 } }, // S4 ceiling
-    { false, 4, { 7, 1, 3, 5 } }, // S5 floor
 };
 
 // Chamber
@@ -83,14 +96,6 @@ constexpr Vector3 chamberCorners[] = {
     { 8.463f, 17.786f, 10.234f }, // P6
     { -9.652f, 17.032f, -1.178f }, // P7
     { -9.652f, 17.032f, 10.234f }, // P8
-};
-constexpr SurfaceData chamberSurfaces[] = {
-    { true, 3, { 2, 4, 1 } }, // S0
-    { true, 3, { 4, 6, 3 } }, // S1
-    { true, 3, { 6, 8, 5 } }, // S2
-    { true, 3, { 8, 2, 7 } }, // S3
-    { false, 4, { 2, 8, 6, 4 } }, // S4 ceiling
-    { false, 4, { 7, 1, 3, 5 } }, // S5 floor
 };
 
 // Church
@@ -159,14 +164,6 @@ constexpr Vector3 concertHallACorners[] = {
     { 13.994f, 21.062f, 12.44f }, // P6
     { -13.192f, 21.69f, -1.748f }, // P7
     { -13.192f, 21.69f, 12.44f }, // P8
-};
-constexpr SurfaceData concertHallASurfaces[] = {
-    { true, 3, { 2, 4, 1 } }, // S0
-    { true, 3, { 4, 6, 3 } }, // S1
-    { true, 3, { 6, 8, 5 } }, // S2
-    { true, 3, { 8, 2, 7 } }, // S3
-    { false, 4, { 2, 8, 6, 4 } }, // S4 ceiling
-    { false, 4, { 7, 1, 3, 5 } }, // S5 floor
 };
 
 // Concert Hall B: polygons only.
@@ -280,15 +277,6 @@ constexpr Vector3 scoringStageBCorners[] = {
     { -15.807f, -2.381f, -0.6f }, // P9
     { -15.807f, -2.381f, 20.0f }, // P10
 };
-constexpr SurfaceData scoringStageBSurfaces[] = {
-    { true, 3, { 2, 4, 1 } }, // S0
-    { true, 3, { 4, 6, 3 } }, // S1
-    { true, 3, { 6, 8, 5 } }, // S2
-    { true, 3, { 2, 1, 10 } }, // S3
-    { true, 3, { 7, 8, 9 } }, // S4
-    { false, 5, { 2, 10, 8, 6, 4 } }, // S5 ceiling
-    { false, 5, { 7, 9, 1, 3, 5 } }, // S6 floor
-};
 
 // Studio
 constexpr Vector3 studioCorners[] = {
@@ -303,26 +291,16 @@ constexpr Vector3 studioCorners[] = {
     { -9.603f, 0.421f, -0.42f }, // P9
     { -9.603f, 0.421f, 11.307f }, // P10
 };
-constexpr SurfaceData studioSurfaces[] = {
-    { true, 3, { 2, 4, 1 } }, // S0
-    { true, 3, { 4, 6, 3 } }, // S1
-    { true, 3, { 6, 8, 5 } }, // S2
-    { true, 3, { 2, 1, 10 } }, // S3
-    { true, 3, { 7, 8, 9 } }, // S4
-    { false, 5, { 2, 10, 8, 6, 4 } }, // S5 ceiling
-    { false, 5, { 7, 9, 1, 3, 5 } }, // S6 floor
-};
-
 
 #define TAMVIRA_ROOM_IR(Room) &TamviraBinaryData::Room##_IR1_wav, TamviraBinaryData::Room##_IR1_wavSize, \
                               &TamviraBinaryData::Room##_IR2_wav, TamviraBinaryData::Room##_IR2_wavSize
-#define TAMVIRA_ROOM_MODEL(prefix) prefix##Corners, countOf (prefix##Corners), prefix##Surfaces, countOf (prefix##Surfaces)
+#define TAMVIRA_ROOM_MODEL(corners, surfaces) corners, countOf (corners), surfaces, countOf (surfaces)
 
 constexpr RoomData cathedralData {
     "Cathedral", fourCharCode ("Cath"),
     "Reverb Time: 4.0-6.0s\nPredelay: 100-120ms\nStage Size: 18m x 26m",
     { 18.0, 26.0, 10.0, 8.0 }, { 60.0, 40.0, 0.0, 15.5 }, 0.0, 310.0f,
-    TAMVIRA_ROOM_IR (Cathedral), 0u, TAMVIRA_ROOM_MODEL (cathedral),
+    TAMVIRA_ROOM_IR (Cathedral), 0u, TAMVIRA_ROOM_MODEL (cathedralCorners, boxSurfaces),
     "Cathedral_png", "Cathedral_Thumbnail_png", &reflectionTapRooms::cathedral
 };
 
@@ -332,7 +310,7 @@ constexpr RoomData chamberData {
     { 15.0, 15.5, 10.0, 7.0 }, { 32.0, 28.0, 0.0, 12.3 }, 0.15, 200.0f,
     TAMVIRA_ROOM_IR (Chamber),
     refuse (TmvRoom::seatingOrchestraLarge) | refuse (TmvRoom::seatingOrchestraChoir) | refuse (TmvRoom::seatingChoir),
-    TAMVIRA_ROOM_MODEL (chamber),
+    TAMVIRA_ROOM_MODEL (chamberCorners, boxSurfaces),
     "Chamber_png", "Chamber_Thumbnail_png", &reflectionTapRooms::chamber
 };
 
@@ -340,7 +318,7 @@ constexpr RoomData churchData {
     "Church", fourCharCode ("Chur"),
     "Reverb Time: 3.0-4.0s\nPredelay: 60-80ms\nStage Size: 14m x 19m",
     { 14.0, 19.0, 10.0, 6.0 }, { 37.0, 34.0, 0.0, 8.0 }, 0.05, 410.0f,
-    TAMVIRA_ROOM_IR (Church), refuse (TmvRoom::seatingOrchestraChoir), TAMVIRA_ROOM_MODEL (church),
+    TAMVIRA_ROOM_IR (Church), refuse (TmvRoom::seatingOrchestraChoir), TAMVIRA_ROOM_MODEL (churchCorners, churchSurfaces),
     "Church_png", "Church_Thumbnail_png", &reflectionTapRooms::church
 };
 
@@ -348,7 +326,7 @@ constexpr RoomData concertHallAData {
     "Concert Hall A", fourCharCode ("CoHA"),
     "Reverb Time: 2.0-2.4s\nPredelay: 70-90ms\nStage Size: 20m x 23m",
     { 20.0, 23.0, 10.0, 8.5 }, { 40.0, 32.0, 0.0, 9.0 }, 0.0, 310.0f,
-    TAMVIRA_ROOM_IR (ConcertHallA), 0u, TAMVIRA_ROOM_MODEL (concertHallA),
+    TAMVIRA_ROOM_IR (ConcertHallA), 0u, TAMVIRA_ROOM_MODEL (concertHallACorners, boxSurfaces),
     "ConcertHallA_png", "ConcertHallA_Thumbnail_png", &reflectionTapRooms::concertHallA
 };
 
@@ -356,7 +334,7 @@ constexpr RoomData concertHallBData {
     "Concert Hall B", fourCharCode ("CoHB"),
     "Reverb Time: 2.2-2.6s\nPredelay: 90-110ms\nStage Size: 18m x 20m",
     { 18.0, 20.0, 10.0, 6.0 }, { 36.0, 30.0, 0.0, 7.0 }, -0.1, 310.0f,
-    TAMVIRA_ROOM_IR (ConcertHallB), 0u, TAMVIRA_ROOM_MODEL (concertHallB),
+    TAMVIRA_ROOM_IR (ConcertHallB), 0u, TAMVIRA_ROOM_MODEL (concertHallBCorners, concertHallBSurfaces),
     "ConcertHallB_png", "ConcertHallB_Thumbnail_png", &reflectionTapRooms::concertHallB
 };
 
@@ -372,7 +350,7 @@ constexpr RoomData operaData {
     "Opera", fourCharCode ("Oper"),
     "Reverb Time: 1.6-2.0s\nPredelay: 70-90ms\nStage Size: 16m x 22m",
     { 16.0, 22.0, 10.0, 8.0 }, { 40.0, 35.0, 0.0, 13.0 }, 0.05, 310.0f,
-    TAMVIRA_ROOM_IR (Opera), 0u, TAMVIRA_ROOM_MODEL (opera),
+    TAMVIRA_ROOM_IR (Opera), 0u, TAMVIRA_ROOM_MODEL (operaCorners, operaSurfaces),
     "Opera_png", "Opera_Thumbnail_png", &reflectionTapRooms::opera
 };
 
@@ -381,7 +359,7 @@ constexpr RoomData scoringStageAData {
     "Reverb Time: 1.8-2.2s\nPredelay: 60-80ms\nStage Size: 22m x 14m",
     { 22.0, 14.0, 8.0, 3.0 }, { 38.0, 24.0, 0.0, 7.8 }, 0.0, 200.0f,
     TAMVIRA_ROOM_IR (ScoringStageA), refuse (TmvRoom::seatingOrchestraChoir) | refuse (TmvRoom::seatingChoir),
-    TAMVIRA_ROOM_MODEL (scoringStageA),
+    TAMVIRA_ROOM_MODEL (scoringStageACorners, scoringStageASurfaces),
     "ScoringStageA_png", "ScoringStageA_Thumbnail_png", &reflectionTapRooms::scoringStageA
 };
 
@@ -389,7 +367,7 @@ constexpr RoomData scoringStageBData {
     "Scoring Stage B", fourCharCode ("ScSB"),
     "Reverb Time: 2.0-2.4s\nPredelay: 75-90ms\nStage Size: 16m x 16m",
     { 16.0, 16.0, 10.0, 3.5 }, { 40.0, 39.0, 0.0, 15.0 }, 0.2, 310.0f,
-    TAMVIRA_ROOM_IR (ScoringStageB), 0u, TAMVIRA_ROOM_MODEL (scoringStageB),
+    TAMVIRA_ROOM_IR (ScoringStageB), 0u, TAMVIRA_ROOM_MODEL (scoringStageBCorners, fiveWallSurfaces),
     "ScoringStageB_png", "ScoringStageB_Thumbnail_png", &reflectionTapRooms::scoringStageB
 };
 
@@ -400,7 +378,7 @@ constexpr RoomData studioData {
     TAMVIRA_ROOM_IR (Studio),
     refuse (TmvRoom::seatingOrchestraLarge) | refuse (TmvRoom::seatingOrchestraMedium)
         | refuse (TmvRoom::seatingOrchestraChoir) | refuse (TmvRoom::seatingChoir),
-    TAMVIRA_ROOM_MODEL (studio),
+    TAMVIRA_ROOM_MODEL (studioCorners, fiveWallSurfaces),
     "Studio_png", "Studio_Thumbnail_png", &reflectionTapRooms::studio
 };
 

@@ -122,11 +122,7 @@ void SoundSourceSetup::writeToParameters (ParameterSet& set) const
 
 void SoundSourceSetup::resize (int n)
 {
-    n = juce::jmax (0, n);
-    if (n < speakers.size())
-        speakers.removeRange (n, speakers.size() - n);
-    while (speakers.size() < n)
-        speakers.add (SoundSourceSpeaker());
+    speakers.resize (juce::jmax (0, n));
 }
 
 void SoundSourceSetup::setSingle (float directivity)

@@ -27,6 +27,7 @@ UI_AUDIO_HEADERS = {
 # Rooms of each floor, bottom first; each step is the set of rooms that stand side by side.
 ROOMS = {
     "vector": [{"base"}, {"kernels"}, {"fft"}, {"xcorr"}],
+    "vector/kernels": [{"ops", "entries"}, {"bodies"}, {"dispatch"}],
     "vector/fft": [{"plan"}, {"complex"}, {"real"}, {"dispatch"}],
     "state": [{""}],
     "stage": [{"geometry"}, {"rooms", "microphones"}, {"sources"}, {"render"}],

@@ -1,6 +1,6 @@
 #include "audio/dsp/ConvolutionFft.h"
 
-#include "vector/kernels/VectorLibrary.h"
+#include "vector/kernels/dispatch/VectorLibrary.h"
 #include "vector/fft/dispatch/RealFft.h"
 
 #include <cmath>

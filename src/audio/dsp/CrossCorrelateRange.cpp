@@ -1,6 +1,6 @@
 #include "audio/dsp/CrossCorrelateRange.h"
 
-#include "vector/kernels/VectorLibrary.h"
+#include "vector/kernels/dispatch/VectorLibrary.h"
 #include "vector/xcorr/CrossCorrelation.h"
 
 namespace tmv

@@ -1,6 +1,6 @@
 #include "audio/dsp/FftConvolver.h"
 
-#include "vector/kernels/VectorLibrary.h"
+#include "vector/kernels/dispatch/VectorLibrary.h"
 
 #include <algorithm>
 

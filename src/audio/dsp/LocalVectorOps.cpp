@@ -1,6 +1,6 @@
 #include "audio/dsp/LocalVectorOps.h"
 
-#include "vector/kernels/VectorLibrary.h"
+#include "vector/kernels/dispatch/VectorLibrary.h"
 
 namespace tmv::localvec
 {

@@ -2,7 +2,7 @@
 
 #include "audio/dsp/CrossCorrelateRange.h"
 #include "audio/dsp/FloatBuffer.h"
-#include "vector/kernels/VectorLibrary.h"
+#include "vector/kernels/dispatch/VectorLibrary.h"
 
 #include <juce_core/juce_core.h>
 

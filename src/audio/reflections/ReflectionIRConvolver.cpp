@@ -3,7 +3,7 @@
 #include "audio/dsp/CachePrefetch.h"
 #include "audio/reflections/ReflectionIR.h"
 #include "audio/reflections/SharedReflectionTables.h"
-#include "vector/kernels/VectorLibrary.h"
+#include "vector/kernels/dispatch/VectorLibrary.h"
 
 #include <algorithm>
 

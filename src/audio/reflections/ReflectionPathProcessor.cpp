@@ -1,7 +1,7 @@
 #include "audio/reflections/ReflectionPathProcessor.h"
 
 #include "audio/reflections/ReflectionIR.h"
-#include "vector/kernels/VectorLibrary.h"
+#include "vector/kernels/dispatch/VectorLibrary.h"
 
 #include <algorithm>
 

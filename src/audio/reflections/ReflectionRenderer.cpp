@@ -6,7 +6,7 @@
 #include "stage/render/ReflectionTapBuilder.h"
 #include "stage/render/RenderFrame.h"
 #include "stage/rooms/TmvRoom.h"
-#include "vector/kernels/VectorLibrary.h"
+#include "vector/kernels/dispatch/VectorLibrary.h"
 
 #include <algorithm>
 

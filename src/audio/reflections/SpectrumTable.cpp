@@ -1,7 +1,7 @@
 #include "audio/reflections/SpectrumTable.h"
 
 #include "audio/dsp/ConvolutionFft.h"
-#include "vector/kernels/VectorLibrary.h"
+#include "vector/kernels/dispatch/VectorLibrary.h"
 
 namespace tmv
 {

@@ -1,7 +1,7 @@
 #include "audio/room/AirAbsorptionFilter.h"
 
 #include "audio/room/AirAbsorptionFrequencyResponse.h"
-#include "vector/kernels/VectorLibrary.h"
+#include "vector/kernels/dispatch/VectorLibrary.h"
 
 namespace tmv
 {

@@ -1,6 +1,6 @@
 // Cross-correlation of processor class 0: one direct kernel over the whole lag range and the FFT
 // path on this class's real FFT, compiled with exactly this class's instruction set.
-#include "vector/kernels/ClassUnitPrologue.h"
+#include "vector/kernels/entries/ClassUnitPrologue.h"
 #include "vector/fft/plan/RealFftClassRoutines.h"
 #include "vector/fft/plan/RealFftLimits.h"
 #include "vector/fft/plan/RealFftSpec.h"
@@ -10,7 +10,7 @@ namespace tmv::vector::class0
 {
 namespace
 {
-#include "vector/kernels/Ops128.inl"
+#include "vector/kernels/ops/Ops128.inl"
 using XcorrOps = Ops128;
 
 constexpr ProcessorClass xcorrClass = static_cast<ProcessorClass> (0);

@@ -1,7 +1,7 @@
 // Cross-correlation of processor class 2: the four lag kernels and the FFT path on this class's
 // own real-FFT kernels, compiled with exactly this class's instruction set; also the unreferenced
 // sibling lag kernels, the class-1 code.
-#include "vector/kernels/ClassUnitPrologue.h"
+#include "vector/kernels/entries/ClassUnitPrologue.h"
 #include "vector/fft/plan/RealFftClassRoutines.h"
 #include "vector/fft/plan/RealFftLimits.h"
 #include "vector/fft/plan/RealFftSpec.h"
@@ -12,7 +12,7 @@ namespace tmv::vector::class2
 {
 namespace
 {
-#include "vector/kernels/Ops128.inl"
+#include "vector/kernels/ops/Ops128.inl"
 using XcorrOps = Ops128;
 
 constexpr ProcessorClass xcorrClass = static_cast<ProcessorClass> (2);

@@ -1,7 +1,7 @@
 // Cross-correlation of processor class 4: the lag kernels of classes 1-4, the conjugate products
 // of classes 0-4, its reversal, and the FFT path on this class's own real-FFT kernels; compiled
 // with exactly this class's instruction set.
-#include "vector/kernels/ClassUnitPrologue.h"
+#include "vector/kernels/entries/ClassUnitPrologue.h"
 #include "vector/fft/plan/RealFftClassRoutines.h"
 #include "vector/fft/plan/RealFftLimits.h"
 #include "vector/fft/plan/RealFftSpec.h"
@@ -11,7 +11,7 @@ namespace tmv::vector::class4
 {
 namespace
 {
-#include "vector/kernels/Ops128.inl"
+#include "vector/kernels/ops/Ops128.inl"
 using XcorrOps = Ops128;
 
 constexpr ProcessorClass xcorrClass = static_cast<ProcessorClass> (4);

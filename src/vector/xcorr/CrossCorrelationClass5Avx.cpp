@@ -1,7 +1,7 @@
 // Cross-correlation of processor class 5: its 32-byte lag kernels, conjugate products and
 // reversal, and the FFT path on this class's own real-FFT kernels; compiled with exactly this
 // class's instruction set. Nothing here fuses a multiply-add.
-#include "vector/kernels/ClassUnitPrologue.h"
+#include "vector/kernels/entries/ClassUnitPrologue.h"
 #include "vector/fft/plan/RealFftClassRoutines.h"
 #include "vector/fft/plan/RealFftLimits.h"
 #include "vector/fft/plan/RealFftSpec.h"
@@ -11,8 +11,8 @@ namespace tmv::vector::class5
 {
 namespace
 {
-#include "vector/kernels/Ops128.inl"
-#include "vector/kernels/Ops256.inl"
+#include "vector/kernels/ops/Ops128.inl"
+#include "vector/kernels/ops/Ops256.inl"
 using XcorrOps = Ops256;
 constexpr bool xcorrFuses = false;
 #include "vector/xcorr/LanesAvx.inl"

@@ -2,7 +2,7 @@
 // reversal, and the FFT path on this class's own real-FFT kernels; compiled with exactly this
 // class's instruction set. The lag kernels and products fuse multiply-adds where their forms say
 // so, nothing else.
-#include "vector/kernels/ClassUnitPrologue.h"
+#include "vector/kernels/entries/ClassUnitPrologue.h"
 #include "vector/fft/plan/RealFftClassRoutines.h"
 #include "vector/fft/plan/RealFftLimits.h"
 #include "vector/fft/plan/RealFftSpec.h"
@@ -12,9 +12,9 @@ namespace tmv::vector::class6
 {
 namespace
 {
-#include "vector/kernels/Ops128.inl"
-#include "vector/kernels/Ops256.inl"
-#include "vector/kernels/Ops256Fma.inl"
+#include "vector/kernels/ops/Ops128.inl"
+#include "vector/kernels/ops/Ops256.inl"
+#include "vector/kernels/ops/Ops256Fma.inl"
 using XcorrOps = Ops256Fma;
 constexpr bool xcorrFuses = true;
 #include "vector/xcorr/LanesAvx.inl"

@@ -1,5 +1,5 @@
 #include "vector/base/ProcessorFeatures.h"
-#include "vector/kernels/VectorLibrary.h"
+#include "vector/kernels/dispatch/VectorLibrary.h"
 #include "vector/VectorTestSupport.h"
 
 using namespace tmvtest::vector;

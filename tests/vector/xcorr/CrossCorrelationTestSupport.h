@@ -5,7 +5,7 @@
 
 #include "vector/xcorr/CrossCorrelation.h"
 #include "vector/base/AlignedAllocation.h"
-#include "vector/kernels/VectorLibrary.h"
+#include "vector/kernels/dispatch/VectorLibrary.h"
 #include "vector/fft/plan/RealFftClassRoutines.h"
 #include "vector/fft/plan/RealFftSpec.h"
 #include "vector/xcorr/CrossCorrelationClassRoutines.h"

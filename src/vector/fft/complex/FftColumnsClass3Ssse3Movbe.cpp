@@ -2,7 +2,7 @@
 // gather and scatter, forward and inverse radix-8 and radix-4 column passes over runs of 4 points,
 // with separate multiplies and adds; compiled with exactly this class's instruction set.
 
-#include "vector/kernels/ClassImplementations.h"
+#include "vector/kernels/entries/ClassImplementations.h"
 #include "vector/fft/plan/RealFftClassRoutines.h"
 
 #include <stdint.h>

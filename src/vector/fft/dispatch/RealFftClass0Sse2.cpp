@@ -2,7 +2,7 @@
 // blocked large-order transform, split step and transforms, compiled with exactly this class's
 // instruction set.
 
-#include "vector/kernels/ClassImplementations.h"
+#include "vector/kernels/entries/ClassImplementations.h"
 #include "vector/base/ProcessorClass.h"
 #include "vector/fft/plan/RealFftClassRoutines.h"
 #include "vector/fft/plan/RealFftLimits.h"

@@ -3,7 +3,7 @@
 // the split-array FFT and element-width bit reversals that nothing calls, compiled with exactly
 // this class's instruction set.
 
-#include "vector/kernels/ClassImplementations.h"
+#include "vector/kernels/entries/ClassImplementations.h"
 #include "vector/base/ProcessorClass.h"
 #include "vector/fft/complex/ComplexFftSiblingRoutines.h"
 #include "vector/fft/plan/RealFftClassRoutines.h"

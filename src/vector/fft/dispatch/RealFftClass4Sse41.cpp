@@ -3,7 +3,7 @@
 // step, the blocked transform over the class's column machinery and the transforms, compiled with
 // exactly this class's instruction set.
 
-#include "vector/kernels/ClassImplementations.h"
+#include "vector/kernels/entries/ClassImplementations.h"
 #include "vector/base/ProcessorClass.h"
 #include "vector/fft/complex/ComplexFftSiblingRoutines.h"
 #include "vector/fft/plan/RealFftClassRoutines.h"
@@ -25,7 +25,7 @@ namespace
 {
 constexpr int fftClass = 4;
 
-#include "vector/kernels/Ops128.inl"
+#include "vector/kernels/ops/Ops128.inl"
 } // namespace
 
 #include "vector/fft/plan/RealFftPlanCommon.inl"

@@ -2,7 +2,7 @@
 // complex FFT, the 64-point kernels, the blocked transform of orders 20-29 and the transforms, compiled with exactly this class's
 // instruction set. No product is fused with an addition.
 
-#include "vector/kernels/ClassImplementations.h"
+#include "vector/kernels/entries/ClassImplementations.h"
 #include "vector/base/ProcessorClass.h"
 #include "vector/fft/complex/ComplexFftSiblingRoutines.h"
 #include "vector/fft/plan/RealFftClassRoutines.h"
@@ -24,7 +24,7 @@ namespace
 {
 constexpr int fftClass = 5;
 
-#include "vector/kernels/Ops256.inl"
+#include "vector/kernels/ops/Ops256.inl"
 
 using FftOps = Ops256;
 } // namespace

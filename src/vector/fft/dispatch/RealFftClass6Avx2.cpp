@@ -2,7 +2,7 @@
 // complex FFT, the 64-point kernels, the blocked transform of orders 20-29 and the transforms, compiled with exactly this class's
 // instruction set. Products fuse with additions only in the steps that name it.
 
-#include "vector/kernels/ClassImplementations.h"
+#include "vector/kernels/entries/ClassImplementations.h"
 #include "vector/base/ProcessorClass.h"
 #include "vector/fft/complex/ComplexFftSiblingRoutines.h"
 #include "vector/fft/plan/RealFftClassRoutines.h"
@@ -24,8 +24,8 @@ namespace
 {
 constexpr int fftClass = 6;
 
-#include "vector/kernels/Ops256.inl"
-#include "vector/kernels/Ops256Fma.inl"
+#include "vector/kernels/ops/Ops256.inl"
+#include "vector/kernels/ops/Ops256Fma.inl"
 
 using FftOps = Ops256Fma;
 } // namespace

@@ -6,5 +6,5 @@
 #include <cstdint>
 
 #include "vector/base/AlignedAllocation.h"
-#include "vector/kernels/ClassImplementations.h"
+#include "vector/kernels/entries/ClassImplementations.h"
 #include "vector/base/ProcessorFeatures.h"

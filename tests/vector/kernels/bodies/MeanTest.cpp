@@ -1,4 +1,4 @@
-#include "vector/kernels/VectorLibrary.h"
+#include "vector/kernels/dispatch/VectorLibrary.h"
 #include "vector/VectorTestSupport.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "vector/base/AlignedAllocation.h"
 #include "vector/base/ProcessorClass.h"
-#include "vector/kernels/VectorEntries.h"
+#include "vector/kernels/entries/VectorEntries.h"
 #include "vector/base/VectorStatus.h"
 
 #include <cstdint>

@@ -1,18 +1,18 @@
 // Processor class 3 (SSSE3 with MOVBE): its own zero fill and the in-place scale of its FFT;
 // every other entry is class 2's.
-#include "vector/kernels/ClassUnitPrologue.h"
+#include "vector/kernels/entries/ClassUnitPrologue.h"
 
 namespace tmv::vector::class3
 {
 namespace
 {
-#include "vector/kernels/Ops128.inl"
-#include "vector/kernels/Ops128Sse3.inl"
-#include "vector/kernels/Bytes.inl"
-#include "vector/kernels/CacheLookup.inl"
-#include "vector/kernels/FillCopySse3.inl"
-#include "vector/kernels/ElementWalk.inl"
-#include "vector/kernels/Entries.inl"
+#include "vector/kernels/ops/Ops128.inl"
+#include "vector/kernels/ops/Ops128Sse3.inl"
+#include "vector/kernels/ops/Bytes.inl"
+#include "vector/kernels/bodies/CacheLookup.inl"
+#include "vector/kernels/bodies/FillCopySse3.inl"
+#include "vector/kernels/bodies/ElementWalk.inl"
+#include "vector/kernels/bodies/Entries.inl"
 
 using WalkPlain = WalkSse3Kernel<StreamRule::never, 0>;
 } // namespace

@@ -1,24 +1,24 @@
 // Processor class 1 (SSE3). Its add, subtract and multiply also serve class 4; its accumulation
 // is class 0's.
-#include "vector/kernels/ClassUnitPrologue.h"
+#include "vector/kernels/entries/ClassUnitPrologue.h"
 
 namespace tmv::vector::class1
 {
 namespace
 {
-#include "vector/kernels/Ops128.inl"
-#include "vector/kernels/Ops128Sse3.inl"
-#include "vector/kernels/Bytes.inl"
-#include "vector/kernels/CacheLookup.inl"
-#include "vector/kernels/FillCopySse3.inl"
-#include "vector/kernels/ElementWalk.inl"
-#include "vector/kernels/Entries.inl"
-#include "vector/kernels/Generators.inl"
-#include "vector/kernels/Mean.inl"
-#include "vector/kernels/SpectrumProduct.inl"
-#include "vector/kernels/SquareRoot.inl"
-#include "vector/kernels/Extremes.inl"
-#include "vector/kernels/SpectrumProductSse3.inl"
+#include "vector/kernels/ops/Ops128.inl"
+#include "vector/kernels/ops/Ops128Sse3.inl"
+#include "vector/kernels/ops/Bytes.inl"
+#include "vector/kernels/bodies/CacheLookup.inl"
+#include "vector/kernels/bodies/FillCopySse3.inl"
+#include "vector/kernels/bodies/ElementWalk.inl"
+#include "vector/kernels/bodies/Entries.inl"
+#include "vector/kernels/bodies/Generators.inl"
+#include "vector/kernels/bodies/Mean.inl"
+#include "vector/kernels/bodies/SpectrumProduct.inl"
+#include "vector/kernels/bodies/SquareRoot.inl"
+#include "vector/kernels/bodies/Extremes.inl"
+#include "vector/kernels/bodies/SpectrumProductSse3.inl"
 
 // More than 10,922 blocks of 8 (87,383 elements after the head) stream the sum.
 using WalkAdd = WalkSse3Kernel<StreamRule::targetAligned, 10922>;
@@ -40,7 +40,7 @@ using ScaleOps = Ops128Lddqu;
 inline void squareKernel (const float* s, float* d, std::int32_t n) noexcept { squareKernelSse<Ops128Lddqu, 8, false> (s, d, n); }
 } // namespace
 
-#include "vector/kernels/ClassEntries.inl"
+#include "vector/kernels/bodies/ClassEntries.inl"
 
 void vectorZeroKernel (void* dst, std::int64_t bytes) noexcept { zeroKernelSse3<Ops128> (static_cast<Byte*> (dst), bytes); }
 void vectorSetKernel (std::uint32_t pattern, float* dst, std::int64_t count) noexcept { setKernelSse3<Ops128> (pattern, dst, count); }
@@ -60,7 +60,7 @@ void vectorScaleInPlaceKernel (float factor, float* data, std::int32_t count) no
     scaleWalk<Ops128Lddqu, WalkPlain> (data, factor, data, count);
 }
 
-#include "vector/kernels/FillCopyEntries.inl"
-#include "vector/kernels/ArithmeticEntries.inl"
-#include "vector/kernels/ScaleSquareEntries.inl"
+#include "vector/kernels/bodies/FillCopyEntries.inl"
+#include "vector/kernels/bodies/ArithmeticEntries.inl"
+#include "vector/kernels/bodies/ScaleSquareEntries.inl"
 } // namespace tmv::vector::class1

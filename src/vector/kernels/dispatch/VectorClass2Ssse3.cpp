@@ -1,22 +1,22 @@
 // Processor class 2 (SSSE3). Every entry but the zero fill also serves class 3.
-#include "vector/kernels/ClassUnitPrologue.h"
+#include "vector/kernels/entries/ClassUnitPrologue.h"
 
 namespace tmv::vector::class2
 {
 namespace
 {
-#include "vector/kernels/Ops128.inl"
-#include "vector/kernels/Bytes.inl"
-#include "vector/kernels/CacheLookup.inl"
-#include "vector/kernels/FillCopySse3.inl"
-#include "vector/kernels/ElementWalk.inl"
-#include "vector/kernels/Entries.inl"
-#include "vector/kernels/Generators.inl"
-#include "vector/kernels/Mean.inl"
-#include "vector/kernels/SpectrumProduct.inl"
-#include "vector/kernels/SquareRoot.inl"
-#include "vector/kernels/Extremes.inl"
-#include "vector/kernels/SpectrumProductSse3.inl"
+#include "vector/kernels/ops/Ops128.inl"
+#include "vector/kernels/ops/Bytes.inl"
+#include "vector/kernels/bodies/CacheLookup.inl"
+#include "vector/kernels/bodies/FillCopySse3.inl"
+#include "vector/kernels/bodies/ElementWalk.inl"
+#include "vector/kernels/bodies/Entries.inl"
+#include "vector/kernels/bodies/Generators.inl"
+#include "vector/kernels/bodies/Mean.inl"
+#include "vector/kernels/bodies/SpectrumProduct.inl"
+#include "vector/kernels/bodies/SquareRoot.inl"
+#include "vector/kernels/bodies/Extremes.inl"
+#include "vector/kernels/bodies/SpectrumProductSse3.inl"
 
 using WalkAdd = WalkSse3Kernel<StreamRule::targetAligned, 10922>;
 using WalkPlain = WalkSse3Kernel<StreamRule::never, 0>;
@@ -38,7 +38,7 @@ using ScaleOps = Ops128;
 inline void squareKernel (const float* s, float* d, std::int32_t n) noexcept { squareKernelSse<Ops128, 32, true> (s, d, n); }
 } // namespace
 
-#include "vector/kernels/ClassEntries.inl"
+#include "vector/kernels/bodies/ClassEntries.inl"
 
 void* vectorAlloc (std::int32_t bytes) noexcept { return allocEntry (bytes); }
 void vectorFree (void* block) noexcept { alignedFree (block); }
@@ -56,8 +56,8 @@ void vectorMultiplyConstantKernel (const float* src, float c, float* dst, std::i
     scaleWalk<ScaleOps, WalkScale> (src, c, dst, len);
 }
 
-#include "vector/kernels/FillCopyEntries.inl"
-#include "vector/kernels/ArithmeticEntries.inl"
-#include "vector/kernels/AccumulateEntry.inl"
-#include "vector/kernels/ScaleSquareEntries.inl"
+#include "vector/kernels/bodies/FillCopyEntries.inl"
+#include "vector/kernels/bodies/ArithmeticEntries.inl"
+#include "vector/kernels/bodies/AccumulateEntry.inl"
+#include "vector/kernels/bodies/ScaleSquareEntries.inl"
 } // namespace tmv::vector::class2

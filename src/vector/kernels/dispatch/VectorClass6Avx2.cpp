@@ -1,27 +1,27 @@
 // Processor class 6 (AVX2 with FMA, BMI1, BMI2). Only the accumulation uses fused multiply-add.
-#include "vector/kernels/ClassUnitPrologue.h"
+#include "vector/kernels/entries/ClassUnitPrologue.h"
 
 namespace tmv::vector::class6
 {
 namespace
 {
-#include "vector/kernels/Ops128.inl"
-#include "vector/kernels/Ops256.inl"
-#include "vector/kernels/Ops256Fma.inl"
-#include "vector/kernels/Bytes.inl"
-#include "vector/kernels/FillCopyAvx.inl"
-#include "vector/kernels/ElementWalk.inl"
-#include "vector/kernels/Entries.inl"
-#include "vector/kernels/Generators.inl"
-#include "vector/kernels/Mean.inl"
-#include "vector/kernels/SpectrumProduct.inl"
-#include "vector/kernels/SquareRoot.inl"
-#include "vector/kernels/Extremes.inl"
-#include "vector/kernels/SpectrumProductSse3.inl"
-#include "vector/kernels/SpectrumProductAvx.inl"
-#include "vector/kernels/MeanAvx.inl"
-#include "vector/kernels/ExtremesAvx.inl"
-#include "vector/kernels/SquareRootFma.inl"
+#include "vector/kernels/ops/Ops128.inl"
+#include "vector/kernels/ops/Ops256.inl"
+#include "vector/kernels/ops/Ops256Fma.inl"
+#include "vector/kernels/ops/Bytes.inl"
+#include "vector/kernels/bodies/FillCopyAvx.inl"
+#include "vector/kernels/bodies/ElementWalk.inl"
+#include "vector/kernels/bodies/Entries.inl"
+#include "vector/kernels/bodies/Generators.inl"
+#include "vector/kernels/bodies/Mean.inl"
+#include "vector/kernels/bodies/SpectrumProduct.inl"
+#include "vector/kernels/bodies/SquareRoot.inl"
+#include "vector/kernels/bodies/Extremes.inl"
+#include "vector/kernels/bodies/SpectrumProductSse3.inl"
+#include "vector/kernels/bodies/SpectrumProductAvx.inl"
+#include "vector/kernels/bodies/MeanAvx.inl"
+#include "vector/kernels/bodies/ExtremesAvx.inl"
+#include "vector/kernels/bodies/SquareRootFma.inl"
 
 using WalkElementWise = WalkAvx2<56>;
 using WalkAccumulate = WalkAvx2<32>;
@@ -45,9 +45,9 @@ inline void copyBlock (const Byte* s, Byte* d, std::int64_t n) noexcept { copyBl
 inline void squareKernel (const float* s, float* d, std::int32_t n) noexcept { squareSourceAligned<Ops256, WalkSquareSourceAligned<32, 32>> (s, d, n); }
 } // namespace
 
-#include "vector/kernels/ClassEntries.inl"
-#include "vector/kernels/FillCopyAvxEntries.inl"
-#include "vector/kernels/ArithmeticEntries.inl"
-#include "vector/kernels/AccumulateEntry.inl"
-#include "vector/kernels/ScaleSquareEntries.inl"
+#include "vector/kernels/bodies/ClassEntries.inl"
+#include "vector/kernels/bodies/FillCopyAvxEntries.inl"
+#include "vector/kernels/bodies/ArithmeticEntries.inl"
+#include "vector/kernels/bodies/AccumulateEntry.inl"
+#include "vector/kernels/bodies/ScaleSquareEntries.inl"
 } // namespace tmv::vector::class6

@@ -1,20 +1,20 @@
 // Processor class 0 (SSE2): the baseline every processor runs, and every entry before selection.
-#include "vector/kernels/ClassUnitPrologue.h"
+#include "vector/kernels/entries/ClassUnitPrologue.h"
 
 namespace tmv::vector::class0
 {
 namespace
 {
-#include "vector/kernels/Ops128.inl"
-#include "vector/kernels/Bytes.inl"
-#include "vector/kernels/FillCopySse2.inl"
-#include "vector/kernels/ElementWalk.inl"
-#include "vector/kernels/Entries.inl"
-#include "vector/kernels/Generators.inl"
-#include "vector/kernels/Mean.inl"
-#include "vector/kernels/SpectrumProduct.inl"
-#include "vector/kernels/SquareRoot.inl"
-#include "vector/kernels/Extremes.inl"
+#include "vector/kernels/ops/Ops128.inl"
+#include "vector/kernels/ops/Bytes.inl"
+#include "vector/kernels/bodies/FillCopySse2.inl"
+#include "vector/kernels/bodies/ElementWalk.inl"
+#include "vector/kernels/bodies/Entries.inl"
+#include "vector/kernels/bodies/Generators.inl"
+#include "vector/kernels/bodies/Mean.inl"
+#include "vector/kernels/bodies/SpectrumProduct.inl"
+#include "vector/kernels/bodies/SquareRoot.inl"
+#include "vector/kernels/bodies/Extremes.inl"
 
 using BinaryOps = Ops128;
 using WalkAdd = WalkSse2;
@@ -38,10 +38,10 @@ void* vectorCopyKernel (const void* src, void* dst, std::int64_t bytes) noexcept
     return dst;
 }
 
-#include "vector/kernels/FillCopyEntries.inl"
-#include "vector/kernels/ArithmeticEntries.inl"
-#include "vector/kernels/AccumulateEntry.inl"
-#include "vector/kernels/ScaleSquareEntries.inl"
+#include "vector/kernels/bodies/FillCopyEntries.inl"
+#include "vector/kernels/bodies/ArithmeticEntries.inl"
+#include "vector/kernels/bodies/AccumulateEntry.inl"
+#include "vector/kernels/bodies/ScaleSquareEntries.inl"
 
 VectorStatus vectorRamp (float* dst, std::int32_t len, float offset, float slope) noexcept
 {

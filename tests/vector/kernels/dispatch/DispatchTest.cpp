@@ -1,5 +1,5 @@
-#include "vector/kernels/ClassImplementations.h"
-#include "vector/kernels/VectorLibrary.h"
+#include "vector/kernels/entries/ClassImplementations.h"
+#include "vector/kernels/dispatch/VectorLibrary.h"
 #include "vector/VectorTestSupport.h"
 
 #include <cstring>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vector/kernels/VectorEntries.h"
+#include "vector/kernels/entries/VectorEntries.h"
 #include "vector/base/VectorStatus.h"
 
 #include <cstdint>

@@ -1,25 +1,25 @@
 // Processor class 5 (AVX): 32-byte registers; its allocation also serves class 6.
-#include "vector/kernels/ClassUnitPrologue.h"
+#include "vector/kernels/entries/ClassUnitPrologue.h"
 
 namespace tmv::vector::class5
 {
 namespace
 {
-#include "vector/kernels/Ops128.inl"
-#include "vector/kernels/Ops256.inl"
-#include "vector/kernels/Bytes.inl"
-#include "vector/kernels/FillCopyAvx.inl"
-#include "vector/kernels/ElementWalk.inl"
-#include "vector/kernels/Entries.inl"
-#include "vector/kernels/Generators.inl"
-#include "vector/kernels/Mean.inl"
-#include "vector/kernels/SpectrumProduct.inl"
-#include "vector/kernels/SquareRoot.inl"
-#include "vector/kernels/Extremes.inl"
-#include "vector/kernels/SpectrumProductSse3.inl"
-#include "vector/kernels/SpectrumProductAvx.inl"
-#include "vector/kernels/MeanAvx.inl"
-#include "vector/kernels/ExtremesAvx.inl"
+#include "vector/kernels/ops/Ops128.inl"
+#include "vector/kernels/ops/Ops256.inl"
+#include "vector/kernels/ops/Bytes.inl"
+#include "vector/kernels/bodies/FillCopyAvx.inl"
+#include "vector/kernels/bodies/ElementWalk.inl"
+#include "vector/kernels/bodies/Entries.inl"
+#include "vector/kernels/bodies/Generators.inl"
+#include "vector/kernels/bodies/Mean.inl"
+#include "vector/kernels/bodies/SpectrumProduct.inl"
+#include "vector/kernels/bodies/SquareRoot.inl"
+#include "vector/kernels/bodies/Extremes.inl"
+#include "vector/kernels/bodies/SpectrumProductSse3.inl"
+#include "vector/kernels/bodies/SpectrumProductAvx.inl"
+#include "vector/kernels/bodies/MeanAvx.inl"
+#include "vector/kernels/bodies/ExtremesAvx.inl"
 
 inline void spectrumPairs (const float* x, const float* y, float* d, std::int32_t pairs) noexcept { spectrumPairsKernel<PairOps256> (x, y, d, pairs); }
 inline int sqrtKernel (const float* s, float* d, std::int32_t n) noexcept { return sqrtKernelSse<Ops256, Prefetch::never> (s, d, n); }
@@ -47,13 +47,13 @@ inline void squareKernel (const float* s, float* d, std::int32_t n) noexcept
 }
 } // namespace
 
-#include "vector/kernels/ClassEntries.inl"
+#include "vector/kernels/bodies/ClassEntries.inl"
 
 void* vectorAlloc (std::int32_t bytes) noexcept { return allocEntry (bytes); }
 void vectorFree (void* block) noexcept { alignedFree (block); }
 
-#include "vector/kernels/FillCopyAvxEntries.inl"
-#include "vector/kernels/ArithmeticEntries.inl"
-#include "vector/kernels/AccumulateEntry.inl"
-#include "vector/kernels/ScaleSquareEntries.inl"
+#include "vector/kernels/bodies/FillCopyAvxEntries.inl"
+#include "vector/kernels/bodies/ArithmeticEntries.inl"
+#include "vector/kernels/bodies/AccumulateEntry.inl"
+#include "vector/kernels/bodies/ScaleSquareEntries.inl"
 } // namespace tmv::vector::class5

@@ -4,6 +4,7 @@
 #include "state/ParameterTable.h"
 #include "core/TmvGlobalProcessor.h"
 #include "ui/base/GuiResources.h"
+#include "ui/base/PaintCache.h"
 #include "ui/base/ParameterWrite.h"
 #include "ui/global/TmvGlobalControlsComponent.h"
 #include "ui/list/TmvListComponent.h"
@@ -171,6 +172,32 @@ void TmvUserInterface::paint (juce::Graphics& g)
     if (hostWindowHints != nullptr)
         hostWindowHints->editorPainted();
 
+    // The frame lies at the bottom of the editor and covers it opaquely, so its cached image gives
+    // exactly the pixels of drawing it, whatever the target held.
+    if (frameIsOpaque() && PaintCache::drawsUnscaled (g))
+    {
+        const auto* background = backgroundImage.getPixelData();
+        frameCache.draw (g, getWidth(), getHeight(),
+                         { getWidth(), getHeight(), stageArea.getX(), stageArea.getY(), stageArea.getWidth(),
+                           stageArea.getHeight(), (std::int64_t) reinterpret_cast<std::intptr_t> (background) },
+                         [this] (juce::Graphics& frame) { paintFrame (frame); });
+    }
+    else
+    {
+        frameCache.reset();
+        paintFrame (g);
+    }
+}
+
+bool TmvUserInterface::frameIsOpaque() const
+{
+    const auto x = (int) ((float) (getWidth() - backgroundImage.getWidth()) * 0.5f);
+    return backgroundImage.isValid() && ! backgroundImage.hasAlphaChannel() && x <= 0
+           && x + backgroundImage.getWidth() >= getWidth();
+}
+
+void TmvUserInterface::paintFrame (juce::Graphics& g)
+{
     if (backgroundImage.isValid())
     {
         const auto x = (int) ((float) (getWidth() - backgroundImage.getWidth()) * 0.5f);

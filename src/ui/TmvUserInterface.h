@@ -4,6 +4,7 @@
 #include "ui/base/EditorModals.h"
 #include "ui/base/HostWindowSizeHints.h"
 #include "ui/base/InstanceListWatcher.h"
+#include "ui/base/PaintCache.h"
 #include "ui/base/SelectionBasedPluginInstanceComponent.h"
 #include "ui/base/TmvLookAndFeel.h"
 #include "ui/instance/TmvInstanceControlsComponent.h"
@@ -91,7 +92,16 @@ public:
     static constexpr int minimumWidth = 1000, maximumWidth = 1600;
     static constexpr int minimumHeight = 700, maximumHeight = 1100;
 
+    /** The background picture, the side strips and the stage well, as the editor last painted them
+        from; invalid while it draws them straight. */
+    const juce::Image& getFrameImage() const noexcept { return frameCache.getImage(); }
+
 private:
+    /** The background picture covers the whole editor (it is opaque and at least as wide). */
+    bool frameIsOpaque() const;
+    /** The background picture, the side strips, the bevel round the stage and the stage well. */
+    void paintFrame (juce::Graphics& g);
+
     TmvLookAndFeel lookAndFeel;
     std::unique_ptr<PluginInstanceSelection> selection;
     std::unique_ptr<InstanceListWatcher> watcher;
@@ -109,6 +119,7 @@ private:
     std::unique_ptr<TmvPreferences> preferences;
     EditorModals modals;
     std::unique_ptr<HostWindowSizeHints> hostWindowHints;
+    PaintCache frameCache;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TmvUserInterface)
 };

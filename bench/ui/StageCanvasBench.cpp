@@ -10,6 +10,7 @@
 #include "state/ParameterSet.h"
 #include "ui/TmvUserInterface.h"
 #include "ui/base/InstanceListWatcher.h"
+#include "ui/instance/LevelMeterComponent.h"
 #include "ui/stage/StageComponent.h"
 
 #include <benchmark/benchmark.h>
@@ -185,4 +186,51 @@ BENCHMARK (BM_EditorWholeRepaint)
     ->Args ({ 1600, 1100, 0 })
     ->Args ({ 1600, 1100, 1 })
     ->Unit (benchmark::kMillisecond);
+
+/** The first level meter among the component's descendants, or null. */
+juce::Component* findMeter (juce::Component& root)
+{
+    if (dynamic_cast<LevelMeterComponent*> (&root) != nullptr)
+        return &root;
+    for (auto* child : root.getChildren())
+        if (auto* meter = findMeter (*child))
+            return meter;
+    return nullptr;
+}
+
+/** What a host paints after a meter's tick repainted it: the editor clipped to the meter's area
+    (every component under it and over it, as the window's repaint of that region does). */
+void BM_EditorMeterRepaint (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+    {
+        StageScene scene;
+        TmvUserInterface editor (*scene.processors.front());
+        editor.setSize (1600, 1100);
+        auto* meter = findMeter (editor);
+        if (meter == nullptr)
+        {
+            state.SkipWithError ("no level meter in the editor");
+            return;
+        }
+
+        const auto area = editor.getLocalArea (meter, meter->getLocalBounds());
+        juce::Image target (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true, juce::SoftwareImageType());
+        {
+            juce::Graphics g (target);
+            editor.paintEntireComponent (g, true);
+        }
+
+        for (auto _ : state)
+        {
+            juce::Graphics g (target);
+            g.reduceClipRegion (area);
+            editor.paintEntireComponent (g, true);
+            benchmark::DoNotOptimize (target.getPixelData());
+        }
+        state.counters["meterW"] = area.getWidth();
+        state.counters["meterH"] = area.getHeight();
+    }
+}
+BENCHMARK (BM_EditorMeterRepaint)->Unit (benchmark::kMillisecond);
 } // namespace

@@ -173,20 +173,53 @@ void TmvUserInterface::paint (juce::Graphics& g)
         hostWindowHints->editorPainted();
 
     // The frame lies at the bottom of the editor and covers it opaquely, so its cached image gives
-    // exactly the pixels of drawing it, whatever the target held.
-    if (frameIsOpaque() && PaintCache::drawsUnscaled (g))
+    // exactly the pixels of drawing it, whatever the target held. The panels' own backgrounds lie
+    // on the frame with nothing between: they go into its image too, and skip their drawing while
+    // the editor paints from it (until paintOverChildren).
+    const auto parts = frameParts();
+    for (auto* part : parts)
+        PaintCache::setHeld (*part, false);
+
+    // Only a paint of the whole editor draws from the image: the lines of a part cut by a smaller
+    // clip are drawn straight, as their antialiasing at the clip's edge differs from the image's.
+    if (frameIsOpaque() && PaintCache::drawsUnscaled (g) && g.getClipBounds().contains (getLocalBounds()))
     {
         const auto* background = backgroundImage.getPixelData();
-        frameCache.draw (g, getWidth(), getHeight(),
-                         { getWidth(), getHeight(), stageArea.getX(), stageArea.getY(), stageArea.getWidth(),
-                           stageArea.getHeight(), (std::int64_t) reinterpret_cast<std::intptr_t> (background) },
-                         [this] (juce::Graphics& frame) { paintFrame (frame); });
+        PaintCache::Key key { getWidth(), getHeight(), stageArea.getX(), stageArea.getY(), stageArea.getWidth(),
+                              stageArea.getHeight(), (std::int64_t) reinterpret_cast<std::intptr_t> (background) };
+        for (auto* part : parts)
+        {
+            const auto area = getLocalArea (part, part->getLocalBounds());
+            key.insert (key.end(), { (std::int64_t) reinterpret_cast<std::intptr_t> (part), area.getX(), area.getY(),
+                                     area.getWidth(), area.getHeight(), part->isVisible() ? 1 : 0 });
+        }
+
+        frameCache.draw (g, getWidth(), getHeight(), std::move (key),
+                         [this, &parts] (juce::Graphics& frame)
+                         {
+                             paintFrame (frame);
+                             for (auto* part : parts)
+                                 PaintCache::paintPart (frame, *this, *part);
+                         });
+
+        for (auto* part : parts)
+            PaintCache::setHeld (*part, true);
     }
     else
     {
-        frameCache.reset();
         paintFrame (g);
     }
+}
+
+std::vector<juce::Component*> TmvUserInterface::frameParts() const
+{
+    std::vector<juce::Component*> parts { instanceList.get(), &instanceList->getList() };
+    if (globalColumn != nullptr)
+        parts.push_back (globalColumn.get());
+    parts.push_back (instanceControls.get());
+    if (auto* controls = instanceControls->getControls())
+        parts.push_back (controls);
+    return parts;
 }
 
 bool TmvUserInterface::frameIsOpaque() const
@@ -227,6 +260,9 @@ void TmvUserInterface::paintFrame (juce::Graphics& g)
 
 void TmvUserInterface::paintOverChildren (juce::Graphics& g)
 {
+    for (auto* part : frameParts())
+        PaintCache::setHeld (*part, false);
+
     drawStageGloss (g, stageArea);
 }
 } // namespace tmv

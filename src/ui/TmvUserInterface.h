@@ -15,6 +15,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <vector>
 
 namespace tmv
 {
@@ -92,8 +93,8 @@ public:
     static constexpr int minimumWidth = 1000, maximumWidth = 1600;
     static constexpr int minimumHeight = 700, maximumHeight = 1100;
 
-    /** The background picture, the side strips and the stage well, as the editor last painted them
-        from; invalid while it draws them straight. */
+    /** The background picture, the side strips, the stage well and the panels' own backgrounds, as
+        the editor last painted them from; invalid while it draws them straight. */
     const juce::Image& getFrameImage() const noexcept { return frameCache.getImage(); }
 
 private:
@@ -101,6 +102,8 @@ private:
     bool frameIsOpaque() const;
     /** The background picture, the side strips, the bevel round the stage and the stage well. */
     void paintFrame (juce::Graphics& g);
+    /** The panels whose own paint() the frame image holds, parents before children. */
+    std::vector<juce::Component*> frameParts() const;
 
     TmvLookAndFeel lookAndFeel;
     std::unique_ptr<PluginInstanceSelection> selection;

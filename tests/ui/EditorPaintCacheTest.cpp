@@ -1,6 +1,10 @@
 #include "EditorScene.h"
 
 #include "state/ParameterTable.h"
+#include "ui/base/PaintCache.h"
+#include "ui/global/TmvGlobalControlsComponent.h"
+#include "ui/list/TmvInstanceListComponent.h"
+#include "ui/list/TmvListComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -159,3 +163,28 @@ TEST (EditorPaintCache, EachCacheIsOneOpaqueImageWithinItsComponent)
     }
 }
 } // namespace
+
+// The panels whose backgrounds the editor's frame image holds skip their own drawing only while
+// the editor paints from it: drawn on their own afterwards they draw their backgrounds again.
+TEST (EditorPaintCache, APanelDrawnOnItsOwnAfterTheEditorPaintedDrawsItsBackground)
+{
+    editortest::OrchestraScene scene;
+    auto& editor = *scene.fixture.editor();
+    juce::Component* panels[] = { &editor.getInstanceList(), &editor.getInstanceList().getList(),
+                                  editor.getGlobalColumn(), &editor.getInstanceControls(),
+                                  editor.getInstanceControls().getControls() };
+
+    std::vector<juce::Image> alone;
+    for (auto* panel : panels)
+        alone.push_back (panel->createComponentSnapshot (panel->getLocalBounds(), true, 1.0f));
+
+    paintAtScale (editor, 1.0f);
+    ASSERT_TRUE (editor.getFrameImage().isValid());
+
+    for (size_t i = 0; i < alone.size(); ++i)
+    {
+        SCOPED_TRACE (panels[i]->getName());
+        EXPECT_FALSE (tmv::PaintCache::isHeld (*panels[i]));
+        EXPECT_TRUE (samePixels (alone[i], panels[i]->createComponentSnapshot (panels[i]->getLocalBounds(), true, 1.0f)));
+    }
+}

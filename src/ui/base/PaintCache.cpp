@@ -38,6 +38,38 @@ juce::Image PaintCache::withoutAlpha (const juce::Image& opaqueImage)
     return opaqueImage.convertedToFormat (juce::Image::RGB);
 }
 
+namespace
+{
+const juce::Identifier heldProperty ("tmvHeldInFrame");
+} // namespace
+
+void PaintCache::setHeld (juce::Component& part, bool held)
+{
+    if (isHeld (part) != held)
+        part.getProperties().set (heldProperty, held);
+}
+
+bool PaintCache::isHeld (const juce::Component& part)
+{
+    return (bool) part.getProperties()[heldProperty];
+}
+
+void PaintCache::paintPart (juce::Graphics& g, const juce::Component& ancestor, juce::Component& part)
+{
+    juce::Array<juce::Component*> chain;
+    for (auto* c = &part; c != nullptr && c != &ancestor; c = c->getParentComponent())
+        chain.insert (0, c);
+
+    juce::Graphics::ScopedSaveState state (g);
+    for (auto* c : chain)
+    {
+        if (! c->isVisible() || ! g.reduceClipRegion (c->getBounds()))
+            return;
+        g.setOrigin (c->getPosition());
+    }
+    part.paint (g);
+}
+
 void PaintCache::reset() noexcept
 {
     image = {};

@@ -38,6 +38,18 @@ public:
     /** How often the image was made since this cache was built. */
     int getRenderCount() const noexcept { return renders; }
 
+    /** A component whose own paint() draws only what its size gives (a panel's background and
+        bevels) and that lies on an opaque cached frame of an ancestor with nothing else drawn
+        between them: the ancestor draws the part into its frame image, and while it paints from
+        that image (from its paint to its paintOverChildren) the part is held and skips its own
+        drawing. Whatever paints the part on its own (no ancestor holds it) gets it drawn. */
+    static void setHeld (juce::Component& part, bool held);
+    static bool isHeld (const juce::Component& part);
+
+    /** Draws the part's own paint() into g, which draws the ancestor: clipped to the part and each
+        component between them and placed as the ancestor's painting of its children places it. */
+    static void paintPart (juce::Graphics& g, const juce::Component& ancestor, juce::Component& part);
+
 private:
     juce::Image image;
     Key imageKey;

@@ -10,6 +10,7 @@
 #include "state/ParameterSet.h"
 #include "ui/TmvUserInterface.h"
 #include "ui/base/InstanceListWatcher.h"
+#include "ui/instance/LevelMeterComponent.h"
 #include "ui/stage/StageComponent.h"
 
 #include <benchmark/benchmark.h>
@@ -83,6 +84,29 @@ struct StageScene
 };
 
 /** One repaint of the canvas's visible area with its items, as the viewport asks for it. */
+void paintVisibleArea (StageCanvas& canvas, juce::Rectangle<int> view, juce::Image& target)
+{
+    juce::Graphics g (target);
+    g.setOrigin (-view.getPosition());
+    g.reduceClipRegion (view);
+    canvas.paintEntireComponent (g, true);
+    benchmark::DoNotOptimize (target.getPixelData());
+}
+
+/** Moves the first source by a metre to and fro through its parameter, as a host automation or
+    another editor would, and lets the item take it over as its listener's tick does. */
+void moveFirstSource (StageScene& scene, StageCanvas& canvas, int step)
+{
+    auto& instance = scene.processors.front()->getPluginInstance();
+    auto& set = instance.getParameterSet();
+    SoundSourceSetup setup;
+    setup.fromVar (set.getValue (fourCharCode ("SSSe")));
+    setup.setPosition ({ (step & 1) != 0 ? -3.0f : -4.0f, 4.0f, 1.5f });
+    set.setValue (fourCharCode ("SSSe"), setup.toVar());
+    if (auto* item = canvas.findSoundSource (instance))
+        item->handleParameterChanges();
+}
+
 void BM_StageCanvasVisibleRepaint (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juceRuntime;
@@ -93,13 +117,8 @@ void BM_StageCanvasVisibleRepaint (benchmark::State& state)
         juce::Image target (juce::Image::ARGB, view.getWidth(), view.getHeight(), true, juce::SoftwareImageType());
 
         for (auto _ : state)
-        {
-            juce::Graphics g (target);
-            g.setOrigin (-view.getPosition());
-            g.reduceClipRegion (view);
-            canvas.paintEntireComponent (g, true);
-            benchmark::DoNotOptimize (target.getPixelData());
-        }
+            paintVisibleArea (canvas, view, target);
+
         state.counters["zoom"] = canvas.getZoom();
         state.counters["canvasW"] = canvas.getWidth();
         state.counters["viewW"] = view.getWidth();
@@ -107,23 +126,52 @@ void BM_StageCanvasVisibleRepaint (benchmark::State& state)
 }
 BENCHMARK (BM_StageCanvasVisibleRepaint)->Unit (benchmark::kMillisecond);
 
-/** For reference beside the canvas: one paint of a whole 1350 × 800 editor on the same scene,
-    every panel and the stage with it, as a host's first expose or a window-wide repaint asks. */
+/** As above, with one source moved before each repaint: the item re-renders and re-places itself,
+    so what the canvas keeps between paints does not stand in for the work of a changed scene. */
+void BM_StageCanvasRepaintAfterMove (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+    {
+        StageScene scene;
+        auto& canvas = scene.stage->getCanvas();
+        const auto view = scene.stage->getViewport().getViewArea();
+        juce::Image target (juce::Image::ARGB, view.getWidth(), view.getHeight(), true, juce::SoftwareImageType());
+        int step = 0;
+
+        for (auto _ : state)
+        {
+            moveFirstSource (scene, canvas, ++step);
+            paintVisibleArea (canvas, view, target);
+        }
+        state.counters["viewW"] = view.getWidth();
+    }
+}
+BENCHMARK (BM_StageCanvasRepaintAfterMove)->Unit (benchmark::kMillisecond);
+
+/** For reference beside the canvas: one paint of a whole editor on the same scene, every panel
+    and the stage with it, as a host's first expose or a window-wide repaint asks. Arguments: the
+    editor's width and height, and whether a source moves before each paint. */
 void BM_EditorWholeRepaint (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juceRuntime;
     {
         StageScene scene;
         TmvUserInterface editor (*scene.processors.front());
-        editor.setSize (1350, 800);
+        editor.setSize ((int) state.range (0), (int) state.range (1));
+        const auto moving = state.range (2) != 0;
 
         if (auto* stage = editor.getStageView())
             stage->getCanvas().timerCallback();
 
         juce::Image target (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true, juce::SoftwareImageType());
+        int step = 0;
 
         for (auto _ : state)
         {
+            if (moving)
+                if (auto* stage = editor.getStageView())
+                    moveFirstSource (scene, stage->getCanvas(), ++step);
+
             juce::Graphics g (target);
             editor.paintEntireComponent (g, true);
             benchmark::DoNotOptimize (target.getPixelData());
@@ -132,5 +180,57 @@ void BM_EditorWholeRepaint (benchmark::State& state)
         state.counters["editorH"] = editor.getHeight();
     }
 }
-BENCHMARK (BM_EditorWholeRepaint)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_EditorWholeRepaint)
+    ->ArgNames ({ "w", "h", "moving" })
+    ->Args ({ 1350, 800, 0 })
+    ->Args ({ 1600, 1100, 0 })
+    ->Args ({ 1600, 1100, 1 })
+    ->Unit (benchmark::kMillisecond);
+
+/** The first level meter among the component's descendants, or null. */
+juce::Component* findMeter (juce::Component& root)
+{
+    if (dynamic_cast<LevelMeterComponent*> (&root) != nullptr)
+        return &root;
+    for (auto* child : root.getChildren())
+        if (auto* meter = findMeter (*child))
+            return meter;
+    return nullptr;
+}
+
+/** What a host paints after a meter's tick repainted it: the editor clipped to the meter's area
+    (every component under it and over it, as the window's repaint of that region does). */
+void BM_EditorMeterRepaint (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+    {
+        StageScene scene;
+        TmvUserInterface editor (*scene.processors.front());
+        editor.setSize (1600, 1100);
+        auto* meter = findMeter (editor);
+        if (meter == nullptr)
+        {
+            state.SkipWithError ("no level meter in the editor");
+            return;
+        }
+
+        const auto area = editor.getLocalArea (meter, meter->getLocalBounds());
+        juce::Image target (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true, juce::SoftwareImageType());
+        {
+            juce::Graphics g (target);
+            editor.paintEntireComponent (g, true);
+        }
+
+        for (auto _ : state)
+        {
+            juce::Graphics g (target);
+            g.reduceClipRegion (area);
+            editor.paintEntireComponent (g, true);
+            benchmark::DoNotOptimize (target.getPixelData());
+        }
+        state.counters["meterW"] = area.getWidth();
+        state.counters["meterH"] = area.getHeight();
+    }
+}
+BENCHMARK (BM_EditorMeterRepaint)->Unit (benchmark::kMillisecond);
 } // namespace

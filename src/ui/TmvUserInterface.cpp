@@ -4,6 +4,7 @@
 #include "state/ParameterTable.h"
 #include "core/TmvGlobalProcessor.h"
 #include "ui/base/GuiResources.h"
+#include "ui/base/PaintCache.h"
 #include "ui/base/ParameterWrite.h"
 #include "ui/global/TmvGlobalControlsComponent.h"
 #include "ui/list/TmvListComponent.h"
@@ -187,6 +188,65 @@ void TmvUserInterface::paint (juce::Graphics& g)
     if (hostWindowHints != nullptr)
         hostWindowHints->editorPainted();
 
+    // The frame lies at the bottom of the editor and covers it opaquely, so its cached image gives
+    // exactly the pixels of drawing it, whatever the target held. The panels' own backgrounds lie
+    // on the frame with nothing between: they go into its image too, and skip their drawing while
+    // the editor paints from it (until paintOverChildren).
+    const auto parts = frameParts();
+    for (auto* part : parts)
+        PaintCache::setHeld (*part, false);
+
+    // Only a paint of the whole editor draws from the image: the lines of a part cut by a smaller
+    // clip are drawn straight, as their antialiasing at the clip's edge differs from the image's.
+    if (frameIsOpaque() && PaintCache::drawsUnscaled (g) && g.getClipBounds().contains (getLocalBounds()))
+    {
+        const auto* background = backgroundImage.getPixelData();
+        PaintCache::Key key { getWidth(), getHeight(), stageArea.getX(), stageArea.getY(), stageArea.getWidth(),
+                              stageArea.getHeight(), (std::int64_t) reinterpret_cast<std::intptr_t> (background) };
+        for (auto* part : parts)
+        {
+            const auto area = getLocalArea (part, part->getLocalBounds());
+            key.insert (key.end(), { (std::int64_t) reinterpret_cast<std::intptr_t> (part), area.getX(), area.getY(),
+                                     area.getWidth(), area.getHeight(), part->isVisible() ? 1 : 0 });
+        }
+
+        frameCache.draw (g, getWidth(), getHeight(), std::move (key),
+                         [this, &parts] (juce::Graphics& frame)
+                         {
+                             paintFrame (frame);
+                             for (auto* part : parts)
+                                 PaintCache::paintPart (frame, *this, *part);
+                         });
+
+        for (auto* part : parts)
+            PaintCache::setHeld (*part, true);
+    }
+    else
+    {
+        paintFrame (g);
+    }
+}
+
+std::vector<juce::Component*> TmvUserInterface::frameParts() const
+{
+    std::vector<juce::Component*> parts { instanceList.get(), &instanceList->getList() };
+    if (globalColumn != nullptr)
+        parts.push_back (globalColumn.get());
+    parts.push_back (instanceControls.get());
+    if (auto* controls = instanceControls->getControls())
+        parts.push_back (controls);
+    return parts;
+}
+
+bool TmvUserInterface::frameIsOpaque() const
+{
+    const auto x = (int) ((float) (getWidth() - backgroundImage.getWidth()) * 0.5f);
+    return backgroundImage.isValid() && ! backgroundImage.hasAlphaChannel() && x <= 0
+           && x + backgroundImage.getWidth() >= getWidth();
+}
+
+void TmvUserInterface::paintFrame (juce::Graphics& g)
+{
     if (backgroundImage.isValid())
     {
         const auto x = (int) ((float) (getWidth() - backgroundImage.getWidth()) * 0.5f);
@@ -216,6 +276,9 @@ void TmvUserInterface::paint (juce::Graphics& g)
 
 void TmvUserInterface::paintOverChildren (juce::Graphics& g)
 {
+    for (auto* part : frameParts())
+        PaintCache::setHeld (*part, false);
+
     drawStageGloss (g, stageArea);
 }
 } // namespace tmv

@@ -5,6 +5,7 @@
 #include "ui/base/EditorModals.h"
 #include "ui/base/HostWindowSizeHints.h"
 #include "ui/base/InstanceListWatcher.h"
+#include "ui/base/PaintCache.h"
 #include "ui/base/SelectionBasedPluginInstanceComponent.h"
 #include "ui/base/TmvLookAndFeel.h"
 #include "ui/instance/TmvInstanceControlsComponent.h"
@@ -15,6 +16,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <vector>
 
 namespace tmv
 {
@@ -101,7 +103,18 @@ public:
     static constexpr int minimumWidth = 1000, maximumWidth = 1600;
     static constexpr int minimumHeight = 700, maximumHeight = 1100;
 
+    /** The background picture, the side strips, the stage well and the panels' own backgrounds, as
+        the editor last painted them from; invalid while it draws them straight. */
+    const juce::Image& getFrameImage() const noexcept { return frameCache.getImage(); }
+
 private:
+    /** The background picture covers the whole editor (it is opaque and at least as wide). */
+    bool frameIsOpaque() const;
+    /** The background picture, the side strips, the bevel round the stage and the stage well. */
+    void paintFrame (juce::Graphics& g);
+    /** The panels whose own paint() the frame image holds, parents before children. */
+    std::vector<juce::Component*> frameParts() const;
+
     TmvLookAndFeel lookAndFeel;
     std::unique_ptr<PluginInstanceSelection> selection;
     std::unique_ptr<InstanceListWatcher> watcher;
@@ -119,6 +132,7 @@ private:
     std::unique_ptr<TmvPreferences> preferences;
     EditorModals modals;
     std::unique_ptr<HostWindowSizeHints> hostWindowHints;
+    PaintCache frameCache;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TmvUserInterface)
 };

@@ -1,6 +1,7 @@
 #include "ui/global/TmvGlobalControlsComponent.h"
 
 #include "ui/base/GuiResources.h"
+#include "ui/base/PaintCache.h"
 
 namespace tmv
 {
@@ -25,6 +26,8 @@ void TmvGlobalControlsComponent::resized()
 
 void TmvGlobalControlsComponent::paint (juce::Graphics& g)
 {
+    if (PaintCache::isHeld (*this))
+        return;
     drawWideRaisedBevel (g, getLocalBounds());
 }
 } // namespace tmv

@@ -1,6 +1,7 @@
 #include "ui/instance/TmvInstanceControlsComponent.h"
 
 #include "ui/base/GuiResources.h"
+#include "ui/base/PaintCache.h"
 #include "ui/instance/TmvInstanceHeaderComponent.h"
 
 namespace tmv
@@ -32,6 +33,8 @@ void TmvInstanceControlsComponent::Container::resized()
 
 void TmvInstanceControlsComponent::Container::paint (juce::Graphics& g)
 {
+    if (PaintCache::isHeld (*this))
+        return;
     drawWideRaisedBevel (g, getLocalBounds());
 }
 
@@ -63,6 +66,8 @@ void TmvInstanceControlsComponent::resized()
 
 void TmvInstanceControlsComponent::paint (juce::Graphics& g)
 {
+    if (PaintCache::isHeld (*this))
+        return;
     const auto w = getWidth();
     const auto h = getHeight();
     const auto black = [] (float alpha) { return juce::Colours::black.withAlpha (tmvAlpha (alpha)); };

@@ -3,6 +3,7 @@
 #include "state/ParameterSet.h"
 #include "state/ParameterTable.h"
 #include "ui/base/GuiResources.h"
+#include "ui/base/PaintCache.h"
 #include "ui/base/ParameterWrite.h"
 #include "ui/list/TmvInstanceListHeaderComponent.h"
 
@@ -33,6 +34,8 @@ TmvInstanceListComponent::~TmvInstanceListComponent()
 
 void TmvInstanceListComponent::paint (juce::Graphics& g)
 {
+    if (PaintCache::isHeld (*this))
+        return;
     g.fillAll (juce::Colours::black.withAlpha (tmvAlpha (0.05f)));
     drawSunkenBevel (g, getLocalBounds());
 }

@@ -1,6 +1,7 @@
 #include "ui/list/TmvListComponent.h"
 
 #include "ui/base/GuiResources.h"
+#include "ui/base/PaintCache.h"
 
 namespace tmv
 {
@@ -17,6 +18,8 @@ TmvListComponent::~TmvListComponent() = default;
 
 void TmvListComponent::paint (juce::Graphics& g)
 {
+    if (PaintCache::isHeld (*this))
+        return;
     drawWideRaisedBevel (g, getLocalBounds());
 }
 

@@ -3,6 +3,7 @@
 #include "state/ParameterDescriptor.h"
 #include "state/ParameterSet.h"
 #include "ui/base/InstanceListWatcher.h"
+#include "ui/base/PaintCache.h"
 #include "ui/stage/StageComponent.h"
 
 #include <cmath>
@@ -186,28 +187,23 @@ void StageCanvas::mouseUp (const juce::MouseEvent&)
     dragOffset = {};
 }
 
-void StageCanvas::paintRoomPicture (juce::Graphics& g)
+const juce::Image& StageCanvas::getScaledPicture()
 {
     const auto* rendered = dynamic_cast<const TmvRenderedRoomImage*> (roomImage.get());
-    if (rendered == nullptr)
+    const auto destination = rendered != nullptr ? rendered->getDestination (getMetrics()) : juce::Rectangle<int>();
+
+    if (rendered == nullptr || ! rendered->getPicture().isValid() || destination.isEmpty())
     {
-        roomImage->draw (g, getMetrics());
-        return;
+        scaledPicture = {};
+        return scaledPicture;
     }
 
-    const auto& picture = rendered->getPicture();
-    if (! picture.isValid())
-        return;
-
-    // Rescaling the full picture on every paint costs several ms; the rescaled copy is made once
-    // per room and zoom and then only blitted (panning, item moves, repaints).
-    const auto destination = rendered->getDestination (getMetrics());
-    if (destination.isEmpty())
-        return;
-
-    if (! scaledPicture.isValid() || scaledPictureZoom != zoom || scaledPictureArea.getWidth() != destination.getWidth()
-        || scaledPictureArea.getHeight() != destination.getHeight())
+    // Rescaling the full picture costs several ms: it is done once per room and zoom, into an
+    // image of the destination's size, so it is sampled the same way wherever it lies on the canvas.
+    if (! scaledPicture.isValid() || scaledPictureZoom != zoom || scaledPicture.getWidth() != destination.getWidth()
+        || scaledPicture.getHeight() != destination.getHeight())
     {
+        const auto& picture = rendered->getPicture();
         scaledPicture = juce::Image (juce::Image::ARGB, destination.getWidth(), destination.getHeight(), true,
                                      juce::SoftwareImageType());
         juce::Graphics pictureGraphics (scaledPicture);
@@ -215,17 +211,41 @@ void StageCanvas::paintRoomPicture (juce::Graphics& g)
                                    picture.getWidth(), picture.getHeight());
         scaledPictureZoom = zoom;
     }
-
-    scaledPictureArea = destination;
-    g.drawImageAt (scaledPicture, destination.getX(), destination.getY());
+    return scaledPicture;
 }
 
-void StageCanvas::paint (juce::Graphics& g)
+void StageCanvas::paintBackdropLayers (juce::Graphics& g)
 {
     if (roomImage != nullptr)
-        paintRoomPicture (g);
+    {
+        if (const auto* rendered = dynamic_cast<const TmvRenderedRoomImage*> (roomImage.get()))
+        {
+            const auto& picture = getScaledPicture();
+            if (picture.isValid())
+            {
+                const auto destination = rendered->getDestination (getMetrics());
+                g.drawImageAt (picture, destination.getX(), destination.getY());
+            }
+        }
+        else
+        {
+            roomImage->draw (g, getMetrics());
+        }
+    }
 
     grid.paint (g);
+}
+
+void StageCanvas::updateAreaPaths()
+{
+    if (! areaPathsStale && areaPathsZoom == zoom && areaPathsSize == getLocalBounds())
+        return;
+
+    areaPathsStale = false;
+    areaPathsZoom = zoom;
+    areaPathsSize = getLocalBounds();
+    areaOutlines.clearQuick();
+    areaStrokes.clearQuick();
 
     const auto zi = (float) (int) zoom;
     const juce::AffineTransform toPixels (zi, 0.0f, (float) (int) (getWidth() * 0.5), 0.0f, -zi, (float) getOriginY());
@@ -234,11 +254,101 @@ void StageCanvas::paint (juce::Graphics& g)
     {
         auto outline = area.outline;
         outline.applyTransform (toPixels);
-        g.setColour (juce::Colours::white.withAlpha (0.1f));
-        g.fillPath (outline);
-        g.setColour (juce::Colours::white.withAlpha (0.7f));
-        g.strokePath (outline, juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+        // As Graphics::strokePath makes it for an unscaled context.
+        juce::Path stroke;
+        areaStroke.createStrokedPath (stroke, outline, {}, 1.0f);
+        areaOutlines.add (outline);
+        areaStrokes.add (stroke);
     }
+}
+
+void StageCanvas::paintAreas (juce::Graphics& g)
+{
+    updateAreaPaths();
+    const auto unscaled = PaintCache::drawsUnscaled (g);
+
+    for (int i = 0; i < areaOutlines.size(); ++i)
+    {
+        g.setColour (juce::Colours::white.withAlpha (0.1f));
+        g.fillPath (areaOutlines.getReference (i));
+        g.setColour (juce::Colours::white.withAlpha (0.7f));
+        if (unscaled)
+            g.fillPath (areaStrokes.getReference (i));
+        else
+            g.strokePath (areaOutlines.getReference (i), areaStroke);
+    }
+}
+
+juce::Rectangle<int> StageCanvas::opaqueBackdropArea() const
+{
+    const auto canvasArea = getLocalBounds();
+    if (dynamic_cast<const FreeFieldImage*> (roomImage.get()) != nullptr)
+        return canvasArea;
+
+    const auto* rendered = dynamic_cast<const TmvRenderedRoomImage*> (roomImage.get());
+    if (rendered == nullptr || ! rendered->getPicture().isValid() || rendered->getPicture().hasAlphaChannel())
+        return {};
+
+    const auto picture = rendered->getDestination (getMetrics()).getIntersection (canvasArea);
+
+    // Every pixel the grid can touch, with a pixel to spare on each side.
+    juce::Rectangle<int> overlays;
+    if (StageGrid::alphaForZoom (zoom) > 0.0f)
+    {
+        const auto low = grid.stageSize.minCorner(), high = grid.stageSize.maxCorner();
+        overlays = juce::Rectangle<int> (stageToPixel (low.x, low.y), stageToPixel (high.x, high.y)).expanded (1);
+    }
+
+    const auto touched = overlays.getIntersection (canvasArea);
+    return touched.isEmpty() || picture.contains (touched) ? picture : juce::Rectangle<int>();
+}
+
+bool StageCanvas::updateBackdrop (const juce::Graphics& g)
+{
+    // A scaled context (a display's scale factor) samples the layers at its own pixels.
+    if (! PaintCache::drawsUnscaled (g) || getWidth() <= 0 || getHeight() <= 0)
+    {
+        backdrop = {};
+        backdropStale = true;
+        return false;
+    }
+
+    if (! backdropStale && backdropZoom == zoom && backdropSize == getLocalBounds())
+        return backdrop.isValid();
+
+    backdropStale = false;
+    backdropZoom = zoom;
+    backdropSize = getLocalBounds();
+    backdropArea = opaqueBackdropArea();
+    backdrop = {};
+
+    if (! backdropArea.isEmpty())
+    {
+        // Outside the area the layers draw nothing: the image holds the area alone, opaque.
+        juce::Image layers (juce::Image::ARGB, backdropArea.getWidth(), backdropArea.getHeight(), true,
+                            juce::SoftwareImageType());
+        {
+            juce::Graphics backdropGraphics (layers);
+            backdropGraphics.setOrigin (-backdropArea.getPosition());
+            paintBackdropLayers (backdropGraphics);
+        }
+        backdrop = PaintCache::withoutAlpha (layers);
+        // The backdrop holds the rescaled picture now: one image per canvas, not two.
+        scaledPicture = {};
+    }
+    return backdrop.isValid();
+}
+
+void StageCanvas::paint (juce::Graphics& g)
+{
+    if (updateBackdrop (g))
+        g.drawImageAt (backdrop, backdropArea.getX(), backdropArea.getY());
+    else
+        paintBackdropLayers (g);
+
+    // Straight onto the target, from paths made once per plan, zoom and size: their antialiasing
+    // follows the target's own pixel offset, which a cached image would not.
+    paintAreas (g);
 }
 
 void StageCanvas::selectionChanged()
@@ -268,6 +378,7 @@ void StageCanvas::updateRoom()
         imageExtents = room.getImageExtents();
         roomImage = room.createRoomImage();
         scaledPicture = {};
+        backdropStale = true;
         grid.stageSize = room.getStageSize();
         stageSize = room.getStageSize();
 
@@ -281,6 +392,7 @@ void StageCanvas::updateRoom()
     else
         areas.clear();
 
+    areaPathsStale = true;
     repaint();
 }
 } // namespace tmv

@@ -100,9 +100,28 @@ public:
     void updateRoom();
     void handleParameterChanges() override { updateRoom(); }
 
+    /** The room picture and the grid at the canvas's size and zoom over the part of the canvas the
+        picture covers, as the canvas last painted them from; invalid while the canvas draws them
+        straight (see paint). */
+    const juce::Image& getBackdrop() const noexcept { return backdrop; }
+
 private:
-    /** The picture rescaled to the canvas's current zoom, rebuilt on a room or zoom change. */
-    void paintRoomPicture (juce::Graphics& g);
+    /** The picture and the grid, drawn straight onto g. */
+    void paintBackdropLayers (juce::Graphics& g);
+    /** The seating-plan areas (fill and outline), drawn straight onto g. */
+    void paintAreas (juce::Graphics& g);
+    /** Makes the areas' paths in canvas pixels again when the plan, the zoom or the size changed. */
+    void updateAreaPaths();
+    /** The picture rescaled to the canvas's current zoom, made again on a room or zoom change
+        (and while the backdrop holds it, not kept). */
+    const juce::Image& getScaledPicture();
+    /** Where the backdrop image stands in exactly for drawing its layers straight: the part of the
+        canvas the opaque picture (or the free field's black) covers, when the grid lies inside it
+        (so nothing under the canvas shows through more than one layer); empty otherwise. */
+    juce::Rectangle<int> opaqueBackdropArea() const;
+    /** Makes the backdrop for the current room, plan, zoom and size when any of them changed;
+        false when it cannot stand in for the layers (see above) or g draws scaled. */
+    bool updateBackdrop (const juce::Graphics& g);
 
     PluginInstanceSelection& selection;
     InstanceListWatcher& watcher;
@@ -119,9 +138,21 @@ private:
     StageGrid grid { *this };
     std::unique_ptr<TmvRoomImage> roomImage;
 
+    // The backdrop: one image of at most the canvas's size, made again when the room ('RoID'), the zoom or the
+    // canvas size changed, and then only blitted (panning, item moves, meters).
+    juce::Image backdrop;
     juce::Image scaledPicture;
-    juce::Rectangle<int> scaledPictureArea;
     double scaledPictureZoom = 0.0;
+    double backdropZoom = 0.0;
+    juce::Rectangle<int> backdropSize;
+    bool backdropStale = true;
+    juce::Rectangle<int> backdropArea;
+    // The areas' fill outlines and stroked outlines in canvas pixels.
+    juce::Array<juce::Path> areaOutlines, areaStrokes;
+    const juce::PathStrokeType areaStroke { 1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt };
+    double areaPathsZoom = 0.0;
+    juce::Rectangle<int> areaPathsSize;
+    bool areaPathsStale = true;
 
     JUCE_DECLARE_NON_COPYABLE (StageCanvas)
 };

@@ -244,10 +244,12 @@ TEST (DamagedSceneBlob, CountsBeyondTheBytesOrTheCapRefuseTheRecord)
 
 TEST (DamagedSceneBlob, CountsAboveTheCapAreRefusedEvenWhenTheBytesHoldThem)
 {
+    // clang-format off
     struct Row { const char* what; int records; bool storable; };
     const Row rows[] = {
         { "one", 1, true }, { "at the cap", 64, true }, { "above the cap", 65, false }, { "2000", 2000, false },
     };
+    // clang-format on
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.what);
@@ -374,6 +376,7 @@ TEST (DamagedSceneBlob, NonFiniteSourceFieldsReadAsTheirDefaults)
     const Vector3 p { 1, 4, 2 }, o { 1, 0, 0 }, sp { 0.5f, 0, 0 }, d { 0, 1, 0 };
     const SoundSourceSetup defaults;
     const SoundSourceSpeaker defaultSpeaker;
+    // clang-format off
     struct Row { const char* what; juce::var blob; Vector3 position, orientation, speakerPosition, direction; float directivity; };
     const Row rows[] = {
         { "intact", sourceBlob (p, o, sp, d, 0.3f), p, o, sp, d, 0.3f },
@@ -386,6 +389,7 @@ TEST (DamagedSceneBlob, NonFiniteSourceFieldsReadAsTheirDefaults)
         { "directivity NaN", sourceBlob (p, o, sp, d, notANumber), p, o, sp, d, defaultSpeaker.directivity },
         { "directivity infinity", sourceBlob (p, o, sp, d, infinity), p, o, sp, d, defaultSpeaker.directivity },
     };
+    // clang-format on
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.what);
@@ -412,6 +416,7 @@ TEST (DamagedSceneBlob, NonFiniteMicrophoneFieldsReadAsTheirDefaults)
     const Vector3 p { 1, -4, 2 }, o { 0, 1, 0 }, cp { -0.2f, 0, 0 }, d { 1, 0, 0 };
     const MicrophoneArray defaults;
     const MicrophoneCapsule defaultCapsule;
+    // clang-format off
     struct Row { const char* what; juce::var blob; Vector3 position, orientation, capsulePosition, direction; float pattern; };
     const Row rows[] = {
         { "intact", arrayBlob (p, o, cp, d, 0.5f), p, o, cp, d, 0.5f },
@@ -422,6 +427,7 @@ TEST (DamagedSceneBlob, NonFiniteMicrophoneFieldsReadAsTheirDefaults)
         { "capsule direction -infinity", arrayBlob (p, o, cp, { -infinity, 0, 0 }, 0.5f), p, o, cp, defaultCapsule.getDirection(), 0.5f },
         { "polar pattern NaN", arrayBlob (p, o, cp, d, notANumber), p, o, cp, d, defaultCapsule.getPolarPattern() },
     };
+    // clang-format on
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.what);
@@ -445,12 +451,14 @@ TEST (DamagedSceneBlob, NonFiniteMicrophoneFieldsReadAsTheirDefaults)
 
 TEST (DamagedSceneBlob, NonFiniteMixerAndRoutingFieldsReadAsTheirDefaults)
 {
+    // clang-format off
     struct Row { const char* what; float level, pan; float expectedLevel, expectedPan; };
     const Row rows[] = {
         { "intact", -6.0f, 0.25f, -6.0f, 0.25f },   { "level +infinity", infinity, 0.25f, 0.0f, 0.25f },
         { "level -infinity", -infinity, 0.25f, 0.0f, 0.25f }, { "level NaN", notANumber, 0.25f, 0.0f, 0.25f },
         { "pan NaN", -6.0f, notANumber, -6.0f, 0.5f },     { "pan infinity", -6.0f, infinity, -6.0f, 0.5f },
     };
+    // clang-format on
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.what);
@@ -463,11 +471,13 @@ TEST (DamagedSceneBlob, NonFiniteMixerAndRoutingFieldsReadAsTheirDefaults)
         EXPECT_TRUE (decoded.getChannel (1).solo);
     }
 
+    // clang-format off
     struct WeightRow { const char* what; float capsuleLeft, speakerRight; float expectedCapsuleLeft, expectedSpeakerRight; };
     const WeightRow weightRows[] = {
         { "intact", 1.0f, 1.0f, 1.0f, 1.0f },        { "capsule weight +infinity", infinity, 1.0f, 0.0f, 1.0f },
         { "capsule weight NaN", notANumber, 1.0f, 0.0f, 1.0f }, { "speaker weight -infinity", 1.0f, -infinity, 1.0f, 0.0f },
     };
+    // clang-format on
     for (const auto& row : weightRows)
     {
         SCOPED_TRACE (row.what);

@@ -174,6 +174,7 @@ TEST (SoundSourceSetup, ConstrainedPositionKeepsSpeakersOnStage)
     setup.setStereoPair (2.0f, 0.5f);
     setup.setOrientation ({ 0, 1, 0 });
 
+    // clang-format off
     struct Row { Vector3 position; Vector3 expected; };
     const Row rows[] = {
         { { 0, 3, 1 }, { 0, 3, 1 } },         // inside stays
@@ -181,6 +182,7 @@ TEST (SoundSourceSetup, ConstrainedPositionKeepsSpeakersOnStage)
         { { 0, 15, -1 }, { 0, 14.5f, 0 } },   // beyond the far edge and below the floor
         { { -12, -9, 12 }, { -9, -8.5f, 10 } }, // the left speaker, 3 m out, wins over the right one
     };
+    // clang-format on
     for (const auto& row : rows)
     {
         SCOPED_TRACE (testing::Message() << row.position.x << ", " << row.position.y);

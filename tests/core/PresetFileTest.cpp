@@ -40,8 +40,10 @@ protected:
     PresetFileTest()
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        // clang-format off
         folder = tmvtest::testHome().getChildFile ("preset-file-tests")
                      .getChildFile (juce::File::createLegalFileName (juce::String (info->name()).replaceCharacter ('/', '-')));
+        // clang-format on
         folder.deleteRecursively();
         folder.createDirectory();
     }

@@ -355,19 +355,23 @@ bool same (Vector3 a, Vector3 b)
 /** 'SSSe' bytes of one speaker with the given fields. */
 juce::var sourceBlob (Vector3 position, Vector3 orientation, Vector3 speakerPosition, Vector3 direction, float directivity)
 {
+    // clang-format off
     return tmvtest::SceneBytes().i32 (SoundSourceSetup::blobMagic).u8 (0)
         .vec (position.x, position.y, position.z).vec (orientation.x, orientation.y, orientation.z).i32 (1)
         .vec (speakerPosition.x, speakerPosition.y, speakerPosition.z).vec (direction.x, direction.y, direction.z)
         .f32 (directivity).toVar();
+    // clang-format on
 }
 
 /** 'MiSe' bytes of one capsule with the given fields. */
 juce::var arrayBlob (Vector3 position, Vector3 orientation, Vector3 capsulePosition, Vector3 direction, float pattern)
 {
+    // clang-format off
     return tmvtest::SceneBytes().i32 (MicrophoneArray::blobMagic).i32 (9)
         .vec (position.x, position.y, position.z).vec (orientation.x, orientation.y, orientation.z).i32 (1)
         .vec (capsulePosition.x, capsulePosition.y, capsulePosition.z).vec (direction.x, direction.y, direction.z)
         .f32 (pattern).i32 (MicrophoneCapsule::leftChannel).toVar();
+    // clang-format on
 }
 } // namespace
 
@@ -481,8 +485,10 @@ TEST (DamagedSceneBlob, NonFiniteMixerAndRoutingFieldsReadAsTheirDefaults)
     for (const auto& row : weightRows)
     {
         SCOPED_TRACE (row.what);
+        // clang-format off
         const auto blob = tmvtest::SceneBytes().i32 (2).i32 (1).f32 (row.capsuleLeft).f32 (0.0f)
                               .i32 (1).f32 (1.0f).f32 (row.speakerRight).toVar();
+        // clang-format on
         RoomSimulatorRouting decoded;
         decoded.fromVar (blob);
         ASSERT_EQ (decoded.getCapsuleWeights().size(), 1);

@@ -65,8 +65,10 @@ TEST (SoundSourceSetup, SingleSpeakerEncodingIsByteExact)
     SoundSourceSetup setup;
     setup.setSingle (0.25f);
     const auto bytes = tmvtest::blobBytes (setup.toVar());
+    // clang-format off
     const auto expected = SceneBytes().i32 (0x1BA4F296).u8 (0).vec (0, 3, 1.5f).vec (0, -1, 0).i32 (1)
                               .vec (0, 0, 0).vec (0, 1, 0).f32 (0.25f).get();
+    // clang-format on
     ASSERT_EQ (bytes.size(), 61u);
     EXPECT_EQ (bytes, expected);
     const std::uint8_t start[] = { 0x96, 0xF2, 0xA4, 0x1B, 0x00 };

@@ -4,9 +4,11 @@
 
 namespace tmv
 {
+// clang-format off
 AudioProcessorAdapter::AudioProcessorAdapter()
     : juce::AudioProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                              .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+// clang-format on
 {
     stateSet = &instanceParameters;
     bypassDelay.clear();
@@ -258,6 +260,7 @@ bool AudioProcessorAdapter::isOutputChannelStereoPairAnswer (int) const
     return getTotalNumOutputChannels() == 2;
 }
 
+// clang-format off
 int AudioProcessorAdapter::getNumHostParameters() const                  { return hostParameters.getNumParameters(); }
 juce::String AudioProcessorAdapter::getHostParameterName (int i) const    { return hostParameters.getName (i); }
 float AudioProcessorAdapter::getHostParameterValue (int i) const          { return hostParameters.getValue (i); }
@@ -265,4 +268,5 @@ juce::String AudioProcessorAdapter::getHostParameterText (int i) const    { retu
 float AudioProcessorAdapter::getHostParameterDefaultValue (int i) const   { return hostParameters.getDefaultValue (i); }
 juce::String AudioProcessorAdapter::getHostParameterLabel (int i) const   { return hostParameters.getLabel (i); }
 void AudioProcessorAdapter::setHostParameter (int i, float value)         { hostParameters.setHostValue (i, value); }
+// clang-format on
 } // namespace tmv

@@ -15,11 +15,13 @@ constexpr int defaultCompressionLevel = -1;
 /** Value of one character of JUCE's base-64 table ".A-Za-z0-9+", or -1. */
 int base64Value (juce::juce_wchar c) noexcept
 {
+    // clang-format off
     if (c == '.')              return 0;
     if (c >= 'A' && c <= 'Z')  return 1 + (int) (c - 'A');
     if (c >= 'a' && c <= 'z')  return 27 + (int) (c - 'a');
     if (c >= '0' && c <= '9')  return 53 + (int) (c - '0');
     if (c == '+')              return 63;
+    // clang-format on
     return -1;
 }
 

@@ -47,6 +47,7 @@ juce::var ParameterSet::getValue (std::int32_t id) const
     return findValue (id);
 }
 
+// clang-format off
 float ParameterSet::getFloat (std::int32_t id) const         { return (float) (double) getValue (id); }
 double ParameterSet::getDouble (std::int32_t id) const       { return (double) getValue (id); }
 std::int32_t ParameterSet::getInt (std::int32_t id) const    { return (int) getValue (id); }
@@ -59,6 +60,7 @@ double ParameterSet::getDouble (const ParameterDescriptor& d) const    { return 
 std::int32_t ParameterSet::getInt (const ParameterDescriptor& d) const { return getInt (d.id); }
 bool ParameterSet::getBool (const ParameterDescriptor& d) const        { return getBool (d.id); }
 juce::String ParameterSet::getString (const ParameterDescriptor& d) const { return getString (d.id); }
+// clang-format on
 
 void ParameterSet::setValue (std::int32_t id, const juce::var& value, bool notify)
 {

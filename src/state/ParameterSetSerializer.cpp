@@ -129,8 +129,10 @@ juce::String decodeUtf8Leniently (const char* text, std::size_t numBytes)
     for (std::size_t i = 0; i < numBytes;)
     {
         const auto lead = (juce::uint8) text[i];
+        // clang-format off
         const std::size_t length = lead < 0x80 ? 1 : lead >= 0xc0 && lead < 0xe0 ? 2
                                  : lead >= 0xe0 && lead < 0xf0 ? 3 : lead >= 0xf0 && lead < 0xf8 ? 4 : 0;
+        // clang-format on
         std::size_t continuations = 0;
 
         while (length > 1 && continuations < length - 1 && i + 1 + continuations < numBytes
@@ -170,8 +172,10 @@ bool decodePayload (juce::uint8 marker, const juce::uint8* payload, std::size_t 
             out = (int) v;
             return true;
         }
+        // clang-format off
         case markerBoolTrue:  out = true; return true;
         case markerBoolFalse: out = false; return true;
+        // clang-format on
         case markerDouble:
         {
             double v;

@@ -255,7 +255,9 @@ TEST (AudioProcessorAdapter, TheHostBypassPlaysAsItsEarlierStateMachineBitForBit
 {
     // Calls shorter and longer than the prepared 256 (which go in chunks of 256); a mono input
     // for one length.
+    // clang-format off
     struct Row { int callLength; bool mono; };
+    // clang-format on
     for (const auto& row : { Row { 1, false }, Row { 7, false }, Row { 64, false }, Row { 512, false }, Row { 64, true } })
     {
         SCOPED_TRACE (::testing::Message() << "calls of " << row.callLength << (row.mono ? ", mono in" : ""));

@@ -21,7 +21,9 @@ ParameterDescriptor visibleGain()
 TEST (HostParameterHandler, RangeEndsMapToZeroAndOneAndBack)
 {
     const auto d = visibleGain();
+    // clang-format off
     struct Row { float value, normalised; };
+    // clang-format on
     for (auto row : { Row { -100.0f, 0.0f }, Row { 12.0f, 1.0f }, Row { -44.0f, 0.5f } })
     {
         EXPECT_FLOAT_EQ (HostParameterHandler::normalise (row.value, d), row.normalised) << row.value;

@@ -40,8 +40,10 @@ protected:
     PresetFileTest()
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        // clang-format off
         folder = tmvtest::testHome().getChildFile ("preset-file-tests")
                      .getChildFile (juce::File::createLegalFileName (juce::String (info->name()).replaceCharacter ('/', '-')));
+        // clang-format on
         folder.deleteRecursively();
         folder.createDirectory();
     }
@@ -77,6 +79,7 @@ TEST_F (PresetFileTest, ANewRecordHasNoFileAndThePlainExtension)
 
 TEST_F (PresetFileTest, ExtensionsLoseDotsAndSpacesAndBecomeLowerCaseLegalNames)
 {
+    // clang-format off
     struct Row { const char* given; const char* expected; };
     const Row rows[] = {
         { "tmv2preset", "tmv2preset" },
@@ -85,6 +88,7 @@ TEST_F (PresetFileTest, ExtensionsLoseDotsAndSpacesAndBecomeLowerCaseLegalNames)
         { "", "preset" },     // empty text: unchanged
         { ". . .", "preset" } // nothing left: unchanged
     };
+    // clang-format on
 
     for (const auto& row : rows)
     {
@@ -145,6 +149,7 @@ TEST_F (PresetFileTest, AFileIsLoadedWhateverTheCaseOfItsExtension)
 
 TEST_F (PresetFileTest, DisplayNameIsTheFileNameWithoutItsExtension)
 {
+    // clang-format off
     struct Row { const char* fileName; const char* expected; };
     const Row rows[] = {
         { "Horns.tmv2preset", "Horns" },
@@ -152,6 +157,7 @@ TEST_F (PresetFileTest, DisplayNameIsTheFileNameWithoutItsExtension)
         { "Strings.txt", "Strings.txt" },   // saved as Strings.txt.tmv2preset
         { "Strings v1.2", "Strings v1.2" }, // the extension is appended, the ".2" stays
     };
+    // clang-format on
 
     for (const auto& row : rows)
     {
@@ -216,6 +222,7 @@ TEST_F (PresetFileTest, LoadRefusesOtherExtensionsAndUnreadableFiles)
     ASSERT_TRUE (target.copyFileTo (renamed));
     folder.getChildFile ("Folder.tmv2preset").createDirectory();
 
+    // clang-format off
     struct Row { const char* what; juce::File file; const char* message; };
     const Row rows[] = {
         { "other extension", renamed, "Not a PresetFile" },
@@ -223,6 +230,7 @@ TEST_F (PresetFileTest, LoadRefusesOtherExtensionsAndUnreadableFiles)
         { "missing file", folder.getChildFile ("Missing.tmv2preset"), "File could not be opened" },
         { "a folder", folder.getChildFile ("Folder.tmv2preset"), "File could not be opened" },
     };
+    // clang-format on
 
     for (const auto& row : rows)
     {
@@ -241,6 +249,7 @@ TEST_F (PresetFileTest, HandWrittenFilesOfTheFormatLoad)
     const auto data = presetData();
     const auto b64 = data.toBase64Encoding();
 
+    // clang-format off
     struct Row { const char* what; juce::String text; const char* instrument; const char* library; };
     const Row rows[] = {
         { "with an XML declaration", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Preset PresetData=\"" + b64 + "\" Instrument=\"Tuba\"/>", "Tuba", "" },
@@ -248,6 +257,7 @@ TEST_F (PresetFileTest, HandWrittenFilesOfTheFormatLoad)
         { "texts missing", "<Preset PresetData=\"" + b64 + "\"/>", "", "" },
         { "pretty-printed", "<Preset\n  PresetData=\"" + b64 + "\"\n  Instrument=\"B&#252;hne\" >\n</Preset>\n", "B\xc3\xbchne", "" },
     };
+    // clang-format on
 
     for (const auto& row : rows)
     {

@@ -172,6 +172,7 @@ protected:
 
 TEST_F (PresetManagerTest, SavingAppendsTheExtensionAndSetsPreset)
 {
+    // clang-format off
     struct Row { const char* fileName; const char* expectedFileName; const char* displayName; };
     const Row rows[] = {
         { "Strings", "Strings.tmv2preset", "Strings" },
@@ -179,6 +180,7 @@ TEST_F (PresetManagerTest, SavingAppendsTheExtensionAndSetsPreset)
         { "Strings.txt", "Strings.txt.tmv2preset", "Strings.txt" },
         { "Horns.tmv2preset", "Horns.tmv2preset", "Horns" },
     };
+    // clang-format on
 
     for (const auto& row : rows)
     {
@@ -275,6 +277,7 @@ TEST_F (PresetManagerTest, ANamedOrColouredInstanceKeepsItsNameOrColour)
 {
     const auto preset = saveHornsPreset();
 
+    // clang-format off
     struct Row { const char* name; const char* colour; const char* expectedName; const char* expectedColour; };
     const Row rows[] = {
         { "Violins", "ffff0000", "Violins", "ffff0000" },
@@ -282,6 +285,7 @@ TEST_F (PresetManagerTest, ANamedOrColouredInstanceKeepsItsNameOrColour)
         { "Violins", "ffffffff", "Violins", "ff00ff00" },
         { "Unnamed", "ffff0000", "Horns", "ffff0000" },
     };
+    // clang-format on
 
     for (const auto& row : rows)
     {
@@ -354,6 +358,7 @@ TEST_F (PresetManagerTest, DamagedFilesFailAndChangeNothing)
     auto dataWithTail = validData;
     dataWithTail.append ("\x01\x02\x03", 3);
 
+    // clang-format off
     struct Row { const char* what; juce::MemoryBlock bytes; };
     const Row rows[] = {
         { "empty file", {} },
@@ -379,6 +384,7 @@ TEST_F (PresetManagerTest, DamagedFilesFailAndChangeNothing)
         { "elements nested 100000 deep", deflate ("<Preset PresetData=\"0.\">" + juce::String::repeatedString ("<a>", 100000) + "</Preset>") },
         { "zip bomb", deflate ("<Preset PresetData=\"0.\" Instrument=\"" + juce::String::repeatedString ("x", 8 << 20) + "\"/>") },
     };
+    // clang-format on
 
     Instance instance;
     instance.set.setValue (Parameters::pluginInstanceName, "Tubas");
@@ -466,6 +472,7 @@ TEST_F (PresetManagerTest, AFailedSaveKeepsTheOldFileThePresetAndTheRecord)
 {
     using Attempt = std::function<juce::Result (PresetManager&, const juce::File& oldFile)>;
 
+    // clang-format off
     struct Row { const char* what; Attempt attempt; bool oldFileIsTarget; };
     const Row rows[] = {
         { "a folder in the way of the temporary file",
@@ -506,6 +513,7 @@ TEST_F (PresetManagerTest, AFailedSaveKeepsTheOldFileThePresetAndTheRecord)
               return m.savePreset (target);
           }, false },
     };
+    // clang-format on
 
     for (const auto& row : rows)
     {
@@ -538,6 +546,7 @@ TEST_F (PresetManagerTest, AFailedSaveKeepsTheOldFileThePresetAndTheRecord)
 TEST_F (PresetManagerTest, NamesUpToTheLongestLegalOneSave)
 {
     // Stems whose file name with ".tmv2preset" is 251 to 255 bytes, in one- to three-byte characters.
+    // clang-format off
     struct Row { const char* what; juce::String stem; };
     const Row rows[] = {
         { "240 ASCII", juce::String::repeatedString ("x", 240) },
@@ -546,6 +555,7 @@ TEST_F (PresetManagerTest, NamesUpToTheLongestLegalOneSave)
         { "122 two-byte characters", juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa4"), 122) },
         { "81 three-byte characters and one ASCII", "y" + juce::String::repeatedString (juce::String::fromUTF8 ("\xe2\x82\xac"), 81) },
     };
+    // clang-format on
 
     for (const auto& row : rows)
     {
@@ -586,6 +596,7 @@ TEST_F (PresetManagerTest, NamesKeepTheirDotsAndStayInThePresetsFolder)
     const auto presets = tmvtest::testHome().getChildFile ("Documents").getChildFile ("wendmark-audio").getChildFile ("Presets");
     EXPECT_EQ (PresetManager::getPresetsFolder(), presets);
 
+    // clang-format off
     struct Row { const char* name; const char* expectedFileName; };
     const Row rows[] = {
         { "Violins 1.2", "Violins 1.2.tmv2preset" },
@@ -595,6 +606,7 @@ TEST_F (PresetManagerTest, NamesKeepTheirDotsAndStayInThePresetsFolder)
         { "", nullptr },
         { "//", nullptr },
     };
+    // clang-format on
 
     for (const auto& row : rows)
     {
@@ -703,6 +715,7 @@ TEST_F (PresetManagerTest, APresetsSceneRecordsWithDamagedCountsKeepTheValueInFo
     RoomSimulatorRouting tooManyWeights;
     tooManyWeights.getSourceWeights().resize (65);
 
+    // clang-format off
     struct Row { const char* what; const ParameterDescriptor* parameter; juce::var inForce; juce::var damaged; };
     const Row rows[] = {
         { "'SSSe' claiming 2^31-1 speakers", &Parameters::soundSourceSetup, stereo.toVar(), claiming (0x7FFFFFFF) },
@@ -710,6 +723,7 @@ TEST_F (PresetManagerTest, APresetsSceneRecordsWithDamagedCountsKeepTheValueInFo
         { "'SSSe' with 2000 speakers", &Parameters::soundSourceSetup, stereo.toVar(), many.toVar() },
         { "'RSRo' with 65 speaker weights", &Parameters::roomSimulatorRouting, routing.toVar(), tooManyWeights.toVar() },
     };
+    // clang-format on
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.what);

@@ -43,6 +43,7 @@ TEST (SoloManager, ChangeMessagesOnlyWhenTheAnswerFlips)
     soloManager().addListener (&listener);
     EXPECT_FALSE (soloManager().isAnySoloed());
 
+    // clang-format off
     struct Step { int who; bool solo; bool anyAfter; int messagesAfter; };
     const Step steps[] = {
         { 0, true, true, 1 },
@@ -51,6 +52,7 @@ TEST (SoloManager, ChangeMessagesOnlyWhenTheAnswerFlips)
         { 1, false, false, 2 },
         { 1, false, false, 2 }, // nothing changed
     };
+    // clang-format on
 
     for (const auto& step : steps)
     {

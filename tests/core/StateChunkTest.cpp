@@ -150,6 +150,7 @@ TEST (StateChunk, GlobalPartEqualToTheLastAppliedIsSkippedUntilAGlobalValueChang
         std::function<void (ParameterSet&)> edit;
         bool appliedAgain;
     };
+    // clang-format off
     const Row rows[] = {
         { "no edit", [] (ParameterSet&) {}, false },
         { "room edited in the editor", [] (ParameterSet& g) { g.setValue (Parameters::roomId, fourCharCode ("Stdi")); }, true },
@@ -160,6 +161,7 @@ TEST (StateChunk, GlobalPartEqualToTheLastAppliedIsSkippedUntilAGlobalValueChang
               g.setValue (Parameters::roomId, fourCharCode ("Cath"));
           }, false },
     };
+    // clang-format on
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.what);

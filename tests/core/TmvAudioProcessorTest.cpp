@@ -96,6 +96,7 @@ TEST (TmvAudioProcessor, AnswersTheFrameworksQuestions)
 TEST (TmvAudioProcessor, AcceptsStereoOrMonoInAndOnlyStereoOut)
 {
     auto p = tmvtest::makeProcessor();
+    // clang-format off
     struct Row { juce::AudioChannelSet in, out; bool ok; };
     const Row rows[] = {
         { juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo(), true },
@@ -104,6 +105,7 @@ TEST (TmvAudioProcessor, AcceptsStereoOrMonoInAndOnlyStereoOut)
         { juce::AudioChannelSet::create5point1(), juce::AudioChannelSet::stereo(), false },
         { juce::AudioChannelSet::disabled(), juce::AudioChannelSet::stereo(), false },
     };
+    // clang-format on
     for (auto& row : rows)
     {
         juce::AudioProcessor::BusesLayout layout;
@@ -291,9 +293,11 @@ TEST (TmvAudioProcessor, HostBypassAfterProcessedRunsFadesToTheDelayedInput)
     // late, so the host fade mixes two equal signals: whatever the lengths of the processed calls
     // before it (longer than the prepared 256 too, which go in chunks), the dry ring holds the
     // latest input.
+    // clang-format off
     struct Row { bool mono; std::vector<int> lengths; };
     const Row rows[] = { { false, { 50 } }, { false, { 192 } }, { false, { 300 } }, { false, { 700 } },
                          { false, { 1, 191, 193, 256, 700 } }, { true, { 300, 50 } } };
+    // clang-format on
     const int latency = AudioProcessorAdapter::latencySamples;
     const int processedSamples = 3000, bypassedSamples = 600, fade = 9600;
     juce::Random random (8);
@@ -374,9 +378,11 @@ struct BypassHost
             juce::AudioBuffer<float> block (2, 256);
             for (int c = 0; c < 2; ++c)
                 for (int i = 0; i < 256; ++i)
+                    // clang-format off
                     block.setSample (c, i, input == Input::noise ? random.nextFloat() - 0.5f
                                          : input == Input::sine  ? 0.5f * std::sin (0.0131f * (float) (t + i))
                                                                  : 0.0f);
+                    // clang-format on
             t += 256;
             {
                 const juce::ScopedLock sl (p->getCallbackLock());

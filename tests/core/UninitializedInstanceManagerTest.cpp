@@ -51,12 +51,14 @@ TEST (UninitializedInstanceManager, NewInstancesWalkToTheEdgeStepBackAndReturn)
     ASSERT_EQ (stage.width, 16.0);
     placeSource (*first, 5.0f, 3.0f);
 
+    // clang-format off
     struct Row { float x, y; int direction; };
     const Row expected[] = {
         { 6.0f, 3.0f, 0 }, { 7.0f, 3.0f, 0 }, { 8.0f, 3.0f, 0 },
         { 8.0f, 4.0f, 1 },   // 9 > 8: back to the column, one metre back, direction flips
         { 7.0f, 4.0f, 1 }, { 6.0f, 4.0f, 1 },
     };
+    // clang-format on
 
     std::vector<std::unique_ptr<TmvAudioProcessor>> more;
     for (size_t i = 0; i < std::size (expected); ++i)
@@ -76,12 +78,14 @@ TEST (UninitializedInstanceManager, NewInstancesWalkToTheEdgeStepBackAndReturn)
 
 TEST (UninitializedInstanceManager, EdgeAndBackLimitCases)
 {
+    // clang-format off
     struct Row { const char* name; float x, y; float expectedX, expectedY; int direction; };
     const Row rows[] = {
         { "half a metre from the edge stays in its column", 7.5f, 3.0f, 7.5f, 4.0f, 1 },
         { "at the back limit the step goes forward", 7.5f, 8.0f, 7.5f, 7.0f, 1 },
         { "inside the stage just walks", 0.0f, 8.0f, 1.0f, 8.0f, 0 },
     };
+    // clang-format on
 
     for (const auto& row : rows)
     {
@@ -196,6 +200,7 @@ using tmvtest::expectSameDirectSound;
 TEST (UninitializedInstanceManager, AChunkRestoredIntoAPlacedInstanceReplacesThePlacement)
 {
     // The LV2 wrapper prepares an instance when it is made, before the host restores it.
+    // clang-format off
     struct Row { const char* name; bool moveFirst; bool preparedBeforeRestore; };
     const Row rows[] = {
         { "empty stored source (the first instance never moved), restored, then prepared", false, false },
@@ -203,6 +208,7 @@ TEST (UninitializedInstanceManager, AChunkRestoredIntoAPlacedInstanceReplacesThe
         { "a source moved by the user, restored, then prepared", true, false },
         { "a source moved by the user, prepared, then restored", true, true },
     };
+    // clang-format on
 
     for (const auto& row : rows)
     {

@@ -216,6 +216,7 @@ juce::String addRegion (const juce::File& sessionFolder)
 
     const auto regionElement = [&] (juce::int64 id, const juce::String& name, bool wholeFile) {
         const juce::String flag (wholeFile ? "1" : "0");
+        // clang-format off
         return "<Region name=\"" + name + "\" muted=\"0\" opaque=\"1\" locked=\"0\" video-locked=\"0\" automatic=\"" + flag
                + "\" whole-file=\"" + flag + "\" import=\"0\" external=\"0\" sync-marked=\"0\" left-of-split=\"0\" "
                "right-of-split=\"0\" hidden=\"0\" position-locked=\"0\" valid-transients=\"0\" start=\"a0\" length=\""
@@ -225,6 +226,7 @@ juce::String addRegion (const juce::File& sessionFolder)
                + juce::String (id) + "\" type=\"audio\" first-edit=\"nothing\" source-0=\"" + juce::String (left)
                + "\" source-1=\"" + juce::String (right) + "\" master-source-0=\"" + juce::String (left)
                + "\" master-source-1=\"" + juce::String (right) + "\" channels=\"2\"/>";
+        // clang-format on
     };
 
     text = text.substring (0, closePlaylist) + ">\n" + regionElement (inPlaylist, "dry.1", false) + "\n</Playlist>"
@@ -246,6 +248,7 @@ juce::String addRegion (const juce::File& sessionFolder)
     and format among the plug-ins Ardour has discovered. */
 juce::String sessionScript (const juce::File& sessionFolder, const BundleFormat& format)
 {
+    // clang-format off
     return "AudioEngine:set_backend (\"None (Dummy)\", \"\", \"\")\n"
            "local s = create_session (\"" + sessionFolder.getFullPathName() + "\", \"" + sessionName + "\", "
            + juce::String (sampleRate) + ")\n"
@@ -261,6 +264,7 @@ juce::String sessionScript (const juce::File& sessionFolder, const BundleFormat&
            "track:add_processor_by_index (plugin, 0, nil, true)\n"
            "Session:save_state (\"\", false, false, false, false, false)\n"
            "print (\"session-made: \" .. found.unique_id)\n";
+    // clang-format on
 }
 
 class ArdourExportTest : public ::testing::TestWithParam<const BundleFormat*>

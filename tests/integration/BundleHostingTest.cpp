@@ -145,12 +145,14 @@ TEST_P (BundleTest, AChunkRestoredIntoASecondInstancePlaysAndReadsBackItsSource)
     tmv::SoundSourceSetup moved;
     moved.setSingle (0.25f);
     moved.setPosition ({ -4.0f, 5.0f, 1.5f });
+    // clang-format off
     struct Row { const char* name; juce::String chunkPath; };
     const Row rows[] = {
         { "the default chunk, whose source is empty", host.writeEditedChunk ("default.chunk", {}, {}) },
         { "a chunk with a moved source",
           host.writeEditedChunk ("moved.chunk", { { tmv::Parameters::soundSourceSetup.id, moved.toVar() } }, {}) },
     };
+    // clang-format on
 
     for (const auto& row : rows)
     {
@@ -377,7 +379,9 @@ TEST_P (BundleTest, ConcertHallImpulseShowsTheDirectSoundAndTheBuiltReflections)
     auto& reflections = engine.room().getSignalPath().getReflections();
     ASSERT_EQ (reflections.getNumRenderers(), 2);
 
+    // clang-format off
     struct PathExpectation { int capsule; float distance; tmv::SampleTapList taps; };
+    // clang-format on
     std::vector<PathExpectation> paths;
     for (int i = 0; i < frame->getNumPaths(); ++i)
     {
@@ -474,6 +478,7 @@ TEST (HostFailures, ReportAndExitNonZero)
 {
     const Sandbox sandbox;
     const auto missing = sandbox.path ("missing.vst3");
+    // clang-format off
     const FailureCase cases[] = {
         { "missing VST3 bundle", { "--vst3", missing }, 1, "error: no VST3 bundle" },
         { "unknown LV2 URI", { "--lv2", "https://wendmark-audio.example/plugins/none" }, 1, "error: no LV2 plug-in" },
@@ -486,6 +491,7 @@ TEST (HostFailures, ReportAndExitNonZero)
         { "restore into a missing instance", { "--vst3", TMV_VST3_BUNDLE, "--instances", "2", "--load-chunk", sandbox.path ("none.chunk"),
                                                 "--state-into", "2" }, 2, "error: --state-into 2 names no instance" },
     };
+    // clang-format on
 
     for (const auto& failure : cases)
     {

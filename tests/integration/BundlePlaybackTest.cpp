@@ -206,11 +206,13 @@ TEST (CrossFormat, TheDefaultSceneSoundsTheSameThroughBothFormats)
 {
     constexpr int rate = 48000;       // Hz
     constexpr int clickAt = 1000;     // sample of the click in the input
+    // clang-format off
     struct Run { const char* name; juce::StringArray args; };
     const Run runs[] = {
         { "rendered from the instantiation", {} },
         { "after a second of running pre-roll", { "--settle-ms", "300", "--preroll-ms", "1000" } },
     };
+    // clang-format on
 
     for (const auto& run : runs)
     {

@@ -175,6 +175,7 @@ TEST_P (DamagedStateBundleTest, NonFiniteFieldsAndDamagedCountsOfTheInstancesRec
 
     // 'SSSe' offsets: 5 position x, 21 orientation y, 29 count, 49 speaker 0's direction y, 57 its
     // directivity. 'RSRo': 12 the first capsule weight's left factor.
+    // clang-format off
     expectRowsSound (host, {
         { "source position NaN", { { P::soundSourceSetup.id, patched (source, 5, notANumber) } }, {} },
         { "source position +inf", { { P::soundSourceSetup.id, patched (source, 5, infinity) } }, {} },
@@ -187,17 +188,20 @@ TEST_P (DamagedStateBundleTest, NonFiniteFieldsAndDamagedCountsOfTheInstancesRec
         { "capsule weight +inf", { { P::roomSimulatorRouting.id, patched (routing, 12, infinity) } }, {} },
         { "capsule weight 1e30", { { P::roomSimulatorRouting.id, patched (routing, 12, 1.0e30f) } }, {} },
     }, 0.0);
+    // clang-format on
 }
 
 TEST_P (DamagedStateBundleTest, LevelsWithoutBoundsStayWithinTheirRanges)
 {
     // 'DSLe' reaches at most +12 dB, 'ERLe' at most +24 dB on the reflections.
+    // clang-format off
     expectRowsSound (host, {
         { "direct level 200 dB", { { P::directSignalLevel.id, 200.0 } }, {} },
         { "direct level NaN", { { P::directSignalLevel.id, std::nan ("") } }, {} },
         { "reflections level 1000 dB", { { P::earlyReflectionsLevel.id, 1000.0 } }, {} },
         { "reflections level -inf", { { P::earlyReflectionsLevel.id, -std::numeric_limits<double>::infinity() } }, {} },
     }, 24.0);
+    // clang-format on
 }
 
 TEST_P (DamagedStateBundleTest, TheLargestPositionIndexLeavesRoomForTheNextInstance)

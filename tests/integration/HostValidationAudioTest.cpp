@@ -43,8 +43,10 @@ struct BlockMode
     bool varied;
 };
 
+// clang-format off
 const BlockMode blockModes[] = { { 1, false },   { 17, false },   { 64, false },   { 256, false },
                                  { 512, false }, { 1024, false }, { 4096, false }, { 4096, true } };
+// clang-format on
 
 struct GridRow
 {
@@ -263,8 +265,10 @@ std::string repreparationName (const ::testing::TestParamInfo<RepreparationRow>&
            + std::to_string (info.param.secondRate) + "Hz";
 }
 
+// clang-format off
 const RepreparationRow repreparationRows[] = { { &tmvtest::vst3Bundle, 48000, 96000 }, { &tmvtest::vst3Bundle, 96000, 44100 },
                                                { &tmvtest::lv2Bundle, 48000, 96000 }, { &tmvtest::lv2Bundle, 96000, 44100 } };
+// clang-format on
 
 class RepreparationTest : public ::testing::TestWithParam<RepreparationRow>
 {

@@ -105,8 +105,10 @@ std::string stateThreadName (const ::testing::TestParamInfo<StateThreadRow>& inf
     return std::string (info.param.format->name) + "_" + info.param.thread;
 }
 
+// clang-format off
 const StateThreadRow stateThreadRows[] = { { &tmvtest::vst3Bundle, "message" }, { &tmvtest::vst3Bundle, "worker" },
                                            { &tmvtest::lv2Bundle, "message" }, { &tmvtest::lv2Bundle, "worker" } };
+// clang-format on
 
 class BackgroundStateTest : public ::testing::TestWithParam<StateThreadRow>
 {

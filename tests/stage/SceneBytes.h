@@ -12,11 +12,13 @@ namespace tmvtest
 class SceneBytes
 {
 public:
+    // clang-format off
     SceneBytes& u8 (int v) { bytes.push_back ((std::uint8_t) v); return *this; }
     SceneBytes& i32 (std::int32_t v) { return le ((std::uint64_t) (std::uint32_t) v, 4); }
     SceneBytes& f32 (float v) { std::uint32_t bits; std::memcpy (&bits, &v, 4); return le (bits, 4); }
     SceneBytes& f64 (double v) { std::uint64_t bits; std::memcpy (&bits, &v, 8); return le (bits, 8); }
     SceneBytes& vec (float x, float y, float z) { return f32 (x).f32 (y).f32 (z); }
+    // clang-format on
 
     const std::vector<std::uint8_t>& get() const noexcept { return bytes; }
     juce::var toVar() const { return juce::var (juce::MemoryBlock (bytes.data(), bytes.size())); }

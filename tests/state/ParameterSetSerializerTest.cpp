@@ -72,6 +72,7 @@ protected:
 TEST_F (ParameterSetSerializerTest, ValueFormsAreByteExact)
 {
     const std::string text300 (300, 'x');
+    // clang-format off
     struct Row { const char* what; juce::var value; Bytes prefix; std::size_t totalSize; };
     const Row rows[] = {
         { "void", juce::var(), { 0x00 }, 1 },
@@ -88,6 +89,7 @@ TEST_F (ParameterSetSerializerTest, ValueFormsAreByteExact)
         { "array [1, true]", juce::Array<juce::var> { 1, true },
           { 0x01, 0x0D, 0x07, 0x01, 0x02, 0x01, 0x05, 0x01, 1, 0, 0, 0, 0x01, 0x01, 0x02 }, 15 },
     };
+    // clang-format on
 
     for (auto& row : rows)
     {
@@ -206,6 +208,7 @@ TEST_F (ParameterSetSerializerTest, DamagedStreamsChangeNothingAndTellNobody)
         pathological = onePair (pin, value);
     }
 
+    // clang-format off
     struct Row { const char* what; Bytes stream; };
     const Row rows[] = {
         { "negative count", concat ({ le32 (-1), le32 (pin), encode ("a") }) },
@@ -224,6 +227,7 @@ TEST_F (ParameterSetSerializerTest, DamagedStreamsChangeNothingAndTellNobody)
         { "array nesting pathological", pathological },
         { "second pair cut", concat ({ le32 (2), le32 (pin), encode ("ok"), le32 (fourCharCode ("PiBy")), Bytes { 0x01 } }) },
     };
+    // clang-format on
 
     for (auto& row : rows)
     {
@@ -286,6 +290,7 @@ TEST_F (ParameterSetSerializerTest, TextThatIsNotUtf8IsReadWithReplacementsAndTh
 {
     // Each row: the text's bytes, the text read (as UTF-8). One U+FFFD per sequence that is not
     // UTF-8: a lead byte with the continuation bytes it began, or a stray continuation byte.
+    // clang-format off
     struct Row { const char* what; Bytes text; const char* expected; };
     const Row rows[] = {
         { "Latin-1 umlaut", { 'P', 'r', 0xE4, 's', 'e', 'n', 't' }, "Pr\xEF\xBF\xBDsent" },
@@ -296,6 +301,7 @@ TEST_F (ParameterSetSerializerTest, TextThatIsNotUtf8IsReadWithReplacementsAndTh
         { "beyond U+10FFFF", { 0xF4, 0x90, 0x80, 0x80, 'z' }, "\xEF\xBF\xBDz" },
         { "valid sequences around a bad one", { 0xC3, 0xA4, 0xE4, 0xE2, 0x82, 0xAC }, "\xC3\xA4\xEF\xBF\xBD\xE2\x82\xAC" },
     };
+    // clang-format on
 
     for (auto& row : rows)
     {
@@ -332,12 +338,14 @@ TEST_F (ParameterSetSerializerTest, ValuesTheirCheckRefusesKeepTheValueInForce)
         const auto* block = value.getBinaryData();
         return block == nullptr || block->getSize() <= 4;
     };
+    // clang-format off
     struct Row { const char* what; juce::var stored; bool accepted; };
     const Row rows[] = {
         { "small blob", binary ({ 1, 2, 3 }), true },
         { "blob too large", binary ({ 1, 2, 3, 4, 5 }), false },
         { "void", juce::var(), true },
     };
+    // clang-format on
     for (const auto mode : { ParameterReadMode::state, ParameterReadMode::preset })
         for (const auto& row : rows)
         {

@@ -196,8 +196,10 @@ TEST (Legibility, ATextBoxEditorSqueezesAValueWiderThanItsField)
     {
         const char* typed;
         bool squeezed, atFloor;
+    // clang-format off
     } rows[] = { { nullptr, true, false }, { "5", false, false }, { "100/0", false, false },
                  { "100/100", true, false }, { "100/100/100/100", true, true } };
+    // clang-format on
 
     for (const auto& row : rows)
     {
@@ -305,8 +307,10 @@ TEST (Legibility, ANameTagStandsOnAnOpaqueBacking)
     const juce::Colour stage (0xff2a2927);
     const auto middle = tag.getCentreY();
     // The tag's edges fall between pixels: its blended edge row or column comes first, then the backing.
+    // clang-format off
     const juce::Point<int> backing[] = { { tag.getX() - 2, middle }, { tag.getRight() + 1, middle },
                                          { tag.getCentreX(), tag.getY() - 2 }, { tag.getCentreX(), tag.getBottom() + 1 } };
+    // clang-format on
     for (const auto p : backing)
         EXPECT_LE (levelDifference (image.getPixelAt (p.x, p.y), stage), 2) << p.toString();
 }

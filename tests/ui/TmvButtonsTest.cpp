@@ -135,9 +135,11 @@ TEST (TmvButtons, SizesAndStrengthenedAlpha)
 TEST (TmvButtons, ArrowsPointTheirWay)
 {
     // Tip of the arrow: the vertex farthest along the pointing direction.
+    // clang-format off
     const std::pair<int, juce::Point<float>> rows[] = {
         { 0, { 0.0f, -1.0f } }, { 1, { 0.0f, 1.0f } }, { 2, { 1.0f, 0.0f } }, { 3, { -1.0f, 0.0f } }, { 9, { 0.0f, 1.0f } },
     };
+    // clang-format on
 
     for (const auto& [direction, pointing] : rows)
     {
@@ -275,7 +277,9 @@ public:
         {
             auto knob = std::make_unique<juce::Slider> (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
             knob->setRange (i == 0 ? -100.0 : 0.0, i == 0 ? 100.0 : 1.0);
+            // clang-format off
             knob->setValue (i == 0 ? 40.0 : i == 1 ? 0.0 : 0.7, juce::dontSendNotification);
+            // clang-format on
             knob->setBounds (340 + i * 70, 10, 60, 60);
             addAndMakeVisible (*knob);
             sliders.push_back (std::move (knob));

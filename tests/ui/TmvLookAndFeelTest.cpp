@@ -40,6 +40,7 @@ struct ColourRow
 
 TEST (TmvLookAndFeel, ColourTable)
 {
+    // clang-format off
     const ColourRow rows[] = {
         { TmvLookAndFeel::buttonColourId, 0xff1a1a1b },
         { juce::ListBox::backgroundColourId, 0 }, { juce::ListBox::outlineColourId, 0 },
@@ -63,6 +64,7 @@ TEST (TmvLookAndFeel, ColourTable)
         { juce::PopupMenu::highlightedBackgroundColourId, 0x19ffc231 },
         { juce::PopupMenu::highlightedTextColourId, 0xffffc231 },
     };
+    // clang-format on
     TmvLookAndFeel lookAndFeel;
 
     for (const auto& row : rows)
@@ -76,11 +78,13 @@ TEST (TmvLookAndFeel, FontsAreTheGuiFaceAtTheirHeights)
     juce::ComboBox combo;
     juce::TextButton button;
     const auto face = getGuiFont().getTypefaceName();
+    // clang-format off
     const std::pair<juce::Font, float> rows[] = {
         { lookAndFeel.getLabelFont (label), 16.0f },       { lookAndFeel.getAlertWindowMessageFont(), 16.0f },
         { lookAndFeel.getPopupMenuFont(), 14.0f },          { lookAndFeel.getComboBoxFont (combo), 12.0f },
         { lookAndFeel.getAlertWindowFont(), 12.0f },        { lookAndFeel.getTextButtonFont (button, 20), 12.0f },
     };
+    // clang-format on
 
     for (const auto& [font, height] : rows)
     {
@@ -257,9 +261,11 @@ namespace
 /** The row as the preset browser draws it, and the text it should show drawn plainly. */
 TEST (TmvLookAndFeel, FileBrowserRowShowsTheNameWithoutItsExtension)
 {
+    // clang-format off
     const std::pair<const char*, const char*> rows[] = {
         { "Strings.tmv2preset", "Strings" }, { "a.b.tmv2preset", "a.b" }, { "NoExtension", "NoExtension" },
     };
+    // clang-format on
     TmvLookAndFeel lookAndFeel;
     juce::TimeSliceThread thread ("unused");
     juce::DirectoryContentsList contents (nullptr, thread);

@@ -107,10 +107,12 @@ struct GripRow
 
 TEST (TmvUserInterface, GripAndHostDragsSnapToFiftyPixels)
 {
+    // clang-format off
     const GripRow rows[] = {
         { 1234, 777, 1200, 750 }, { 999, 699, 1000, 700 }, { 1649, 1149, 1600, 1100 },
         { 1549, 949, 1500, 900 }, { 1000, 700, 1000, 700 }, { -20, 0, 1000, 700 },
     };
+    // clang-format on
     TmvUserInterface::TmvUserInterfaceBoundsConstrainer snapper;
 
     for (const auto& row : rows)
@@ -142,8 +144,10 @@ TEST (TmvUserInterface, WrappersReadTheSizeLimitsAndAHostsRequestIsKeptWithinThe
     EXPECT_EQ (limits->getFixedAspectRatio(), 0.0);
 
     // A size a host asks for, as the LV2 wrapper hands it on (setBoundsConstrained).
+    // clang-format off
     const GripRow rows[] = { { 800, 500, 1000, 700 }, { 2400, 1500, 1600, 1100 }, { 1234, 777, 1200, 750 },
                              { 1600, 1000, 1600, 1000 } };
+    // clang-format on
 
     for (const auto& row : rows)
     {
@@ -369,8 +373,10 @@ TEST (TmvUserInterface, AnLv2HostsWindowIsToldEachSizeOfTheEditorAndItsLimits)
         const char* button;
         int w, h;
     };
+    // clang-format off
     const Row rows[] = { { "XL", 1600, 1000 }, { "S", 1200, 700 }, { "M", 1350, 800 }, { "L", 1500, 900 },
                          { "S", 1200, 700 } };
+    // clang-format on
     const auto fixture = fixtureInFormat (juce::AudioProcessor::wrapperType_LV2);
     auto& editor = fixture->openEditor();
     ASSERT_NE (editor.getHostWindowHints(), nullptr);

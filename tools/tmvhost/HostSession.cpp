@@ -49,11 +49,13 @@ const char* signalName (const HostOptions& options)
 
     switch (options.signal)
     {
+        // clang-format off
         case SignalKind::impulse: return "an impulse";
         case SignalKind::sine:    return "a sine";
         case SignalKind::noise:   return "noise";
         case SignalKind::silence: return "silence";
         case SignalKind::burst:   return "a burst";
+        // clang-format on
     }
 
     return "a signal";

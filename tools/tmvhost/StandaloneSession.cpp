@@ -93,8 +93,10 @@ int runStandaloneSession (const HostOptions& options)
             file.deleteFile();
             juce::FileOutputStream out (file);
             juce::PNGImageFormat png;
+            // clang-format off
             report ("editor-snapshot", image.isValid() && out.openedOk() && png.writeImageToStream (image, out)
                                            ? "written" : "failed");
+            // clang-format on
         }
 
         if (options.standaloneEnd == StandaloneEnd::close)

@@ -109,11 +109,13 @@ struct ClassTransforms
 #define TMV_BENCH_TRANSFORMS(c, name)                                                                            \
     { name, c::realFftGetSize, c::realFftInit, c::crossCorrelateForwardFft, c::crossCorrelateInverseFft,        \
       c::spectrumConjugateMultiplyInPlace }
+// clang-format off
 const ClassTransforms classTransforms[7] = {
     TMV_BENCH_TRANSFORMS (class0, sse2),       TMV_BENCH_TRANSFORMS (class1, sse3),  TMV_BENCH_TRANSFORMS (class2, ssse3),
     TMV_BENCH_TRANSFORMS (class3, ssse3Movbe), TMV_BENCH_TRANSFORMS (class4, sse41), TMV_BENCH_TRANSFORMS (class5, avx),
     TMV_BENCH_TRANSFORMS (class6, avx2),
 };
+// clang-format on
 #undef TMV_BENCH_TRANSFORMS
 
 /** The two signals of order m: 2^(m-1) samples each, the second one shifted by len - 1 and

@@ -28,13 +28,17 @@ std::uint64_t CrossFade::requested (std::uint64_t w, bool shouldBeBypassed) cons
 
     if (shouldBeBypassed)
     {
+        // clang-format off
         if (s == processing)         return pack (fadingToBypass, fadeLength);
         if (s == fadingToProcessing) return pack (fadingToBypass, mirrored);
+        // clang-format on
     }
     else
     {
+        // clang-format off
         if (s == bypassed)           return pack (fadingToProcessing, fadeLength);
         if (s == fadingToBypass)     return pack (fadingToProcessing, mirrored);
+        // clang-format on
     }
 
     return w;
@@ -103,7 +107,9 @@ void CrossFade::reset() noexcept
     for (;;)
     {
         const auto s = stateOf (w);
+        // clang-format off
         const auto next = s == fadingToBypass ? pack (bypassed, 0) : s == fadingToProcessing ? pack (processing, 0) : w;
+        // clang-format on
 
         if (next == w || word.compare_exchange_strong (w, next))
             return;

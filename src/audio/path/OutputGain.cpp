@@ -57,8 +57,10 @@ void OutputGain::handleParameterChanges()
                               : decibelsToGain (sanitisedLevelDb (globalParameters->getValue (globalOutputGainId),
                                                                   findParameterDescriptor (globalOutputGainId)));
     const auto mute = instanceParameters.getBool (muteId) ? 0.0f : 1.0f;
+    // clang-format off
     const auto solo = instanceParameters.getBool (soloId) ? 1.0f
                     : (soloState != nullptr && soloState->isAnySoloed()) ? 0.0f : 1.0f;
+    // clang-format on
 
     // +4.5 dB of headroom compensation, part of every product.
     const auto base = std::pow (10.0f, 0.225f);

@@ -143,9 +143,11 @@ bool Polygon::intersectRay (const Ray& ray, float& t) const noexcept
     {
         switch (dropped)
         {
+            // clang-format off
             case 0:  u = p.y; v = p.z; break;
             case 1:  u = p.x; v = p.z; break;
             default: u = p.x; v = p.y; break;
+            // clang-format on
         }
     };
 

@@ -74,10 +74,12 @@ void MicrophoneArray::fromVar (const juce::var& value)
     int count = 0;
     switch (examine (*blob, in, count))
     {
+        // clang-format off
         case ArrayBlob::noMagic:
         case ArrayBlob::refused:     return;
         case ArrayBlob::shortHeader: setDefaultCapsules(); return;
         case ArrayBlob::readable:    break;
+        // clang-format on
     }
 
     const MicrophoneArray defaults;

@@ -142,6 +142,7 @@ const MicrophoneSetup& getMicrophoneSetup (std::int32_t typeId) noexcept
 {
     switch (typeId)
     {
+        // clang-format off
         case 1:  return deccaTree;
         case 2:  return ab60;
         case 3:  return ab90;
@@ -159,6 +160,7 @@ const MicrophoneSetup& getMicrophoneSetup (std::int32_t typeId) noexcept
         case 15: return ghs;
         case 16: return ab30;
         default: return ebs;
+        // clang-format on
     }
 }
 } // namespace tmv

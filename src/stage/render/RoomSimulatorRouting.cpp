@@ -132,10 +132,12 @@ void RoomSimulatorRouting::setDefaults (const MicrophoneArray& array, const Soun
     {
         switch (capsule.getChannel())
         {
+            // clang-format off
             case MicrophoneCapsule::leftChannel:   capsuleWeights.add ({ 1.0f, 0.0f }); break;
             case MicrophoneCapsule::rightChannel:  capsuleWeights.add ({ 0.0f, 1.0f }); break;
             case MicrophoneCapsule::centreChannel: capsuleWeights.add ({ 0.5f, 0.5f }); break;
             default:                               capsuleWeights.add ({ 0.0f, 0.0f }); break;
+            // clang-format on
         }
     }
 

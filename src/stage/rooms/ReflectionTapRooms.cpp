@@ -7,6 +7,7 @@ namespace tmv
 namespace
 {
 // Surface factors by surface index: sign, then the exponent e of 10^e.
+// clang-format off
 constexpr SurfaceFactor cathedralFactors[] = { { -1, 0.0 }, { 1, 0.0 }, { 1, 0.0 }, { 1, 0.0 }, { -1, 0.0 }, { 1, 0.0 } };
 constexpr SurfaceFactor chamberFactors[] = { { -1, 0.0 }, { 1, -0.1 }, { 1, 0.0 }, { 1, -0.1 }, { -1, 0.0 }, { 1, -0.2 } };
 constexpr SurfaceFactor churchFactors[] = {
@@ -26,6 +27,7 @@ constexpr SurfaceFactor scoringStageBFactors[] = { { -1, -0.2 }, { 1, -0.25 }, {
                                                    { 1, -0.25 }, { -1, 0.15 }, { 1, -0.3 } };
 constexpr SurfaceFactor studioFactors[] = { { -1, 0.0 }, { 1, -0.15 }, { 1, 0.0 }, { 1, -0.15 },
                                             { -1, -0.15 }, { -1, 0.0 }, { 1, -0.25 } };
+// clang-format on
 
 template <int N>
 constexpr ReflectionTapRoomConstants roomConstants (float offsetMs, double maxDelayMs, float secondOrderFactor,

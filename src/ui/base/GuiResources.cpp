@@ -43,6 +43,7 @@ juce::Typeface::Ptr guiTypeface;
 int decodeCount = 0;
 
 // Embedded resource names, in the decoding order of guiImages().
+// clang-format off
 constexpr const char* imageResourceNames[guiImageCount] = {
     "backgroundImage_png",      "buttonUpImage_png",        "buttonDownImage_png",
     "buttonLargeImage_png",     "onSymbolImage_png",        "offSymbolImage_png",
@@ -50,6 +51,7 @@ constexpr const char* imageResourceNames[guiImageCount] = {
     "horizontalThumbImage_png", "verticalTrackImage_png",   "verticalThumbImage_png",
     "knobImage_png",            "knobRingImage_png",
 };
+// clang-format on
 
 juce::Colour white (float alpha) { return juce::Colours::white.withAlpha (tmvAlpha (alpha)); }
 juce::Colour black (float alpha) { return juce::Colours::black.withAlpha (tmvAlpha (alpha)); }
@@ -107,10 +109,12 @@ juce::uint8 tmvAlpha (float v) noexcept
 
 std::array<juce::Image*, guiImageCount> guiImages()
 {
+    // clang-format off
     return { &backgroundImage,      &buttonUpImage,      &buttonDownImage,   &buttonLargeImage,
              &onSymbolImage,        &offSymbolImage,     &toggleOffImage,    &toggleOnImage,
              &horizontalTrackImage, &horizontalThumbImage, &verticalTrackImage, &verticalThumbImage,
              &knobImage,            &knobRingImage };
+    // clang-format on
 }
 
 std::array<GuiImageData, guiImageCount> builtInGuiImageData()

@@ -195,9 +195,11 @@ juce::Font TmvLookAndFeel::getLabelFont (juce::Label&)
 void TmvLookAndFeel::drawLinearSliderBackground (juce::Graphics& g, int x, int y, int width, int height, float, float,
                                                  float, juce::Slider::SliderStyle style, juce::Slider&)
 {
+    // clang-format off
     const juce::Image* image = style == juce::Slider::LinearHorizontal ? &horizontalTrackImage
                              : style == juce::Slider::LinearVertical   ? &verticalTrackImage
                                                                        : nullptr;
+    // clang-format on
 
     if (image == nullptr || ! image->isValid())
         return;

@@ -19,9 +19,11 @@ RoomSimulatorSetup writeRoomSimulatorSwitch (ParameterSet& set, RoomSimulatorSwi
 
     switch (which)
     {
+        // clang-format off
         case RoomSimulatorSwitch::direct:      setup.setDirectOn (on); break;
         case RoomSimulatorSwitch::positioning: setup.setPositioningOn (on); break;
         case RoomSimulatorSwitch::reflections: setup.setReflectionsOn (on); break;
+        // clang-format on
     }
 
     writeParameter (set, Parameters::roomSimulatorSetup.id, setup.toVar());

@@ -99,8 +99,10 @@ juce::String TmvInstanceHeaderComponent::presetDisplayName (const juce::String& 
         return juce::File (presetText).getFileNameWithoutExtension();
 
     // A path from another system: its last part after this system's separator.
+    // clang-format off
     return presetText.fromLastOccurrenceOf (juce::File::getSeparatorString(), false, false)
                      .upToLastOccurrenceOf (".", false, false);
+    // clang-format on
 }
 
 void TmvInstanceHeaderComponent::updateNumber()

@@ -195,7 +195,9 @@ void TmvOnOffButton::paintButton (juce::Graphics& g, bool over, bool down)
 TmvArrowButton::TmvArrowButton (int direction) : juce::Button ({})
 {
     const auto pi = juce::MathConstants<float>::pi;
+    // clang-format off
     const auto angle = direction == 0 ? pi : direction == 2 ? -pi * 0.5f : direction == 3 ? pi * 0.5f : 0.0f;
+    // clang-format on
 
     arrow.addTriangle (0.0f, 0.0f, 1.0f, 0.0f, 0.5f, 1.0f);
     arrow.applyTransform (juce::AffineTransform::rotation (angle));
@@ -205,7 +207,9 @@ TmvArrowButton::~TmvArrowButton() = default;
 
 void TmvArrowButton::paintButton (juce::Graphics& g, bool over, bool down)
 {
+    // clang-format off
     g.setColour (whiteAt (down ? 0.3f : over ? 0.2f : 0.1f));
+    // clang-format on
     g.fillRect (getLocalBounds());
 
     const auto square = juce::Rectangle<float> (8.0f, 8.0f).withCentre (getLocalBounds().toFloat().getCentre());

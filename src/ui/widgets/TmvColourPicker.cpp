@@ -4,10 +4,12 @@
 
 namespace tmv
 {
+// clang-format off
 const std::array<juce::uint32, 16> TmvColourPicker::palette {
     0xffed1c24, 0xfff26522, 0xfff7941d, 0xffffc231, 0xff8dc63f, 0xff39b54a, 0xff00a651, 0xff00a99d,
     0xff00aeef, 0xff0072bc, 0xff0054ab, 0xff2e3192, 0xff662d91, 0xff92278f, 0xffec008c, 0xffed145b,
 };
+// clang-format on
 
 TmvColourPicker::ColourHandle::ColourHandle (juce::Colour colourToShow) : colour (colourToShow)
 {

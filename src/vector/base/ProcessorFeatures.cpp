@@ -158,6 +158,7 @@ namespace
 } // namespace
 
 // Second- and third-level caches of the leaf-2 descriptor list, largest first.
+// clang-format off
 const CacheDescriptor leaf2CacheDescriptors[] = {
     { 0xEC, 24 * mib }, { 0xEB, 18 * mib }, { 0x4D, 16 * mib },
     { 0xEA, 12 * mib }, { 0x4C, 12 * mib },
@@ -177,6 +178,7 @@ const CacheDescriptor leaf2CacheDescriptors[] = {
     { 0x79, 128 * kib }, { 0x39, 128 * kib }, { 0x3B, 128 * kib }, { 0x41, 128 * kib },
     { 0, 0 }
 };
+// clang-format on
 
 void cpuidQuery (CpuidRecord& record, std::uint32_t leaf, std::uint32_t subleaf) noexcept
 {

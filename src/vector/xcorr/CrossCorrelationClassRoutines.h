@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+// clang-format off
 #define TMV_CROSS_CORRELATION_CLASS_ENTRIES                                                                        \
     VectorStatus crossCorrelate (const float* src1, std::int32_t len1, const float* src2, std::int32_t len2,         \
                                  float* dst, std::int32_t dstLen, std::int32_t lowLag, std::int32_t selector,       \
@@ -41,6 +42,7 @@
     /** As vectorCopy and vectorMultiplyConstant (c 1 copies, c 0 zero-fills); the class-2 forms. */                \
     VectorStatus crossCorrelateCopy (const float* src, float* dst, std::int32_t len) noexcept;                      \
     VectorStatus crossCorrelateScale (const float* src, float c, float* dst, std::int32_t len) noexcept;
+// clang-format on
 
 // Lag kernels of classes 1-6. window is the sliding signal, taps the other one from its first sample.
 //   leading:  dst[-j] = sum over i < overlap - j of taps[i] x window[j + i], j < count <= overlap.

@@ -16,16 +16,20 @@ using CorrelateFn = VectorStatus (*) (const float*, std::int32_t, const float*, 
 using BufferSizeFn = VectorStatus (*) (std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
                                        std::int32_t, std::int32_t*) noexcept;
 
+// clang-format off
 const CorrelateFn correlateTable[numProcessorClasses] = {
     class0::crossCorrelate, class1::crossCorrelate, class2::crossCorrelate, class3::crossCorrelate,
     class4::crossCorrelate, class5::crossCorrelate, class6::crossCorrelate,
 };
+// clang-format on
 
+// clang-format off
 const BufferSizeFn bufferSizeTable[numProcessorClasses] = {
     class0::crossCorrelateGetBufferSize, class1::crossCorrelateGetBufferSize, class2::crossCorrelateGetBufferSize,
     class3::crossCorrelateGetBufferSize, class4::crossCorrelateGetBufferSize, class5::crossCorrelateGetBufferSize,
     class6::crossCorrelateGetBufferSize,
 };
+// clang-format on
 } // namespace
 
 VectorStatus crossCorrelate (const float* src1, std::int32_t len1, const float* src2, std::int32_t len2, float* dst,

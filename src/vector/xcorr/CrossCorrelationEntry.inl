@@ -251,10 +251,12 @@ VectorStatus crossCorrelateGetBufferSizeForClass (ProcessorClass sizeClass, std:
     std::int64_t elementBytes = 0;
     switch (dataType)
     {
+        // clang-format off
         case 13: threshold = 384; elementBytes = 8; break;
         case 14: threshold = 256; elementBytes = 16; break;
         case 19: threshold = 512; elementBytes = 16; break;
         case 20: threshold = 512; elementBytes = 32; break;
+        // clang-format on
         default: return badDataType;
     }
     if (! (algorithm == 2 || (algorithm == 0 && value >= threshold)))

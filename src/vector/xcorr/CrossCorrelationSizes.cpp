@@ -22,11 +22,13 @@ struct KindLimits
     int dPartFrom19, cSwitchAbove19;
 };
 
+// clang-format off
 constexpr KindLimits kindLimits[7] = {
     { 27, 26, 27, 5, 5, 10, 10, 7, 17 }, { 28, 27, 28, 5, 5, 16, 14, 7, 17 }, { 28, 27, 28, 5, 5, 17, 16, 7, 16 },
     { 28, 26, 27, 5, 5, 15, 12, 7, 17 }, { 28, 27, 28, 5, 5, 17, 16, 7, 18 }, { 28, 27, 28, 6, 4, 18, 17, 8, 16 },
     { 28, 27, 28, 6, 4, 18, 17, 8, 16 },
 };
+// clang-format on
 
 /** First-factor order (A) and work-sizing order (B) of the 64-bit blocked forms, by complex order. */
 struct SplitRange
@@ -42,8 +44,10 @@ int lookup (const SplitRange* ranges, int n, int k) noexcept
     return 0;
 }
 
+// clang-format off
 constexpr SplitRange splitA0[] = { { 12, 12, 4 }, { 13, 13, 5 }, { 14, 14, 6 }, { 15, 16, 7 }, { 17, 17, 8 },
                                    { 18, 20, 9 }, { 21, 22, 8 }, { 23, 30, 9 } };
+// clang-format on
 constexpr SplitRange splitA1[] = { { 15, 18, 4 }, { 19, 20, 6 }, { 21, 30, 8 } };
 constexpr SplitRange splitB1[] = { { 15, 15, 8 }, { 16, 18, 10 }, { 19, 20, 13 }, { 21, 30, 14 } };
 constexpr SplitRange splitA2[] = { { 17, 19, 6 }, { 20, 20, 7 }, { 21, 30, 8 } };

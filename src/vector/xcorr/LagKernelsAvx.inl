@@ -73,7 +73,9 @@ inline LagVector shrinkingBlock (const float* x, const float* y, std::int64_t n,
                 fusedLanes = _mm256_andnot_ps (_mm256_castsi256_ps (XcorrOps::firstLanes (from < 0 ? 0 : static_cast<int> (from))),
                                                _mm256_castsi256_ps (XcorrOps::firstLanes (static_cast<int> (to))));
         }
+        // clang-format off
         auto& acc = (i & 3) == 0 ? r0 : (i & 3) == 1 ? r1 : (i & 3) == 2 ? r2 : r3;
+        // clang-format on
         acc = shrinkingStep (acc, x + k + i, y[i], n - k - i, fusedLanes);
     }
     // Lane s keeps its lane sums rotated by (k + s) mod 4; k is even, so odd lanes pair 3 with 0.

@@ -140,8 +140,10 @@ TEST (StereoChannelConverter, DuplicatesOnlyAMonoInput)
         for (int i = 0; i < 64; ++i)
         {
             const float left = row.numInputs >= 1 || row.inPlace ? original.getSample (0, i) : 0.0f;
+            // clang-format off
             const float right = row.numInputs == 1 ? left
                               : row.numInputs == 2 || row.inPlace ? original.getSample (1, i) : 0.0f;
+            // clang-format on
             ASSERT_EQ (output.getSample (0, i), left) << i;
             ASSERT_EQ (output.getSample (1, i), right) << i;
         }

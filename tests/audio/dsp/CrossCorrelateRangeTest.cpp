@@ -30,6 +30,7 @@ std::vector<double> reference (const std::vector<float>& a, const std::vector<fl
 
 TEST (CrossCorrelateRange, MatchesAPlainSumOnBothPaths)
 {
+    // clang-format off
     struct Row { const char* name; int length1, length2, m, lowestLag; };
     const Row rows[] = {
         { "one lag, one sample", 1, 1, 1, 0 },
@@ -39,6 +40,7 @@ TEST (CrossCorrelateRange, MatchesAPlainSumOnBothPaths)
         { "long enough for the FFT path", 2000, 2000, 1000, -300 },
         { "detector's shape at a low rate", 3000, 3000, 640, -240 },
     };
+    // clang-format on
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.name);
@@ -65,8 +67,10 @@ TEST (CrossCorrelateRange, MatchesAPlainSumOnBothPaths)
 
 TEST (CrossCorrelateRange, DelayedCopyPeaksAtItsDelay)
 {
+    // clang-format off
     struct Row { int n, delay, m, lowestLag; };
     const Row rows[] = { { 500, 7, 40, -20 }, { 4000, 48, 400, -150 }, { 4000, -30, 400, -150 } };
+    // clang-format on
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.delay);
@@ -90,12 +94,14 @@ TEST (CrossCorrelateRange, DelayedCopyPeaksAtItsDelay)
 TEST (CrossCorrelateRange, BadArgumentsAreReturnedAndWriteNothing)
 {
     const auto a = noise (16, 1);
+    // clang-format off
     struct Row { const char* name; const float* source; int length, m; vector::VectorStatus expected; };
     const Row rows[] = {
         { "null source", nullptr, 16, 4, vector::nullPointer },
         { "zero length", a.data(), 0, 4, vector::badLength },
         { "zero lags", a.data(), 16, 0, vector::badLength },
     };
+    // clang-format on
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.name);

@@ -303,7 +303,9 @@ public:
     void reset() noexcept
     {
         const auto s = stateOf (word);
+        // clang-format off
         word = s == fadingOut ? pack (silent, 0) : s == fadingIn ? pack (passing, 0) : word;
+        // clang-format on
     }
 
 private:
@@ -322,13 +324,17 @@ private:
 
         if (shouldBeSilent)
         {
+            // clang-format off
             if (s == passing)   return pack (fadingOut, length);
             if (s == fadingIn)  return pack (fadingOut, mirrored);
+            // clang-format on
         }
         else
         {
+            // clang-format off
             if (s == silent)    return pack (fadingIn, length);
             if (s == fadingOut) return pack (fadingIn, mirrored);
+            // clang-format on
         }
 
         return w;
@@ -353,11 +359,13 @@ struct Switch
     bool midBlock;   // between beginBlock and endBlock (the bypassers only)
 };
 
+// clang-format off
 const Switch schedule[] = {
     { 0, true, false },    { 150, false, false }, { 170, false, false }, { 300, true, true },
     { 1200, false, false }, { 1250, true, false }, { 1260, false, true }, { 1265, true, false },
     { 2000, true, false }, { 2700, false, true },  { 3100, true, false }, { 3500, false, false },
 };
+// clang-format on
 constexpr int resetAt = 1700;
 
 /** Deterministic input with signed zeros and a few large values among the noise. */
@@ -394,10 +402,12 @@ const int blockSizes[] = { 1, 7, 64, 512 };
 /** The fade to silence's state in the reference's numbering. */
 int referenceNumbering (SilenceCrossFadeBypasser::State s)
 {
+    // clang-format off
     return s == SilenceCrossFadeBypasser::passing  ? ReferenceSilenceFade::passing
          : s == SilenceCrossFadeBypasser::silent   ? ReferenceSilenceFade::silent
          : s == SilenceCrossFadeBypasser::fadingOut ? ReferenceSilenceFade::fadingOut
                                                     : ReferenceSilenceFade::fadingIn;
+    // clang-format on
 }
 
 /** Runs one block's call under the guard: no allocation, no lock. */

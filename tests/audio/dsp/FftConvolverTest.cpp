@@ -55,8 +55,10 @@ TEST (FftConvolver, UnitImpulseDelaysByExactly128SamplesForEveryBlockSizeAndStag
     {
         int blockSize, staggerStep;
     };
+    // clang-format off
     const Row rows[] = { { 1, 1 },     { 7, 7 },     { 16, 16 },     { 32, 32 },   { 64, 64 }, { 100, 100 },
                          { 128, 128 }, { 129, 129 }, { 512, 512 }, { 1000, 1000 }, { 3, 32 } };
+    // clang-format on
     const auto input = convtest::noise (3000, 99);
     const auto kernel = unitImpulse();
     std::vector<int> positions;

@@ -7,8 +7,10 @@ using namespace tmv;
 
 TEST (LatencyDelay, DelaysByWholeSamplesInAnyBlockSplit)
 {
+    // clang-format off
     struct Row { int delay, blockSize; };
     const Row rows[] = { { 192, 64 }, { 192, 512 }, { 192, 1 }, { 0, 32 }, { 5, 7 }, { 300, 100 } };
+    // clang-format on
     const int total = 1500;
     juce::AudioBuffer<float> noise (1, total);
     tmvtest::fillNoise (noise, 11);
@@ -41,12 +43,14 @@ TEST (LatencyDelay, PushedBlocksLeaveWhatLaterBlocksRead)
 {
     // Runs of pushed blocks (output not needed) shorter than, equal to and longer than the delay,
     // then processed ones: every processed sample is the input of delay samples earlier.
+    // clang-format off
     struct Row { int delay, blockSize; std::vector<int> lengths; };
     const Row rows[] = { { 192, 512, { 50, 192, 300, 512, 1, 191, 193 } },
                          { 192, 64, { 64, 1, 63, 17 } },
                          { 5, 7, { 7, 3, 5, 6 } },
                          { 300, 100, { 100, 99, 1 } },
                          { 0, 32, { 32, 5 } } };
+    // clang-format on
     const int total = 6000;
     juce::AudioBuffer<float> noise (1, total);
     tmvtest::fillNoise (noise, 12);

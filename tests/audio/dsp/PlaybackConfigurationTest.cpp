@@ -32,10 +32,12 @@ TEST (PlaybackConfiguration, CompleteNeedsRateOutputsAndBlockButNotInputs)
         bool complete;
     };
 
+    // clang-format off
     const Row rows[] = {
         { 48000, 2, 2, 512, true }, { 48000, 0, 2, 512, true }, { 0, 2, 2, 512, false },
         { 48000, 2, 0, 512, false }, { 48000, 2, 2, 0, false }, { 1, 0, 1, 1, true },
     };
+    // clang-format on
 
     for (const auto& row : rows)
         EXPECT_EQ (PlaybackConfiguration (row.rate, row.ins, row.outs, row.block).isComplete(), row.complete)
@@ -52,11 +54,13 @@ TEST (PlaybackConfiguration, SufficientForSmallerBlocksOnlyWithEqualRateAndChann
         bool sufficient;
     };
 
+    // clang-format off
     const Row rows[] = {
         { 48000, 2, 2, 512, true }, { 48000, 2, 2, 1, true }, { 48000, 2, 2, 513, false },
         { 44100, 2, 2, 256, false }, { 48000, 1, 2, 256, false }, { 48000, 2, 1, 256, false },
         { 48000, 0, 2, 256, false },
     };
+    // clang-format on
 
     for (const auto& row : rows)
         EXPECT_EQ (built.isSufficientFor (PlaybackConfiguration (row.rate, row.ins, row.outs, row.block)), row.sufficient)

@@ -234,11 +234,13 @@ TEST (RampedValue, ValuesInRunsAreThoseOfSuccessiveNextCalls)
 {
     // Runs shorter than, across and after the ramp's end, including empty ones, against a twin
     // advanced by next().
+    // clang-format off
     struct Row { float start, target, rampLength; std::vector<int> runs; };
     const Row rows[] = { { 0.0f, 1.0f, 100.0f, { 64, 64, 64 } },
                          { 3.0f, -1.0f, 7.0f, { 0, 3, 1, 10, 5 } },
                          { 0.25f, 0.75f, 64.0f, { 64, 1 } },
                          { 2.0f, 2.5f, 0.0f, { 4 } } };
+    // clang-format on
 
     for (const auto& row : rows)
     {

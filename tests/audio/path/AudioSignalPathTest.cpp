@@ -160,6 +160,7 @@ struct Rig
 
 TEST (AudioSignalPath, ALongerBlockIsProcessedInChunksOfTheBuiltSizeWithoutARebuild)
 {
+    // clang-format off
     struct Row { int built; std::vector<int> blocks; };
     const Row rows[] = {
         { 1, { 1, 2, 7 } },
@@ -167,6 +168,7 @@ TEST (AudioSignalPath, ALongerBlockIsProcessedInChunksOfTheBuiltSizeWithoutARebu
         { 441, { 441, 442, 1323, 5000 } },
         { 4096, { 4096, 4097, 8192 } },
     };
+    // clang-format on
 
     for (const auto& row : rows)
     {

@@ -41,6 +41,7 @@ double toTenths (double ms) { return std::floor (ms * 10.0 + 0.5) / 10.0; }
 
 TEST (InputOffsetAnalysis, DelayOfTheRightChannelIsPositiveAndLimitedToSixMilliseconds)
 {
+    // clang-format off
     struct Row { const char* name; double rightLagMs; bool inRange; };
     const Row rows[] = {
         { "right 1 ms late", 1.0, true },
@@ -50,6 +51,7 @@ TEST (InputOffsetAnalysis, DelayOfTheRightChannelIsPositiveAndLimitedToSixMillis
         { "right 12 ms early is beyond the limit", -12.0, false },
         { "no delay", 0.0, true },
     };
+    // clang-format on
     for (const int fs : { 44100, 48000, 96000 })
     {
         Capture capture (fs);
@@ -81,6 +83,7 @@ TEST (InputOffsetAnalysis, ExampleFromFortyEightKilohertz)
 
 TEST (InputOffsetAnalysis, GainIsPositiveWhenTheLeftIsLouderAndLimitedToTwentyDecibels)
 {
+    // clang-format off
     struct Row { const char* name; float leftGain, rightGain; double expectedDb; };
     const Row rows[] = {
         { "left 6 dB quieter", 0.5f, 1.0f, 20.0 * std::log10 (0.5) },
@@ -90,6 +93,7 @@ TEST (InputOffsetAnalysis, GainIsPositiveWhenTheLeftIsLouderAndLimitedToTwentyDe
         { "left 30 dB quieter is limited", 0.0316f, 1.0f, -20.0 },
         { "silent right", 1.0f, 0.0f, 20.0 },
     };
+    // clang-format on
     for (const int fs : { 44100, 48000, 96000 })
     {
         Capture capture (fs);

@@ -25,7 +25,9 @@ struct Source
     {
         // A hash of the index: the same value whenever sample i is asked for.
         auto x = (std::uint32_t) (i * 2654435761u) ^ 0x9e3779b9u;
+        // clang-format off
         x ^= x >> 15; x *= 0x2c1b3c6du; x ^= x >> 12; x *= 0x297a2d39u; x ^= x >> 15;
+        // clang-format on
         return (float) (x & 0xffffff) / (float) 0x800000 * 0.8f - 0.8f;
     }
 
@@ -126,6 +128,7 @@ TEST (InputOffsetDetector, CapturesTwoSecondsFromTheFirstLoudBlock)
 
 TEST (InputOffsetDetector, APositiveSampleOnEitherChannelStartsTheCapture)
 {
+    // clang-format off
     struct Row { const char* name; float left, right; bool starts; };
     const Row rows[] = {
         { "0.001 on the left starts it", 0.001f, 0.0f, true },
@@ -135,6 +138,7 @@ TEST (InputOffsetDetector, APositiveSampleOnEitherChannelStartsTheCapture)
         { "-0.5 on the left does not", -0.5f, 0.0f, false },
         { "-0.5 on the right does not", 0.0f, -0.5f, false },
     };
+    // clang-format on
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.name);
@@ -152,12 +156,14 @@ TEST (InputOffsetDetector, APositiveSampleOnEitherChannelStartsTheCapture)
 
 TEST (InputOffsetDetector, AnalysisWritesTheOffsetsAndReturnsToIdle)
 {
+    // clang-format off
     struct Row { const char* name; double rightLagMs; float rightGain; double gainDb, delayMs; };
     const Row rows[] = {
         { "right 1 ms late", 1.0, 1.0f, 0.0, 1.0 },
         { "right 10 ms late: beyond the limit", 10.0, 1.0f, 0.0, 0.0 },
         { "left 6 dB quieter, right 1 ms early", -1.0, 2.0f, 20.0 * std::log10 (0.5), -1.0 },
     };
+    // clang-format on
     for (const int fs : { 44100, 48000, 96000 })
         for (const auto& row : rows)
         {

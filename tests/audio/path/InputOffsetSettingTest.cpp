@@ -39,6 +39,7 @@ struct OrderListener : ParameterListener
 TEST (InputOffsetSetting, GainAttenuatesTheLouderChannelOnly)
 {
     const auto inf = std::numeric_limits<float>::infinity();
+    // clang-format off
     struct Row { const char* name; float gainDb; double left, right; };
     const Row rows[] = {
         { "0 dB leaves both", 0.0f, 1.0, 1.0 },
@@ -53,6 +54,7 @@ TEST (InputOffsetSetting, GainAttenuatesTheLouderChannelOnly)
         { "infinity acts as 0 dB", inf, 1.0, 1.0 },
         { "minus infinity acts as 0 dB", -inf, 1.0, 1.0 },
     };
+    // clang-format on
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.name);
@@ -66,6 +68,7 @@ TEST (InputOffsetSetting, GainAttenuatesTheLouderChannelOnly)
 
 TEST (InputOffsetSetting, DelayHoldsBackTheEarlierChannelOnly)
 {
+    // clang-format off
     struct Row { const char* name; float delayMs; float left, right; };
     const Row rows[] = {
         { "0 ms delays neither", 0.0f, 0.0f, 0.0f },
@@ -75,6 +78,7 @@ TEST (InputOffsetSetting, DelayHoldsBackTheEarlierChannelOnly)
         { "-40 ms passes unlimited (the stage caps it)", -40.0f, 0.0f, 40.0f },
         { "NaN acts as 0 ms", std::nanf (""), 0.0f, 0.0f },
     };
+    // clang-format on
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.name);

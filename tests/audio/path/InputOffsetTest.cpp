@@ -67,6 +67,7 @@ float delayed (const juce::AudioBuffer<float>& input, int c, int i, int d)
 
 TEST (InputOffset, GainAndDelayActOnTheChannelTheSignRuleNames)
 {
+    // clang-format off
     struct Row { const char* name; int fs; double gainDb, delayMs; double leftGain, rightGain; int leftDelay, rightDelay; };
     const Row rows[] = {
         { "+6 dB at 48 kHz: left x 10^-0.3", 48000, 6.0, 0.0, std::pow (10.0, -0.3), 1.0, 0, 0 },
@@ -78,6 +79,7 @@ TEST (InputOffset, GainAndDelayActOnTheChannelTheSignRuleNames)
         { "40 ms is capped at 15 ms", 48000, 0.0, 40.0, 1.0, 1.0, 720, 0 },
         { "both at once", 44100, -20.0, 3.0, 1.0, 0.1, 132, 0 },
     };
+    // clang-format on
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.name);
@@ -137,8 +139,10 @@ TEST (InputOffset, NeutralOffsetPassesTheInputItselfAndKeepsTheLinesHistory)
 {
     // Neutral, then a delay and gain offset, then neutral again: each block equals lines of the
     // test's own fed every block, whatever the stage returns.
+    // clang-format off
     struct Row { int rate, blockSize; };
     const Row rows[] = { { 48000, 64 }, { 96000, 512 }, { 8000, 16 } };
+    // clang-format on
 
     for (const auto& row : rows)
     {

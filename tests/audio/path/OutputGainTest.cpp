@@ -77,12 +77,14 @@ TEST (OutputGain, DefaultIsPlusFourAndAHalfDecibels)
 
 TEST (OutputGain, LevelsAtTheFloorGiveExactlyZero)
 {
+    // clang-format off
     struct Row { const char* name; double instanceDb, globalDb; };
     const Row rows[] = {
         { "output gain -100 dB", -100.0, 0.0 },
         { "global gain -100 dB", 0.0, -100.0 },
         { "below the floor", -250.0, -300.0 },
     };
+    // clang-format on
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.name);
@@ -99,6 +101,7 @@ TEST (OutputGain, UncheckedLevelsAreSanitisedOnUse)
 {
     const auto inf = std::numeric_limits<double>::infinity();
     const auto nan = std::numeric_limits<double>::quiet_NaN();
+    // clang-format off
     struct Row { const char* name; juce::var instanceDb, globalDb; bool mute; double expectedDb; };
     const Row rows[] = {
         { "huge output gain clamps to its range's +12 dB", 1.0e300, 0.0, false, 12.0 },
@@ -109,6 +112,7 @@ TEST (OutputGain, UncheckedLevelsAreSanitisedOnUse)
         { "muted and huge is exactly 0, not NaN", 1.0e300, 1.0e300, true, -1000.0 },
         { "text that reads as infinity", juce::String ("inf"), 0.0, false, 0.0 },
     };
+    // clang-format on
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.name);

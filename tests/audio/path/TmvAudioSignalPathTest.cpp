@@ -455,9 +455,11 @@ TEST (TmvAudioSignalPath, RePreparationsForLongerBlocksAndOtherRatesWhileFramesA
 {
     // Each step moves the source (a new frame is on its way), re-prepares and processes at once,
     // then lets the frames arrive while blocks run: every sample stays finite and sound returns.
+    // clang-format off
     struct Step { double rate; int blockSize; };
     const Step steps[] = { { 48000.0, 128 }, { 96000.0, 512 }, { 44100.0, 1024 }, { 192000.0, 4096 }, { 88200.0, 17 },
                            { 176400.0, 2048 } };
+    // clang-format on
 
     auto p = createTmvAudioProcessor();
     p->prepareToPlay (44100.0, 64);

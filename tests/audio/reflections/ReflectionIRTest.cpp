@@ -52,8 +52,10 @@ TEST (ReflectionIR, BlockSizeFollowsTheSampleRate)
     {
         int rate, blockSize;
     };
+    // clang-format off
     const Row rows[] = { { 22050, 512 }, { 44100, 512 },   { 48000, 512 },   { 48001, 1024 },  { 88200, 1024 },
                          { 96000, 1024 }, { 96001, 2048 }, { 176400, 2048 }, { 192000, 2048 }, { 384000, 2048 } };
+    // clang-format on
     for (const auto& row : rows)
         EXPECT_EQ (reflectionBlockSize (row.rate), row.blockSize) << row.rate;
 }
@@ -64,8 +66,10 @@ TEST (ReflectionIR, BuiltInResponsesResampleToTheirLengthWithZeroTails)
     {
         int rate, length;
     };
+    // clang-format off
     const Row rows[] = { { 44100, 470 }, { 48000, 512 },   { 88200, 940 },
                          { 96000, 1024 }, { 176400, 1881 }, { 192000, 2048 } };
+    // clang-format on
 
     juce::Array<const tmv::TmvRoom*> rooms;
     tmv::getAllRooms (rooms);

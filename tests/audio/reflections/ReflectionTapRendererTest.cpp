@@ -351,11 +351,13 @@ TEST (ReflectionTapRenderer, FarTapsRenderedAheadPlayAsEveryTapPerBlock)
         float scale;
         std::int32_t lookahead; // what the renderer must choose
     };
+    // clang-format off
     const Row rows[] = {
         { 48000, 512, true, 1.0f, 2048 },  { 48000, 512, false, 0.5f, 2048 }, { 96000, 512, true, 2.0f, 4096 },
         { 96000, 1024, false, 1.0f, 4096 }, { 44100, 480, true, 0.25f, 1920 }, { 48000, 2048, false, 1.0f, 2048 },
         { 48000, 100, true, 1.0f, 2000 },
     };
+    // clang-format on
 
     for (size_t r = 0; r < std::size (rows); ++r)
     {
@@ -368,6 +370,7 @@ TEST (ReflectionTapRenderer, FarTapsRenderedAheadPlayAsEveryTapPerBlock)
         const auto limit = rig.owner.renderer.getRingLength() - b; // the longest far delay
 
         const auto round4 = [] (std::int32_t d) { return d / 4 * 4; };
+        // clang-format off
         const SampleTapList sets[] = {
             { { 0, 0.5f }, { 4, -0.3f }, { round4 (a - 4), 0.7f }, { a, -0.6f }, { a + 4, 0.4f }, { round4 (a + b / 2), 0.2f },
               { 2 * a, -0.5f }, { round4 (limit - 4), 0.3f }, { limit, -0.2f }, { limit + 4, 0.45f } },
@@ -376,6 +379,7 @@ TEST (ReflectionTapRenderer, FarTapsRenderedAheadPlayAsEveryTapPerBlock)
             { { 0, -0.25f }, { round4 (a / 2), 0.5f }, { a + 8, 0.75f }, { 3 * a, -0.35f } },
             {},
         };
+        // clang-format on
         double peakGain = 0.0;
         for (const auto& set : sets)
             peakGain = std::max (peakGain, gainSum (set));

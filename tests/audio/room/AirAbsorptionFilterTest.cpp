@@ -63,9 +63,11 @@ TEST (AirAbsorptionFilter, AtDistanceZeroTheKernelIsOneTapAtTheCentreScaledByThe
 TEST (AirAbsorptionFilter, FartherDistancesCutHighFrequenciesMonotonicallyMoreAndLeaveTheBassAlone)
 {
     convtest::SelectedClassScope scope;
+    // clang-format off
     struct Row { int rate; double nearMetres, farMetres; };
     const Row rows[] = { { 44100, 2.0, 20.0 }, { 48000, 5.0, 40.0 }, { 48000, 0.0, 10.0 }, { 96000, 2.0, 20.0 },
                          { 48000, -6.0, 5.0 } };
+    // clang-format on
 
     for (const auto& r : rows)
     {

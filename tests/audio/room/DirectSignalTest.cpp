@@ -96,8 +96,10 @@ float largestElsewhere (const std::vector<float>& x, int index)
 
 TEST (DirectSignal, ImpulseArrivesBehindTheNearestPathWithTheDistanceGain)
 {
+    // clang-format off
     struct Row { int rate; float nearMetres, farMetres; };
     const Row rows[] = { { 48000, 3.43f, 6.86f }, { 44100, 2.0f, 12.0f }, { 96000, 1.5f, 5.25f }, { 48000, 17.0f, 17.0f } };
+    // clang-format on
 
     for (const auto& r : rows)
     {
@@ -119,9 +121,11 @@ TEST (DirectSignal, ImpulseArrivesBehindTheNearestPathWithTheDistanceGain)
 
 TEST (DirectSignal, CapsuleDirectivityScalesTheDirectSound)
 {
+    // clang-format off
     struct Row { float polar, cosMic; double pickup; };
     const Row rows[] = { { 0.0f, -1.0f, 1.0 }, { 0.5f, -1.0f, 0.0 }, { 0.5f, 0.0f, 0.5 }, { 0.5f, 1.0f, 1.0 },
                          { 0.25f, -1.0f, 0.5 }, { 1.0f, -0.5f, -0.5 } };
+    // clang-format on
 
     for (const auto& r : rows)
     {
@@ -185,9 +189,11 @@ TEST (DirectSignal, MovingSourceGlidesWithoutAStep)
 
 TEST (DirectSignal, UnpositionedPassesTheInputWithTheLevelAndDirectOffIsSilent)
 {
+    // clang-format off
     struct Row { bool directOn, positioningOn; double levelDb; double gain; };
     const Row rows[] = { { true, false, 0.0, 1.0 }, { true, false, -6.0, std::pow (10.0, -0.3) }, { false, true, 0.0, 0.0 },
                          { false, false, 0.0, 0.0 } };
+    // clang-format on
 
     for (const auto& r : rows)
     {
@@ -265,8 +271,10 @@ TEST (DirectSignal, PathsOfOneInputShareARingAndRenderAsWithRingsOfTheirOwn)
     const int rate = 48000, blockSize = 128, blocks = 160;
     const PlaybackConfiguration config (rate, 2, 2, blockSize);
     tmvtest::FrameLayout layout = exactLayout();
+    // clang-format off
     layout.paths = { { 1.0f, 0.0f, 3.0f }, { 1.0f, 0.0f, 5.0f }, { 0.5f, 0.0f, 7.0f }, { 0.0f, 1.0f, 4.0f },
                      { 0.0f, 1.0f, 9.0f }, { 0.5f, 0.5f, 6.0f }, { 0.25f, 0.25f, 8.0f }, { 0.3f, 0.0f, 2.5f } };
+    // clang-format on
     const int numPaths = (int) layout.paths.size();
     tmvtest::RoomParameterSets sets;
     sets.setPans ({ 0.0f, 1.0f, 0.5f, 0.0f, 1.0f, 0.5f, 0.25f, 0.75f });

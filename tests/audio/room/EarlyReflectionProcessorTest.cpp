@@ -52,9 +52,11 @@ std::unique_ptr<RenderFrame> makeReflectingFrame (const ReflectingLayout& layout
     {
         auto path = std::make_unique<SourceCapsulePath>();
         path->speaker.directivity = 0.0f;
+        // clang-format off
         struct Image { float distance; int order, s1, s2; };
         const Image images[] = { { 3.0f + (float) p, 0, 0, 0 }, { 8.0f + (float) p, 1, 1, 0 },
                                  { 12.0f, 1, 2, 0 }, { 17.0f - (float) p, 2, 1, 2 } };
+        // clang-format on
         for (const auto& image : images)
         {
             ImageSourceReflection r;

@@ -44,7 +44,9 @@ std::pair<float, float> settledOutput (MicrophoneMixer& mixer, int blocks)
 
 TEST (MicrophoneMixer, ChannelGainFollowsLevelPanMuteAndSolo)
 {
+    // clang-format off
     struct Row { float level, pan; bool solo, mute, anySolo; double left, right; };
+    // clang-format on
     const double side = std::pow (10.0, 0.15);
     const Row rows[] = {
         { 0.0f, 0.5f, false, false, false, expectedGain (0.0f, 0.5f, 0), expectedGain (0.0f, 0.5f, 1) },
@@ -207,6 +209,7 @@ TEST (MicrophoneMixer, StoredLevelsReachTheGainsOnlyWithinTheFadersRange)
 {
     // 'MMPa' as a state chunk's global part carries it, two channels of the given level, centred.
     const float infinity = std::numeric_limits<float>::infinity();
+    // clang-format off
     struct Row { const char* what; float level; float expectedLevel; };
     const Row rows[] = {
         { "as written", -6.0f, -6.0f },
@@ -218,6 +221,7 @@ TEST (MicrophoneMixer, StoredLevelsReachTheGainsOnlyWithinTheFadersRange)
         { "NaN", std::numeric_limits<float>::quiet_NaN(), 0.0f },
         { "-1e9 dB", -1.0e9f, -100.0f },
     };
+    // clang-format on
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.what);

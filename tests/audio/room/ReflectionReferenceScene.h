@@ -35,11 +35,15 @@ struct CapsuleLayout
 // Left and right input to one capsule each.
 constexpr CapsuleLayout pairCapsules[] = { { 1.0f, 0.0f, 0.0f }, { 0.0f, 1.0f, 1.0f } };
 // Each input to two capsules, their mix to two more.
+// clang-format off
 constexpr CapsuleLayout sixCapsules[] = { { 1.0f, 0.0f, 0.0f }, { 0.0f, 1.0f, 1.0f }, { 1.0f, 0.0f, 0.25f },
                                           { 0.0f, 1.0f, 0.75f }, { 0.5f, 0.5f, 0.4f }, { 0.5f, 0.5f, 0.6f } };
+// clang-format on
 // A tree of three: half of each input to the middle capsule, mixes at a quarter and an eighth.
+// clang-format off
 constexpr CapsuleLayout treeCapsules[] = { { 1.0f, 0.0f, 0.0f }, { 0.5f, 0.0f, 0.5f }, { 0.0f, 0.5f, 0.5f },
                                            { 0.0f, 1.0f, 1.0f }, { 0.25f, 0.25f, 0.3f }, { 0.125f, 0.125f, 0.7f } };
+// clang-format on
 
 struct Variant
 {
@@ -85,10 +89,14 @@ inline std::unique_ptr<tmv::RenderFrame> makeFrame (const Variant& variant, floa
     {
         auto path = std::make_unique<SourceCapsulePath>();
         path->speaker.directivity = 0.0f;
+        // clang-format off
         struct Image { float distance; int order, s1, s2; };
+        // clang-format on
         const auto q = p < 2 ? (float) p : 0.3f * (float) p;
+        // clang-format off
         const Image images[] = { { 3.0f + q, 0, 0, 0 }, { 8.0f + q, 1, 1, 0 },
                                  { 12.0f, 1, 2, 0 }, { 17.0f - q, 2, 1, 2 } };
+        // clang-format on
         for (const auto& image : images)
         {
             ImageSourceReflection r;

@@ -133,7 +133,9 @@ TEST (RenderFrameManager, StructuralChangeWithoutAudioForcesSilenceAtTheThirdWai
 
 TEST (RenderFrameManager, OnlyTheNewestWaitingFrameIsAppliedAndAnUndoneChangeFadesBackIn)
 {
+    // clang-format off
     struct Row { bool secondStructural; const char* applied; };
+    // clang-format on
     for (const Row row : { Row { true, "rebuild" }, Row { false, "update" } })
     {
         SCOPED_TRACE (row.applied);
@@ -163,12 +165,14 @@ TEST (RenderFrameManager, ApplyingNowNeedsNoTicksAndNoSilenceFirst)
 {
     // Before the first block: whatever the frame in force, the newest frame is applied at once
     // and the listener unmuted; a structural change does not wait for a fade to silence.
+    // clang-format off
     struct Row { const char* name; bool withCurrent; bool structural; std::vector<std::string> log; };
     const Row rows[] = {
         { "first frame", false, true, { "muteNow", "rebuild", "unmute" } },
         { "same structure", true, false, { "update", "unmute" } },
         { "new structure", true, true, { "muteNow", "rebuild", "unmute" } },
     };
+    // clang-format on
 
     for (const auto& row : rows)
     {

@@ -9,8 +9,10 @@ using namespace tmv;
 
 TEST (RoomSimulatorInputRouter, WeightsChooseAnInputChannelOrAMix)
 {
+    // clang-format off
     struct Row { float left, right; };
     const Row rows[] = { { 1.0f, 0.0f }, { 0.0f, 1.0f }, { 0.5f, 0.5f }, { 0.25f, 2.0f }, { 1.0f, 1.0f }, { -1.0f, 0.0f } };
+    // clang-format on
 
     tmvtest::FrameLayout layout;
     for (const auto& r : rows)
@@ -71,6 +73,7 @@ TEST (RoomSimulatorInputRouter, StoredWeightsReachTheMixOnlyWithin0To1)
 {
     // 'RSRo' as a state chunk's instance part carries it: one capsule, one speaker of weights (1, 1).
     const float infinity = std::numeric_limits<float>::infinity();
+    // clang-format off
     struct Row { const char* what; float left, right; float expectedLeft, expectedRight; };
     const Row rows[] = {
         { "as written", 0.5f, 0.5f, 0.5f, 0.5f },
@@ -79,6 +82,7 @@ TEST (RoomSimulatorInputRouter, StoredWeightsReachTheMixOnlyWithin0To1)
         { "+inf", 0.5f, infinity, 0.5f, 0.0f }, // read as the weight's default 0
         { "NaN", std::numeric_limits<float>::quiet_NaN(), 1.0f, 0.0f, 1.0f },
     };
+    // clang-format on
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.what);
@@ -126,7 +130,9 @@ TEST (RoomSimulatorInputRouter, StoredWeightsReachTheMixOnlyWithin0To1)
 
 TEST (RoomSimulatorInputRouter, InputScaleIsAPowerOfTwoBetweenProportionalWeights)
 {
+    // clang-format off
     struct Row { RoutingEntry owner, other; float expected; };
+    // clang-format on
     const auto entry = [] (float left, float right) { RoutingEntry e; e.left = left; e.right = right; return e; };
     const Row rows[] = { { entry (1.0f, 0.0f), entry (1.0f, 0.0f), 1.0f },
                          { entry (1.0f, 0.0f), entry (0.5f, 0.0f), 0.5f },

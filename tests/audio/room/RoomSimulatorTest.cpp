@@ -172,7 +172,9 @@ TEST (RoomSimulator, MuteNowDoesNothingWhileTheAudioSideHoldsTheFrameLock)
 
 TEST (RoomSimulator, LevelsFollowDryWetDirectAndReflectionLevels)
 {
+    // clang-format off
     struct Row { double direct, reflections, dryWet; double directGain, reflectionGain; };
+    // clang-format on
     const double r3 = std::pow (10.0, 0.15); // +3 dB
     const Row rows[] = {
         { 0.0, 0.0, 0.0, 1.0, 1.0 },
@@ -221,6 +223,7 @@ TEST (RoomSimulator, StoredLevelsReachTheGainsOnlyWithinTheirParametersRanges)
     // its own and the -100..24 dB of every such level; a non-finite level is its 0 dB default.
     const double infinity = std::numeric_limits<double>::infinity();
     auto gain = [] (double dB) { return dB > -100.0 ? std::pow (10.0, dB / 20.0) : 0.0; };
+    // clang-format off
     struct Row { const char* what; juce::var direct, reflections; double directDb, reflectionsDb; };
     const Row rows[] = {
         { "as written", -3.0, -6.0, -3.0, -6.0 },
@@ -232,6 +235,7 @@ TEST (RoomSimulator, StoredLevelsReachTheGainsOnlyWithinTheirParametersRanges)
         { "NaN", std::nan (""), std::nan (""), 0.0, 0.0 },
         { "an int", 500, -7, 12.0, -7.0 },
     };
+    // clang-format on
 
     SimulatorRig rig;
     rig.offer (stereoPaths (3.0f));
@@ -445,6 +449,7 @@ TEST (RoomSimulator, TailIsTheLongestDirectDelayPlusTheReflectionsReach)
     ASSERT_FALSE (hallTail.maxTapDelaysMs.isEmpty());
     const double hallReachMs = hallTail.maxTapDelaysMs[0] + 512.0 * 1000.0 / 48000.0;
 
+    // clang-format off
     struct Row { const char* name; float farDistance; bool positioning, reflections; std::int32_t room; double expectedMs; };
     const Row rows[] = {
         { "free field, one distance", 3.0f, true, true, fourCharCode ("FrFi"), 0.0 },
@@ -454,6 +459,7 @@ TEST (RoomSimulator, TailIsTheLongestDirectDelayPlusTheReflectionsReach)
         { "hall with reflections", 23.0f, true, true, fourCharCode ("CoHA"), 20.0 / 343.0 * 1000.0 + hallReachMs },
         { "hall without reflections", 23.0f, true, false, fourCharCode ("CoHA"), 20.0 / 343.0 * 1000.0 },
     };
+    // clang-format on
 
     for (const auto& row : rows)
     {

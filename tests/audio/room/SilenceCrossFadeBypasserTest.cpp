@@ -62,7 +62,9 @@ TEST (SilenceCrossFadeBypasser, TurningRoundContinuesFromTheGainReached)
 {
     // A fade turned round after `done` samples: the gain carries on from where it was, one step
     // of 1 / length per sample, and the reverse fade ends after as many samples as were done.
+    // clang-format off
     struct Row { bool outFirst; int done; };
+    // clang-format on
     for (const auto& row : { Row { true, 1 }, Row { true, 300 }, Row { true, fadeLength / 2 }, Row { true, fadeLength - 1 },
                              Row { false, 1 }, Row { false, 300 }, Row { false, fadeLength / 2 }, Row { false, fadeLength - 1 } })
     {
@@ -115,7 +117,9 @@ TEST (SilenceCrossFadeBypasser, RepeatedRequestsChangeNothing)
 
 TEST (SilenceCrossFadeBypasser, ResetEndsARunningFadeAtOnce)
 {
+    // clang-format off
     struct Row { bool toSilent; SilenceCrossFadeBypasser::State after; };
+    // clang-format on
     for (const auto& row : { Row { true, SilenceCrossFadeBypasser::silent }, Row { false, SilenceCrossFadeBypasser::passing } })
     {
         auto owner = prepared (64);

@@ -122,9 +122,11 @@ struct Stage
 TEST (TmvAirAbsorption, AtDistanceZeroTheInputComesBack192SamplesLateTimesTheWindowCentre)
 {
     convtest::SelectedClassScope scope;
+    // clang-format off
     struct Row { int rate, block; };
     const Row rows[] = { { 48000, 1 }, { 44100, 7 }, { 48000, 64 }, { 48000, 128 }, { 96000, 129 },
                          { 44100, 500 }, { 48000, 1024 } };
+    // clang-format on
     const double centreWeight = 0.54 - 0.46 * std::cos (2.0 * pi * 64.0 / 127.0);
     const auto left = convtest::noise (3000, 11), right = convtest::noise (3000, 12);
 
@@ -147,8 +149,10 @@ TEST (TmvAirAbsorption, AtDistanceZeroTheInputComesBack192SamplesLateTimesTheWin
 
 TEST (TmvAirAbsorption, SwitchedOffTheStageIsAnExactDelayOf192Samples)
 {
+    // clang-format off
     struct Row { int rate, block; };
     const Row rows[] = { { 48000, 1 }, { 44100, 100 }, { 48000, 192 }, { 96000, 193 }, { 48000, 2048 } };
+    // clang-format on
     const auto left = convtest::noise (5000, 21), right = convtest::noise (5000, 22);
 
     for (const auto& r : rows)
@@ -165,8 +169,10 @@ TEST (TmvAirAbsorption, SwitchedOffTheStageIsAnExactDelayOf192Samples)
 TEST (TmvAirAbsorption, TheNearestSourceAndTheAmountSetTheDistanceTheKernelIsDesignedFor)
 {
     convtest::SelectedClassScope scope;
+    // clang-format off
     struct Row { double amount; double shift; }; // shift in m on top of base - 6
     const Row rows[] = { { 0.0, 0.0 }, { 50.0, 40.0 }, { -50.0, -20.0 }, { 100.0, 80.0 }, { -100.0, -40.0 }, { 12.5, 10.0 } };
+    // clang-format on
     const auto left = convtest::noise (2000, 31), right = convtest::noise (2000, 32);
 
     for (const auto& r : rows)
@@ -192,9 +198,11 @@ TEST (TmvAirAbsorption, AnAmountOutsidePlusMinus100IsClampedAndANonFiniteOneCoun
 {
     convtest::SelectedClassScope scope;
     const double inf = std::numeric_limits<double>::infinity();
+    // clang-format off
     struct Row { double stored; double shift; }; // shift in m on top of base - 6
     const Row rows[] = { { std::numeric_limits<double>::quiet_NaN(), 0.0 }, { 1e30, 80.0 }, { -1e30, -40.0 },
                          { inf, 0.0 }, { -inf, 0.0 }, { 100.5, 80.0 }, { -100.0, -40.0 }, { 25.0, 20.0 } };
+    // clang-format on
 
     for (const auto& r : rows)
     {

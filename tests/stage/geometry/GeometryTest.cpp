@@ -45,6 +45,7 @@ TEST (StageSize, ClampTable)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
+    // clang-format off
     struct Row { Vector3 in; Vector3 out; };
     const Row rows[] = {
         { { 0, 0, 0 }, { 0, 0, 0 } },                // inside stays
@@ -54,6 +55,7 @@ TEST (StageSize, ClampTable)
         { { nan, nan, nan }, { -9, -8, 0 } },        // NaN goes to the lower bound
         { { inf, -inf, inf }, { 9, -8, 10 } },
     };
+    // clang-format on
     for (const auto& row : rows)
     {
         SCOPED_TRACE (testing::Message() << row.in.x << ", " << row.in.y << ", " << row.in.z);

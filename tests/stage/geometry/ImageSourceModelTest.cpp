@@ -64,11 +64,13 @@ std::vector<ExpectedImage> shoeboxImages (const double (&size)[3], Point s, Poin
                     const double L = size[a], x = c.v[a];
                     switch (m[a])
                     {
+                        // clang-format off
                         case -2: image.v[a] = x - 2 * L; break;
                         case -1: image.v[a] = -x; break;
                         case 0:  image.v[a] = x; break;
                         case 1:  image.v[a] = 2 * L - x; break;
                         default: image.v[a] = x + 2 * L; break;
+                        // clang-format on
                     }
                     imageDir.v[a] = (std::abs (m[a]) % 2 == 1) ? -cDir.v[a] : cDir.v[a];
                 }

@@ -8,6 +8,7 @@ using namespace tmv;
 
 TEST (SceneBlob, EmptyValueTable)
 {
+    // clang-format off
     struct Row { const char* name; juce::var value; bool empty; };
     const Row rows[] = {
         { "void", juce::var(), true },
@@ -23,6 +24,7 @@ TEST (SceneBlob, EmptyValueTable)
         { "empty blob", juce::var (juce::MemoryBlock()), false },
         { "blob", juce::var (juce::MemoryBlock (4, true)), false },
     };
+    // clang-format on
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.name);
@@ -40,6 +42,7 @@ TEST (SceneBlob, EmptyValueTable)
 TEST (SceneBlob, RecordCountsBeyondTheirBytesOrBoundsAreRefused)
 {
     // 100 bytes: the count at the given offset, then what is left as records.
+    // clang-format off
     struct Row { const char* what; std::int32_t declared; int at; int recordBytes; int minimum; int maximum; bool sane; int count; };
     const Row rows[] = {
         { "all records there", 3, 0, 32, 0, 64, true, 3 },
@@ -57,6 +60,7 @@ TEST (SceneBlob, RecordCountsBeyondTheirBytesOrBoundsAreRefused)
         { "no bytes for the count", 1, 100, 1, 0, 64, false, 0 },
         { "no record size", 1, 0, 0, 0, 64, false, 0 },
     };
+    // clang-format on
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.what);
@@ -76,6 +80,7 @@ TEST (SceneBlob, NonFiniteFieldsReadAsTheirDefaults)
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Vector3 fallback { 1.0f, 2.0f, 3.0f };
+    // clang-format off
     struct Row { const char* what; Vector3 value; bool finite; bool direction; };
     const Row rows[] = {
         { "plain", { 0.0f, 3.0f, 1.5f }, true, true },
@@ -88,6 +93,7 @@ TEST (SceneBlob, NonFiniteFieldsReadAsTheirDefaults)
         { "largest finite", { std::numeric_limits<float>::max(), 0.0f, 0.0f }, true, false },
         { "unit", { 0.0f, -1.0f, 0.0f }, true, true },
     };
+    // clang-format on
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.what);

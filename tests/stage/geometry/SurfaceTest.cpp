@@ -62,6 +62,7 @@ TEST (Rectangle3d, ConstructionAndVertexOrder)
 TEST (Rectangle3d, RayHitsTable)
 {
     const auto wall = backWall();
+    // clang-format off
     struct Row { const char* name; Ray ray; bool hits; float t; };
     const Row rows[] = {
         { "straight at the wall from 3 m", { { 0, 1, 1 }, { 0, 1, 0 } }, true, 3.0f },
@@ -74,6 +75,7 @@ TEST (Rectangle3d, RayHitsTable)
         { "on the top edge b = |edge2|^2", { { 0, 1, 3 }, { 0, 1, 0 } }, true, 3.0f },
         { "just above the top edge", { { 0, 1, 3.001f }, { 0, 1, 0 } }, false, 0.0f },
     };
+    // clang-format on
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.name);
@@ -183,8 +185,10 @@ TEST (Polygon, ConcaveOutlineIsTestedByCrossings)
     for (Vector3 v : { Vector3 { -2, -2, 0 }, Vector3 { 2, -2, 0 }, Vector3 { 2, 0, 0 }, Vector3 { 0, 0, 0 },
                        Vector3 { 0, 2, 0 }, Vector3 { -2, 2, 0 } })
         l.addVertex (v);
+    // clang-format off
     struct Row { float x, y; bool inside; };
     const Row rows[] = { { -1, -1, true }, { 1, -1, true }, { -1, 1, true }, { 1, 1, false }, { 3, 0.5f, false } };
+    // clang-format on
     for (const auto& row : rows)
     {
         SCOPED_TRACE (testing::Message() << row.x << ", " << row.y);

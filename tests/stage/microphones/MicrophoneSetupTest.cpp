@@ -27,6 +27,7 @@ struct SetupRow
 
 const std::vector<SetupRow>& setupRows()
 {
+    // clang-format off
     static const std::vector<SetupRow> rows = {
         { 1, "Decca Tree", "Width: 2.0m Depth: 1.2m\nCapsules: 3 x Omnidirectional",
           { { -1, 0, -45, 0, 1 }, { 0, 1.2f, 0, 0, 3 }, { 1, 0, 45, 0, 2 } } },
@@ -61,6 +62,7 @@ const std::vector<SetupRow>& setupRows()
         { 16, "AB 30", "Stereophony: Runtime\nWidth: 0.3m Angle: 0deg\nCapsules: 2 x Omnidirectional",
           { { -0.15f, 0, 0, 0, 1 }, { 0.15f, 0, 0, 0, 2 } } },
     };
+    // clang-format on
     return rows;
 }
 } // namespace

@@ -244,10 +244,12 @@ TEST (DamagedSceneBlob, CountsBeyondTheBytesOrTheCapRefuseTheRecord)
 
 TEST (DamagedSceneBlob, CountsAboveTheCapAreRefusedEvenWhenTheBytesHoldThem)
 {
+    // clang-format off
     struct Row { const char* what; int records; bool storable; };
     const Row rows[] = {
         { "one", 1, true }, { "at the cap", 64, true }, { "above the cap", 65, false }, { "2000", 2000, false },
     };
+    // clang-format on
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.what);
@@ -353,19 +355,23 @@ bool same (Vector3 a, Vector3 b)
 /** 'SSSe' bytes of one speaker with the given fields. */
 juce::var sourceBlob (Vector3 position, Vector3 orientation, Vector3 speakerPosition, Vector3 direction, float directivity)
 {
+    // clang-format off
     return tmvtest::SceneBytes().i32 (SoundSourceSetup::blobMagic).u8 (0)
         .vec (position.x, position.y, position.z).vec (orientation.x, orientation.y, orientation.z).i32 (1)
         .vec (speakerPosition.x, speakerPosition.y, speakerPosition.z).vec (direction.x, direction.y, direction.z)
         .f32 (directivity).toVar();
+    // clang-format on
 }
 
 /** 'MiSe' bytes of one capsule with the given fields. */
 juce::var arrayBlob (Vector3 position, Vector3 orientation, Vector3 capsulePosition, Vector3 direction, float pattern)
 {
+    // clang-format off
     return tmvtest::SceneBytes().i32 (MicrophoneArray::blobMagic).i32 (9)
         .vec (position.x, position.y, position.z).vec (orientation.x, orientation.y, orientation.z).i32 (1)
         .vec (capsulePosition.x, capsulePosition.y, capsulePosition.z).vec (direction.x, direction.y, direction.z)
         .f32 (pattern).i32 (MicrophoneCapsule::leftChannel).toVar();
+    // clang-format on
 }
 } // namespace
 
@@ -374,6 +380,7 @@ TEST (DamagedSceneBlob, NonFiniteSourceFieldsReadAsTheirDefaults)
     const Vector3 p { 1, 4, 2 }, o { 1, 0, 0 }, sp { 0.5f, 0, 0 }, d { 0, 1, 0 };
     const SoundSourceSetup defaults;
     const SoundSourceSpeaker defaultSpeaker;
+    // clang-format off
     struct Row { const char* what; juce::var blob; Vector3 position, orientation, speakerPosition, direction; float directivity; };
     const Row rows[] = {
         { "intact", sourceBlob (p, o, sp, d, 0.3f), p, o, sp, d, 0.3f },
@@ -386,6 +393,7 @@ TEST (DamagedSceneBlob, NonFiniteSourceFieldsReadAsTheirDefaults)
         { "directivity NaN", sourceBlob (p, o, sp, d, notANumber), p, o, sp, d, defaultSpeaker.directivity },
         { "directivity infinity", sourceBlob (p, o, sp, d, infinity), p, o, sp, d, defaultSpeaker.directivity },
     };
+    // clang-format on
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.what);
@@ -412,6 +420,7 @@ TEST (DamagedSceneBlob, NonFiniteMicrophoneFieldsReadAsTheirDefaults)
     const Vector3 p { 1, -4, 2 }, o { 0, 1, 0 }, cp { -0.2f, 0, 0 }, d { 1, 0, 0 };
     const MicrophoneArray defaults;
     const MicrophoneCapsule defaultCapsule;
+    // clang-format off
     struct Row { const char* what; juce::var blob; Vector3 position, orientation, capsulePosition, direction; float pattern; };
     const Row rows[] = {
         { "intact", arrayBlob (p, o, cp, d, 0.5f), p, o, cp, d, 0.5f },
@@ -422,6 +431,7 @@ TEST (DamagedSceneBlob, NonFiniteMicrophoneFieldsReadAsTheirDefaults)
         { "capsule direction -infinity", arrayBlob (p, o, cp, { -infinity, 0, 0 }, 0.5f), p, o, cp, defaultCapsule.getDirection(), 0.5f },
         { "polar pattern NaN", arrayBlob (p, o, cp, d, notANumber), p, o, cp, d, defaultCapsule.getPolarPattern() },
     };
+    // clang-format on
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.what);
@@ -445,12 +455,14 @@ TEST (DamagedSceneBlob, NonFiniteMicrophoneFieldsReadAsTheirDefaults)
 
 TEST (DamagedSceneBlob, NonFiniteMixerAndRoutingFieldsReadAsTheirDefaults)
 {
+    // clang-format off
     struct Row { const char* what; float level, pan; float expectedLevel, expectedPan; };
     const Row rows[] = {
         { "intact", -6.0f, 0.25f, -6.0f, 0.25f },   { "level +infinity", infinity, 0.25f, 0.0f, 0.25f },
         { "level -infinity", -infinity, 0.25f, 0.0f, 0.25f }, { "level NaN", notANumber, 0.25f, 0.0f, 0.25f },
         { "pan NaN", -6.0f, notANumber, -6.0f, 0.5f },     { "pan infinity", -6.0f, infinity, -6.0f, 0.5f },
     };
+    // clang-format on
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.what);
@@ -463,16 +475,20 @@ TEST (DamagedSceneBlob, NonFiniteMixerAndRoutingFieldsReadAsTheirDefaults)
         EXPECT_TRUE (decoded.getChannel (1).solo);
     }
 
+    // clang-format off
     struct WeightRow { const char* what; float capsuleLeft, speakerRight; float expectedCapsuleLeft, expectedSpeakerRight; };
     const WeightRow weightRows[] = {
         { "intact", 1.0f, 1.0f, 1.0f, 1.0f },        { "capsule weight +infinity", infinity, 1.0f, 0.0f, 1.0f },
         { "capsule weight NaN", notANumber, 1.0f, 0.0f, 1.0f }, { "speaker weight -infinity", 1.0f, -infinity, 1.0f, 0.0f },
     };
+    // clang-format on
     for (const auto& row : weightRows)
     {
         SCOPED_TRACE (row.what);
+        // clang-format off
         const auto blob = tmvtest::SceneBytes().i32 (2).i32 (1).f32 (row.capsuleLeft).f32 (0.0f)
                               .i32 (1).f32 (1.0f).f32 (row.speakerRight).toVar();
+        // clang-format on
         RoomSimulatorRouting decoded;
         decoded.fromVar (blob);
         ASSERT_EQ (decoded.getCapsuleWeights().size(), 1);

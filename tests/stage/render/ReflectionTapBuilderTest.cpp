@@ -84,6 +84,7 @@ TEST (ReflectionTapBuilder, SignsAndFactorsOfFirstAndSecondOrder)
         Image image;
         double expected;
     };
+    // clang-format off
     const Row rows[] = {
         { "side wall S1 (+1)", { 10.0f, 1, 1 }, 0.4 / 1.2 * trim },
         { "ceiling S4 (-1)", { 10.0f, 1, 4 }, -0.4 / 1.2 * trim },
@@ -96,6 +97,7 @@ TEST (ReflectionTapBuilder, SignsAndFactorsOfFirstAndSecondOrder)
           { 10.0f, 1, 1, -1, 0.0f, -1.0f }, 0.5 * 0.4 * 0.0 / 1.2 * trim },
         { "speaker at 90 degrees, capsule side-on", { 10.0f, 1, 1, -1, 0.0f, 0.0f }, 0.5 * 0.4 * 0.5 / 1.2 * trim },
     };
+    // clang-format on
 
     for (const auto& row : rows)
     {
@@ -132,12 +134,14 @@ TEST (ReflectionTapBuilder, ImagesOfNonFiniteDistanceOrGainGiveNoTap)
 {
     const float notANumber = std::numeric_limits<float>::quiet_NaN();
     const float infinity = std::numeric_limits<float>::infinity();
+    // clang-format off
     struct Row { const char* what; Image image; };
     const Row rows[] = {
         { "distance NaN", { notANumber, 1, 1 } },
         { "cosSrc NaN", { 10.0f, 1, 1, -1, notANumber } },
         { "cosMic inf", { 10.0f, 2, 1, 2, 1.0f, infinity } },
     };
+    // clang-format on
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.what);
@@ -191,8 +195,10 @@ TEST (ReflectionTapBuilder, EarlyTapsFadeInAlongTheCubeOfTheirDelay)
         double delayMs;
     };
     // The Cathedral fades over 30 ms: at 15 ms a tap keeps 1/8 of its gain.
+    // clang-format off
     const Row rows[] = { { fourCharCode ("Cath"), 1.67, 30.0, 15.0 }, { fourCharCode ("CoHA"), 2.04, 20.0, 10.0 },
                          { fourCharCode ("Stdi"), 1.67, 20.0, 19.0 }, { fourCharCode ("Cath"), 1.67, 30.0, 30.5 } };
+    // clang-format on
 
     for (const auto& row : rows)
     {
@@ -242,6 +248,7 @@ TEST (ReflectionTapBuilder, SurfaceFactorsAreSignedPowersOfTen)
         int index;
         double expected;
     };
+    // clang-format off
     const Row rows[] = {
         { &reflectionTapRooms::church, 16, std::pow (10.0, 0.1) },   { &reflectionTapRooms::church, 17, std::pow (10.0, -0.15) },
         { &reflectionTapRooms::church, 6, -1.0 },                    { &reflectionTapRooms::church, 18, 1.0 },
@@ -253,6 +260,7 @@ TEST (ReflectionTapBuilder, SurfaceFactorsAreSignedPowersOfTen)
         { &reflectionTapRooms::scoringStageB, 5, -std::pow (10.0, 0.15) }, { &reflectionTapRooms::studio, 6, std::pow (10.0, -0.25) },
         { &reflectionTapRooms::chamber, 5, std::pow (10.0, -0.2) },  { &reflectionTapRooms::cathedral, -1, 1.0 },
     };
+    // clang-format on
     for (const auto& row : rows)
         EXPECT_EQ (reflectionSurfaceFactor (*row.room, row.index), (float) row.expected) << row.index;
 }

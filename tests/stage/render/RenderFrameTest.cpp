@@ -129,6 +129,7 @@ TEST (RenderFrame, StructureComparisonSeesEveryStructuralField)
     };
     const auto& church = getRoom (fourCharCode ("Chur"));
     const auto& hall = getRoom (fourCharCode ("CoHA"));
+    // clang-format off
     const Row rows[] = {
         { "nothing", [] (RenderFrame&) {}, true },
         { "air absorption", [] (RenderFrame& f) { AirAbsorptionSetting a; a.setAmount (40.0); f.setAirAbsorption (a); }, true },
@@ -148,6 +149,7 @@ TEST (RenderFrame, StructureComparisonSeesEveryStructuralField)
               f.copyRouting (routing);
           }, false },
     };
+    // clang-format on
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.change);

@@ -47,7 +47,9 @@ SoundSourceSetup stereoSource()
     return source;
 }
 
+// clang-format off
 struct EntryRow { int source, capsule; float left, right; };
+// clang-format on
 
 void expectEntries (const RoomSimulatorRouting& routing, const std::vector<EntryRow>& expected)
 {

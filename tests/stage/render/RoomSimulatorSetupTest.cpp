@@ -54,6 +54,7 @@ TEST (RoomSimulatorSetup, RoundTripAndEmptyValues)
 TEST (RoomSimulatorSetup, ComparisonTable)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
+    // clang-format off
     struct Row { double a, b; bool switchDiffers; bool equal; };
     const Row rows[] = {
         { 0.0, 0.0, false, true },
@@ -62,6 +63,7 @@ TEST (RoomSimulatorSetup, ComparisonTable)
         { nan, nan, false, true },
         { 0.0, 0.0, true, false },
     };
+    // clang-format on
     for (const auto& row : rows)
     {
         RoomSimulatorSetup a, b;
@@ -98,8 +100,10 @@ TEST (AirAbsorptionSetting, EncodingRoundTripAndEmptyValues)
 
 TEST (AirAbsorptionSetting, EffectiveDistance)
 {
+    // clang-format off
     struct Row { double amount; double offset; };
     const Row rows[] = { { 100, 74 }, { 0, -6 }, { -100, -46 }, { 50, 34 }, { -50, -26 } };
+    // clang-format on
     for (const auto& row : rows)
     {
         AirAbsorptionSetting air;

@@ -42,11 +42,13 @@ TEST (SeatingPlanPreset, IdsNamesAndAreaCounts)
         const char* name;
         int areas;
     };
+    // clang-format off
     const Row rows[] = {
         { 0, "None", 0 },           { 1, "Orchestra Large", 5 },   { 2, "Orchestra Medium", 5 },
         { 3, "Chamber Orchestra", 4 }, { 4, "Orchestra + Choir", 6 }, { 5, "Choir", 2 },
         { 6, "Big Band", 3 },
     };
+    // clang-format on
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.name);
@@ -131,11 +133,13 @@ TEST (SeatingPlanPreset, OrchestraLargeFanIsAHalfRingInFrontOfTheOrigin)
         float x, y;
         bool inside;
     };
+    // clang-format off
     const Probe probes[] = {
         { 0.0f, 0.5f, false },  { 0.0f, 0.8f, true },  { 0.9f, 0.05f, false }, { 1.2f, 0.05f, true },
         { -1.2f, 0.05f, true }, { 0.0f, 5.9f, true },  { 0.0f, 6.1f, false },  { 0.0f, -0.1f, false },
         { 8.9f, 0.1f, true },   { -8.9f, 0.1f, true }, { 7.0f, 5.0f, false },
     };
+    // clang-format on
     for (const auto& probe : probes)
         EXPECT_EQ (fan.contains (probe.x, probe.y), probe.inside) << probe.x << ", " << probe.y;
 }
@@ -212,12 +216,14 @@ TEST (SeatingPlanPreset, ChooserOffersTheAcceptedPlansOfEachRoom)
         const char* room;
         std::vector<int> offered;
     };
+    // clang-format off
     const Row rows[] = {
         { "Stdi", { 0, 3, 6 } },          { "Cham", { 0, 2, 3, 6 } },
         { "Chur", { 0, 1, 2, 3, 5, 6 } }, { "ScSA", { 0, 1, 2, 3, 6 } },
         { "CoHA", { 0, 1, 2, 3, 4, 5, 6 } }, { "Cath", { 0, 1, 2, 3, 4, 5, 6 } },
         { "FrFi", { 0, 1, 2, 3, 4, 5, 6 } },
     };
+    // clang-format on
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.room);
@@ -238,6 +244,7 @@ TEST (SeatingPlanPreset, RoomRefusingAPlanShowsNoAreas)
         int plan;
         int areas;
     };
+    // clang-format off
     const Row rows[] = {
         { "Stdi", 1, 0 }, { "Stdi", 2, 0 }, { "Stdi", 4, 0 }, { "Stdi", 5, 0 }, { "Stdi", 3, 4 }, { "Stdi", 6, 3 },
         { "Cham", 1, 0 }, { "Cham", 4, 0 }, { "Cham", 5, 0 }, { "Cham", 2, 5 },
@@ -245,6 +252,7 @@ TEST (SeatingPlanPreset, RoomRefusingAPlanShowsNoAreas)
         { "ScSA", 4, 0 }, { "ScSA", 5, 0 }, { "ScSA", 1, 5 },
         { "CoHA", 4, 6 }, { "CoHA", 9, 0 }, { "FrFi", 5, 2 },
     };
+    // clang-format on
     for (const auto& row : rows)
     {
         SCOPED_TRACE (juce::String (row.room) + " plan " + juce::String (row.plan));

@@ -19,11 +19,13 @@ struct PictureRow
     int height; // pixels
 };
 
+// clang-format off
 const PictureRow pictureRows[] = {
     { "Cath", 1800, 1200 }, { "Cham", 960, 840 },  { "Chur", 1110, 1020 },
     { "CoHA", 1200, 960 },  { "CoHB", 1080, 900 }, { "Oper", 1200, 1050 },
     { "ScSA", 1140, 720 },  { "ScSB", 1200, 1170 }, { "Stdi", 810, 660 },
 };
+// clang-format on
 
 std::int32_t codeOf (const char* text)
 {
@@ -187,11 +189,13 @@ TEST (TmvRoomImage, DrawCoversExactlyTheDestination)
         int x, y;
         bool covered;
     };
+    // clang-format off
     const Probe probes[] = {
         { 99, 400, false }, { 100, 400, true }, { 899, 400, true }, { 900, 400, false },
         { 500, 79, false }, { 500, 80, true }, { 500, 719, true }, { 500, 720, false },
         { 0, 0, false },    { 999, 799, false }, { 500, 400, true },
     };
+    // clang-format on
     for (const auto& probe : probes)
     {
         SCOPED_TRACE (juce::String (probe.x) + ", " + juce::String (probe.y));

@@ -25,6 +25,7 @@ struct RoomRow
 
 const std::vector<RoomRow>& roomRows()
 {
+    // clang-format off
     static const std::vector<RoomRow> rows = {
         { "CoHA", "Concert Hall A", { 20, 23, 10, 8.5 }, { 40, 32, 0, 9 }, 0.0, 310.0f, 4, 2,
           "Reverb Time: 2.0-2.4s\nPredelay: 70-90ms\nStage Size: 20m x 23m", {} },
@@ -47,6 +48,7 @@ const std::vector<RoomRow>& roomRows()
         { "FrFi", "Free Field", { 50, 50, 10, 20 }, { 50, 50, 0, 20 }, 0.0, 0.0f, 0, 0,
           "Reverb Time: 0.0s\nPredelay: 0ms\nStage Size: 50m x 50m", {} },
     };
+    // clang-format on
     return rows;
 }
 
@@ -222,11 +224,13 @@ TEST (TmvRoom, SurfacesCloseTheRoomAroundItsCentre)
 
 TEST (TmvRoom, FloorsAndCeilingsInSurfaceOrder)
 {
+    // clang-format off
     struct Row { const char* code; int floor; int ceiling; int floorVertices; };
     const Row rows[] = {
         { "CoHA", 5, 4, 4 }, { "Cath", 5, 4, 4 }, { "Cham", 5, 4, 4 }, { "Chur", 17, 16, 16 }, { "Oper", 9, 8, 10 },
         { "ScSA", 7, 8, 7 }, { "ScSB", 6, 5, 5 }, { "Stdi", 6, 5, 5 }, { "CoHB", 0, 5, 6 },
     };
+    // clang-format on
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.code);
@@ -269,8 +273,10 @@ TEST (TmvRoom, ConcertHallBCeilingOverTheStageIsTwoPlanarTrianglesOfOneConvexHal
 
     // Together the two triangles span the four corners of the ceiling over the stage, P12, P8, P6
     // and P14, which do not lie in one plane.
+    // clang-format off
     const Vector3 outline[] = { { -28.208f, 3.131f, 20.003f }, { -15.52f, 24.008f, 12.299f },
                                 { 15.52f, 25.619f, 12.299f }, { 28.208f, 3.131f, 20.003f } };
+    // clang-format on
     for (const auto corner : outline)
     {
         int uses = 0;

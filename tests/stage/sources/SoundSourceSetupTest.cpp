@@ -65,8 +65,10 @@ TEST (SoundSourceSetup, SingleSpeakerEncodingIsByteExact)
     SoundSourceSetup setup;
     setup.setSingle (0.25f);
     const auto bytes = tmvtest::blobBytes (setup.toVar());
+    // clang-format off
     const auto expected = SceneBytes().i32 (0x1BA4F296).u8 (0).vec (0, 3, 1.5f).vec (0, -1, 0).i32 (1)
                               .vec (0, 0, 0).vec (0, 1, 0).f32 (0.25f).get();
+    // clang-format on
     ASSERT_EQ (bytes.size(), 61u);
     EXPECT_EQ (bytes, expected);
     const std::uint8_t start[] = { 0x96, 0xF2, 0xA4, 0x1B, 0x00 };
@@ -174,6 +176,7 @@ TEST (SoundSourceSetup, ConstrainedPositionKeepsSpeakersOnStage)
     setup.setStereoPair (2.0f, 0.5f);
     setup.setOrientation ({ 0, 1, 0 });
 
+    // clang-format off
     struct Row { Vector3 position; Vector3 expected; };
     const Row rows[] = {
         { { 0, 3, 1 }, { 0, 3, 1 } },         // inside stays
@@ -181,6 +184,7 @@ TEST (SoundSourceSetup, ConstrainedPositionKeepsSpeakersOnStage)
         { { 0, 15, -1 }, { 0, 14.5f, 0 } },   // beyond the far edge and below the floor
         { { -12, -9, 12 }, { -9, -8.5f, 10 } }, // the left speaker, 3 m out, wins over the right one
     };
+    // clang-format on
     for (const auto& row : rows)
     {
         SCOPED_TRACE (testing::Message() << row.position.x << ", " << row.position.y);

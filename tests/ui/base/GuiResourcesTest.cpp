@@ -121,9 +121,11 @@ TEST (GuiColours, AlphaByteTruncates)
         float value;
         juce::uint8 byte;
     } rows[] = {
+        // clang-format off
         { -1.0f, 0 },    { 0.0f, 0 },     { 0.004f, 1 },   { 0.1f, 0x19 },  { 0.2f, 0x33 },
         { 0.3f, 0x4c },  { 0.5f, 0x7f },  { 0.8f, 0xcc },  { 0.999f, 255 }, { 1.0f, 255 },
         { 7.0f, 255 },   { std::numeric_limits<float>::quiet_NaN(), 0 },
+        // clang-format on
     };
     for (const auto& row : rows)
         EXPECT_EQ ((int) tmvAlpha (row.value), (int) row.byte) << "value " << row.value;

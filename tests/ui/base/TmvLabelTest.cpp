@@ -55,6 +55,7 @@ TEST (TmvLabel, ASliderTextBoxTakesADecimalCommaAsAPoint)
     level.addToDesktop (0);
     level.setVisible (true);
 
+    // clang-format off
     struct Row { const char* typed; juce::Slider& slider; double expected; };
     const Row rows[] = {
         { "1,5m", controls.getXSlider(), 1.5 },
@@ -69,6 +70,7 @@ TEST (TmvLabel, ASliderTextBoxTakesADecimalCommaAsAPoint)
         { "-6,5 db", level, -6.5 },
         { "-3.5db", level, -3.5 },
     };
+    // clang-format on
 
     for (const auto& row : rows)
     {

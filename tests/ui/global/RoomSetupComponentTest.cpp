@@ -87,8 +87,10 @@ TEST (RoomSetupComponent, SeatingPlansOfferedPerRoom)
         const char* code;
         int plans;
     };
+    // clang-format off
     const Row rows[] = { { "Cham", 4 }, { "Chur", 6 }, { "ScSA", 5 }, { "Stdi", 3 }, { "CoHA", 7 }, { "CoHB", 7 },
                          { "ScSB", 7 }, { "Oper", 7 }, { "Cath", 7 }, { "FrFi", 7 } };
+    // clang-format on
     Panel p;
     auto& plans = p.panel.getSeatingPlanChooser();
     for (const auto& row : rows)

@@ -17,11 +17,13 @@ TEST (TmvGlobalControlsComponent, LayoutFollowsTheColumnHeight)
         int editorHeight;
         int roomHeight, roomChooser, micY, micHeight, micChooser, mixerY;
     };
+    // clang-format off
     const Row rows[] = {
         { 700, 220, 68, 220, 106, 30, 326 },  { 750, 270, 68, 270, 106, 30, 376 },  { 800, 320, 168, 320, 106, 30, 426 },
         { 850, 370, 218, 370, 106, 30, 476 }, { 900, 382, 230, 382, 144, 68, 526 }, { 1000, 482, 330, 482, 144, 68, 626 },
         { 1100, 582, 430, 582, 144, 68, 726 },
     };
+    // clang-format on
     GlobalSetFixture f;
     f.storeMixer (2);
     TmvGlobalControlsComponent column (*f.set, f.editor);

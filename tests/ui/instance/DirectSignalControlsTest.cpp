@@ -88,13 +88,17 @@ TEST (DirectSignalControls, LevelFadersAreSkewedAndADoubleClickWritesZero)
     direct.setSize (DirectSignalControls::panelWidth, 203);
     reflections.setSize (EarlyReflectionControls::panelWidth, 203);
 
+    // clang-format off
     const struct { double proportion, decibels; } rows[] = { { 0.25, -40.4 }, { 0.5, -18.3 }, { 0.75, -1.7 } };
+    // clang-format on
     for (auto* fader : { &direct.getLevelFader(), &reflections.getLevelFader() })
         for (const auto& row : rows)
             EXPECT_NEAR (fader->proportionOfLengthToValue (row.proportion), row.decibels, 0.05) << row.proportion;
 
+    // clang-format off
     const struct { juce::Slider& fader; std::int32_t id; } faders[] = {
         { direct.getLevelFader(), levelId }, { reflections.getLevelFader(), Parameters::earlyReflectionsLevel.id } };
+    // clang-format on
     for (const auto& f : faders)
     {
         tmvtest::MouseDriver mouse (f.fader);

@@ -81,9 +81,11 @@ TEST (InputOffsetComponent, TheDelayTrackFollowsASineLaw)
     Rig rig;
     auto panel = rig.makePanel();
     auto& fader = panel->getDelayFader();
+    // clang-format off
     const struct { double ms, proportion; } rows[] = {
         { 0.0, 0.5 }, { 5.0, 0.75 }, { 7.5, 0.853553 }, { -5.0, 0.25 }, { 15.0, 1.0 }, { -15.0, 0.0 },
     };
+    // clang-format on
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.ms);

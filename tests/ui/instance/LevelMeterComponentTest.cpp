@@ -10,10 +10,12 @@ using namespace tmv;
 
 TEST (LevelMeterComponent, LitSegmentsFollowTheFourthPowerOfTheLevel)
 {
+    // clang-format off
     const struct { double decibels; int lit; } rows[] = {
         { 0.0, 33 }, { -6.0, 25 }, { -12.0, 19 }, { -20.0, 13 }, { -40.0, 4 }, { -50.0, 2 }, { -55.0, 1 },
         { -60.0, 0 }, { -100.0, 0 }, { 3.0, 33 }, { -150.0, 0 },
     };
+    // clang-format on
     LevelMeterComponent meter;
     for (const auto& row : rows)
     {

@@ -33,9 +33,11 @@ TEST (OutputControls, ConnectingMarksTheBroadcasterListenedAndDestroyingUnmarksI
 TEST (OutputControls, MetersShowTheBlockPeakAndFallWhenNoBlockCameForAHostBlock)
 {
     // Ordinary blocks fall after one stale tick; 8192 samples at 44.1 kHz (186 ms) after two.
+    // clang-format off
     const struct { int sampleRate, blockSize, staleTicksToFloor; } rows[] = {
         { 48000, 512, 1 }, { 44100, 8192, 2 }, { 48000, 5760, 1 }, { 48000, 5761, 2 },
     };
+    // clang-format on
     for (const auto& row : rows)
     {
         SCOPED_TRACE (juce::String (row.blockSize) + " at " + juce::String (row.sampleRate));
@@ -65,9 +67,11 @@ TEST (OutputControls, MetersShowTheBlockPeakAndFallWhenNoBlockCameForAHostBlock)
 
 TEST (OutputControls, LevelsOfPeaks)
 {
+    // clang-format off
     const struct { float peak; double decibels; } rows[] = {
         { 1.0f, 0.0 }, { 0.5f, -6.0206 }, { 0.0f, -100.0 }, { -1.0f, -100.0 }, { 1.0e-7f, -100.0 }, { 2.0f, 6.0206 },
     };
+    // clang-format on
     for (const auto& row : rows)
         EXPECT_NEAR (OutputControls::LevelUpdater::levelFor (row.peak), row.decibels, 1e-4) << row.peak;
 }

@@ -58,11 +58,13 @@ TEST (SoundSourceSetupComponent, AnInstanceWithoutASetupShowsTheDefaultsAndWrite
     SoundSourceSetupComponent panel (instanceOf (fixture, 0));
     auto& position = panel.getPositionControls();
 
+    // clang-format off
     const struct { const char* name; double shown, expected; } rows[] = {
         { "X", position.getXSlider().getValue(), 0.0 },       { "Y", position.getYSlider().getValue(), 3.0 },
         { "HEIGHT", position.getHeightSlider().getValue(), 1.5 }, { "ANGLE", position.getAngle(), 0.0 },
         { "WIDTH", panel.getWidthKnob().getValue(), 0.0 },    { "DIRECTIVITY", panel.getDirectivityKnob().getValue(), 0.5 },
     };
+    // clang-format on
     for (const auto& row : rows)
         EXPECT_NEAR (row.shown, row.expected, 1e-6) << row.name;
 
@@ -103,7 +105,9 @@ TEST (SoundSourceSetupComponent, AirAbsorptionTextsAndTheToggleKeepsTheAmount)
 {
     Rig rig;
     auto& knob = rig.panel->getAirAbsorptionKnob();
+    // clang-format off
     const struct { double value; const char* text; } rows[] = { { 0.0, "Default" }, { 30.0, "+30%" }, { -25.0, "-25%" } };
+    // clang-format on
     for (const auto& row : rows)
         EXPECT_EQ (knob.getTextFromValue (row.value), juce::String (row.text)) << row.value;
 

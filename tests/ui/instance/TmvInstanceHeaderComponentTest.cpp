@@ -71,6 +71,7 @@ TEST (TmvInstanceHeaderComponent, LayoutOfTheStrip)
 
 TEST (TmvInstanceHeaderComponent, ThePresetLabelShowsTheFileNameWithoutItsExtension)
 {
+    // clang-format off
     struct Row { const char* text; const char* shown; };
     const Row rows[] = {
         { "", "Default" },
@@ -79,6 +80,7 @@ TEST (TmvInstanceHeaderComponent, ThePresetLabelShowsTheFileNameWithoutItsExtens
         { "/p/a\\b.tmv2preset", "a\\b" },
         { "/p/Solo", "Solo" },
     };
+    // clang-format on
     HeaderFixture f;
 
     for (const auto& row : rows)
@@ -99,6 +101,7 @@ TEST (TmvInstanceHeaderComponent, SaveStartsInThePresetsFolderOrTheCurrentPreset
     ASSERT_TRUE (outside.create().wasOk());
     const auto user = tree.root.getChildFile ("User");
 
+    // clang-format off
     struct Row { const char* what; juce::String text; juce::File expected; };
     const Row rows[] = {
         { "none", {}, user },
@@ -107,6 +110,7 @@ TEST (TmvInstanceHeaderComponent, SaveStartsInThePresetsFolderOrTheCurrentPreset
         { "one deep", oneDeep.getFullPathName(), oneDeep.getParentDirectory() },
         { "two deep", twoDeep.getFullPathName(), twoDeep.getParentDirectory() },
     };
+    // clang-format on
 
     for (const auto& row : rows)
     {

@@ -13,11 +13,13 @@ TEST (TmvModulesComponent, FivePanelsBelowTheHeaderRowInOrder)
     TmvModulesComponent stack (instanceOf (fixture, 0));
     EXPECT_EQ (stack.getBounds(), juce::Rectangle<int> (0, 0, 676, 233));
 
+    // clang-format off
     const struct { juce::Component& panel; juce::Rectangle<int> bounds; } rows[] = {
         { stack.getInputOffset(), { 0, 30, 146, 203 } },        { stack.getSoundSourceSetup(), { 146, 30, 220, 203 } },
         { stack.getDirectSignal(), { 366, 30, 114, 203 } },     { stack.getEarlyReflections(), { 480, 30, 100, 203 } },
         { stack.getOutput(), { 580, 30, 96, 203 } },
     };
+    // clang-format on
     ASSERT_EQ (stack.getNumChildComponents(), 5);
     for (int i = 0; i < 5; ++i)
     {

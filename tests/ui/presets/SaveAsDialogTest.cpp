@@ -125,9 +125,11 @@ TEST (SaveAsDialog, TitlePathAndTypedNameAreLightOnTheDialogsDarkGrey)
     const auto title = juce::Rectangle<int> (0, 0, dialog.dialog->getWidth(), inDialog (dialog.browser).getY());
 
     // Each text lies on its own background and stands out from it as light on dark.
+    // clang-format off
     const std::pair<const char*, juce::Rectangle<int>> areas[] = {
         { "title", title }, { "path box", inDialog (pathBox).reduced (2) }, { "file name", inDialog (nameBox) },
     };
+    // clang-format on
 
     for (const auto& [what, area] : areas)
     {

@@ -14,8 +14,10 @@ namespace
 {
 TEST (MicrophoneSetupControl, ImageIsSixMetresSquare)
 {
+    // clang-format off
     struct Row { double zoom; int size; };
     const Row rows[] = { { 10.0, 60 }, { 20.0, 120 }, { 50.0, 300 } };
+    // clang-format on
     tmvtest::EditorFixture fixture (1);
     auto& item = stageOf (fixture).getCanvas().getMicrophoneItem();
     for (const auto& row : rows)

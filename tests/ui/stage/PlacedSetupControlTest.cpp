@@ -84,6 +84,7 @@ TEST (PlacedSetupControl, MovesAndTurnsWriteTheSetupAndPlaceTheItem)
         juce::Point<int> offset;
         Outcome expected;
     };
+    // clang-format off
     const Row rows[] = {
         { "microphones moved", Item::microphones, Gesture::move, { 37, -23 },
           { { 2.8499999f, 3.1500001f, 2.5f }, { 0.0f, 1.0f, 0.0f }, { 396, 337, 120, 120 }, 2 } },
@@ -98,6 +99,7 @@ TEST (PlacedSetupControl, MovesAndTurnsWriteTheSetupAndPlaceTheItem)
         { "source turned", Item::source, Gesture::turn, { -30, -45 },
           { { -3.0f, 4.0f, 1.5f }, { -0.718988478f, 0.695022106f, 0.0f }, { 298, 338, 84, 84 }, 2 } },
     };
+    // clang-format on
 
     for (const auto& row : rows)
     {

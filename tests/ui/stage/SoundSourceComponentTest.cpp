@@ -23,8 +23,10 @@ int countAlphaAbove (const juce::Image& image, int level)
 
 TEST (SoundSourceComponent, ImageSizeFollowsWidthAndZoom)
 {
+    // clang-format off
     struct Row { float width; double zoom; int size; };
     const Row rows[] = { { 2.0f, 20.0, 84 }, { 0.0f, 20.0, 67 }, { 2.0f, 10.0, 67 }, { 0.0f, 50.0, 70 } };
+    // clang-format on
     tmvtest::EditorFixture fixture (1);
     auto& item = itemOf (fixture, 0);
 

@@ -32,8 +32,10 @@ TEST (StageCanvas, MapsStageMetresAndPixelsBothWays)
 
 TEST (StageGrid, OpacityFollowsTheZoom)
 {
+    // clang-format off
     struct Row { double zoom; float alpha; };
     const Row rows[] = { { 10.0, 0.0f }, { 15.0, 0.0f }, { 20.0, 0.1f }, { 50.0, 0.25f } };
+    // clang-format on
     for (const auto& row : rows)
         EXPECT_FLOAT_EQ (StageGrid::alphaForZoom (row.zoom), row.alpha) << "zoom " << row.zoom;
 }

@@ -34,8 +34,10 @@ TEST (StageComponent, DefaultViewIsTheClampedCentre)
 
 TEST (StageComponent, AStoredZoomIsClampedAndQuantisedAndDragsStayFinite)
 {
+    // clang-format off
     struct Row { int stored; double opened; };
     const Row rows[] = { { 0, 10.0 }, { -5, 10.0 }, { 1000, 50.0 }, { 37, 35.0 } };
+    // clang-format on
     const auto box = getRoom (0).getStageSize();
 
     for (const auto& row : rows)
@@ -175,6 +177,7 @@ TEST (StageComponent, AChainOfWindowSizesEndingAtTheStartShowsTheStartView)
         { "corner drags", { 1350, 800 }, { { 1000, 700 }, { 1600, 1100 }, { 1250, 850 }, { 1050, 1000 }, { 1350, 800 } }, true },
     };
 
+    // clang-format off
     struct StartView { const char* what; double zoom; juce::Point<int> drag; };
     const StartView views[] = {
         { "centred origin", 20.0, {} },
@@ -182,6 +185,7 @@ TEST (StageComponent, AChainOfWindowSizesEndingAtTheStartShowsTheStartView)
         { "panned the other way", 25.0, { 250, 180 } },
         { "smallest zoom", 10.0, {} },
     };
+    // clang-format on
 
     for (const auto& chain : chains)
         for (const auto& start : views)

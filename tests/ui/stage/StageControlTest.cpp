@@ -36,7 +36,9 @@ TEST (StageControl, TheTrianglePointsDownAtZeroAndLeftAtAQuarterTurn)
     auto& item = itemOf (fixture, 0);
     const auto centre = juce::Point<float> ((float) item.getWidth() / 2.0f, (float) item.getHeight() / 2.0f);
 
+    // clang-format off
     struct Row { Vector3 orientation; double turns; juce::Point<float> towards; };
+    // clang-format on
     // Facing the front of the stage is 0 turns, the symbol unturned; a quarter turn faces -x.
     const Row rows[] = { { { 0.0f, -1.0f, 0.0f }, 0.0, { 0.0f, 16.0f } },
                          { { -1.0f, 0.0f, 0.0f }, 0.25, { -16.0f, 0.0f } } };

@@ -67,9 +67,11 @@ TEST (CrossCorrelationBufferSize, TypeThirteenIsTheClassOwnPlanSizesAndTwoArrays
         int len1, len2, order;
     };
     // One shot at 2^order >= len1 + len2 - 1; overlap-save at one order above 2 x the shorter length.
+    // clang-format off
     const Row rows[] = { { 1, 1, 0 }, { 2, 1, 1 }, { 3, 2, 2 }, { 20, 13, 5 }, { 40, 25, 6 }, { 100, 100, 8 },
                          { 5000, 5000, 14 }, { 40000, 30000, 17 }, { 3000, 12000, 14 }, { 88200, 88200, 18 },
                          { 192000, 192000, 19 }, { 384000, 384000, 20 }, { 1 << 20, 1 << 20, 21 } };
+    // clang-format on
     auto r64 = [] (std::int64_t x) { return (x + 63) / 64 * 64; };
     for (const auto& entries : ownEntries())
         for (const auto& row : rows)
@@ -113,6 +115,7 @@ TEST (CrossCorrelationBufferSize, OtherTypePlanSizes)
         VectorStatus status;
         std::int32_t spec, init, work;
     };
+    // clang-format off
     const Row rows[] = {
         { 0, 14, 5, ok, 208, 0, 0 },         { 3, 20, 5, ok, 208, 0, 0 },       { 1, 19, 5, ok, 208, 0, 0 },
         { 5, 19, 5, ok, 512, 0, 0 },         { 6, 19, 5, ok, 512, 0, 0 },       { 5, 14, 6, ok, 208, 0, 0 },
@@ -121,6 +124,7 @@ TEST (CrossCorrelationBufferSize, OtherTypePlanSizes)
         { 1, 20, 27, ok, -1, -1, -1 },       { 0, 20, 27, badFftOrder, 0, 0, 0 }, { 3, 20, 27, badFftOrder, 0, 0, 0 },
         { 2, 14, -1, badFftOrder, 0, 0, 0 }, { 2, 14, 31, badFftOrder, 0, 0, 0 },
     };
+    // clang-format on
     for (const auto& row : rows)
     {
         std::int32_t s = 0, i = 0, w = 0;

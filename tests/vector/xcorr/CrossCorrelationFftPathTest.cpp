@@ -22,11 +22,13 @@ struct PrivateFftSet
 #define TMV_PRIVATE_FFT_SET(c, name)                                                                            \
     { name, c::crossCorrelateForwardFft, c::crossCorrelateInverseFft, c::realFftForward, c::realFftInverse,     \
       c::realFftGetSize, c::realFftInit }
+// clang-format off
 const PrivateFftSet privateFftSets[] = {
     TMV_PRIVATE_FFT_SET (class0, sse2),       TMV_PRIVATE_FFT_SET (class1, sse3),  TMV_PRIVATE_FFT_SET (class2, ssse3),
     TMV_PRIVATE_FFT_SET (class3, ssse3Movbe), TMV_PRIVATE_FFT_SET (class4, sse41), TMV_PRIVATE_FFT_SET (class5, avx),
     TMV_PRIVATE_FFT_SET (class6, avx2),
 };
+// clang-format on
 #undef TMV_PRIVATE_FFT_SET
 
 /** A flag-2 plan of one class and order in memory of its own size query, with its work size. */

@@ -48,8 +48,10 @@ TEST (CrossCorrelationKernels, ContractsAtEveryOutputOffset)
     {
         int overlap, count;
     };
+    // clang-format off
     const Row rows[] = { { 1, 1 }, { 6, 6 }, { 6, 3 }, { 7, 6 }, { 7, 7 }, { 8, 6 }, { 9, 9 }, { 13, 11 },
                          { 16, 16 }, { 33, 20 }, { 100, 99 }, { 129, 5 }, { 200, 37 } };
+    // clang-format on
     for (const auto& set : kernelSets())
         for (const auto& row : rows)
             for (const int offset : { 0, 1, 2, 3 })
@@ -234,6 +236,7 @@ struct Shape
 
 const std::vector<Shape>& kernelShapes()
 {
+    // clang-format off
     static const std::vector<Shape> shapes {
         { 1, 1 }, { 2, 1 }, { 3, 2 }, { 3, 3 }, { 5, 2 }, { 6, 6 }, { 7, 6 }, { 7, 7 }, { 8, 6 }, { 8, 8 },
         { 9, 7 }, { 9, 9 }, { 10, 10 }, { 11, 8 }, { 12, 9 }, { 13, 11 }, { 14, 14 }, { 15, 12 }, { 16, 16 },
@@ -241,16 +244,19 @@ const std::vector<Shape>& kernelShapes()
         { 21, 16 }, { 24, 16 }, { 33, 20 }, { 40, 7 }, { 40, 8 }, { 40, 17 }, { 40, 40 }, { 41, 24 },
         { 64, 64 }, { 100, 99 }, { 129, 5 }, { 200, 37 }, { 203, 203 },
     };
+    // clang-format on
     return shapes;
 }
 
 /** Shapes of the full-overlap kernels, whose j may exceed n. */
 const std::vector<Shape>& fullShapes()
 {
+    // clang-format off
     static const std::vector<Shape> shapes {
         { 1, 1 }, { 1, 12 }, { 2, 3 }, { 3, 9 }, { 3, 20 }, { 4, 8 }, { 4, 9 }, { 4, 16 }, { 5, 11 }, { 6, 12 },
         { 7, 13 }, { 8, 17 }, { 9, 24 }, { 13, 25 }, { 16, 31 }, { 33, 40 }, { 64, 3 }, { 100, 70 },
     };
+    // clang-format on
     return shapes;
 }
 

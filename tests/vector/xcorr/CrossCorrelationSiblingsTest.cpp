@@ -378,18 +378,22 @@ struct Size
     std::int32_t count;
 };
 // Around the plain-loop limits (3, 4, 6, 7), the block widths (2, 4, 8) and their multiples.
+// clang-format off
 const Size slidingSizes[] = { { 1, 1 }, { 2, 1 }, { 2, 2 }, { 3, 2 }, { 3, 3 }, { 4, 3 }, { 4, 4 }, { 5, 5 }, { 6, 5 },
                               { 6, 6 }, { 7, 5 }, { 7, 6 }, { 7, 7 }, { 8, 8 }, { 9, 4 }, { 9, 9 }, { 10, 8 }, { 13, 11 },
                               { 16, 16 }, { 17, 9 }, { 24, 23 }, { 33, 20 }, { 64, 63 }, { 100, 99 }, { 129, 5 }, { 200, 37 } };
 const Size fullSizes[] = { { 0, 0 }, { 0, 5 }, { 5, 0 }, { 1, 1 }, { 1, 9 }, { 2, 3 }, { 3, 7 }, { 4, 4 }, { 7, 8 },
                            { 8, 17 }, { 9, 2 }, { 15, 15 }, { 31, 17 }, { 64, 9 }, { 129, 33 } };
+// clang-format on
 struct Offsets
 {
     std::size_t window, taps, dst;
 };
 // In scalar parts: odd values put complex elements half an element off, 16-bit ones off 4 bytes.
+// clang-format off
 const Offsets offsetTable[] = { { 0, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 }, { 0, 0, 1 }, { 1, 1, 1 },
                                 { 3, 2, 1 }, { 2, 3, 3 }, { 5, 7, 2 }, { 7, 6, 5 } };
+// clang-format on
 
 template <class In>
 void checkAllCalls (bool smallIntegers)
@@ -457,8 +461,10 @@ void checkPlainLoop()
 {
     using E = Element<In>;
     using Out = typename E::Out;
+    // clang-format off
     const Size sizes[] = { { 1, 1 }, { 2, 2 }, { E::plainOverlap - 1, 1 }, { E::plainOverlap - 1, E::plainOverlap - 1 },
                            { 40, E::plainCount - 1 }, { 9, E::plainCount - 1 } };
+    // clang-format on
     for (const auto& set : E::sets())
         for (const Shape shape : { trailingShape, leadingShape })
             for (const auto& size : sizes)

@@ -8,6 +8,7 @@ namespace
 {
 const std::vector<CorrelationRow>& correlationRows()
 {
+    // clang-format off
     static const std::vector<CorrelationRow> rows {
         // equal lengths, negative and positive lags, beyond the overlap on both sides
         { 1, 1, 0, 1, 1 }, { 1, 1, -3, 7, 1 }, { 5, 5, -4, 9, 1 }, { 17, 17, -20, 41, 1 }, { 64, 64, -63, 127, 1 },
@@ -34,6 +35,7 @@ const std::vector<CorrelationRow>& correlationRows()
         // bits 16-31 ignored
         { 30, 20, -10, 20, 0x10001 }, { 30, 20, -10, 20, 0x7fff0002 },
     };
+    // clang-format on
     return rows;
 }
 
@@ -62,8 +64,10 @@ TEST (CrossCorrelation, SmallIntegersExactOnTheDirectPath)
 
 TEST (CrossCorrelation, DirectAndFftPathsAgree)
 {
+    // clang-format off
     const CorrelationRow rows[] = { { 1000, 1000, -999, 1999, 0 }, { 3000, 200, -3100, 3400, 0 },
                                     { 200, 3000, -100, 3000, 0 }, { 777, 555, -700, 1300, 0 } };
+    // clang-format on
     for (const auto cls : supportedClasses())
     {
         ClassScope scope (cls);
@@ -94,9 +98,11 @@ TEST (CrossCorrelation, WorkedExampleOnBothPaths)
         int selector;
         float expected[6];
     };
+    // clang-format off
     const Row rows[] = { { 0x001, { 0, 6, 11, 14, 5, 0 } }, { 0x002, { 0, 6, 11, 14, 5, 0 } },
                          { 0x101, { 0, 3, 5.5f, 7, 2.5f, 0 } }, { 0x102, { 0, 3, 5.5f, 7, 2.5f, 0 } },
                          { 0x201, { 0, 6, 5.5f, 7, 5, 0 } }, { 0x202, { 0, 6, 5.5f, 7, 5, 0 } } };
+    // clang-format on
     for (const auto cls : supportedClasses())
     {
         ClassScope scope (cls);

@@ -52,8 +52,10 @@ const PlainLoops plainLoops[tv::numProcessorClasses] = { TMV_PLAIN (class0), TMV
                                                          TMV_PLAIN (class6) };
 #undef TMV_PLAIN
 
+// clang-format off
 enum class Op { addProductConstant, copy, zero, multiply, sqrt, spectrumMultiply };
 const char* opNames[] = { "vectorAddProductConstant", "vectorCopy", "vectorZero", "vectorMultiply", "vectorSqrt", "packedSpectrumMultiply" };
+// clang-format on
 const long bytesPerElement[] = { 12, 8, 4, 12, 8, 12 };  // traffic: loads plus stores
 
 void runEntry (benchmark::State& state, Op op, tv::ProcessorClass cls)

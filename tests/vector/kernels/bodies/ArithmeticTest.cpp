@@ -24,8 +24,10 @@ const BinaryEntry binaryEntries[] = {
     { "vectorMultiply", &tv::vectorMultiply, [] (double a, double b) { return a * b; } },
 };
 
+// clang-format off
 enum class Aliasing { separate, dstIsSrc1, dstIsSrc2, allSame };
 const char* aliasingNames[] = { "separate", "dst=src1", "dst=src2", "all same" };
+// clang-format on
 
 bool sameResult (std::uint32_t got, std::uint32_t expected)
 {
@@ -54,10 +56,12 @@ std::string runBinaryRow (const BinaryEntry& entry, int n, int dstOffset, Aliasi
     tv::VectorStatus status = tv::ok;
     switch (aliasing)
     {
+        // clang-format off
         case Aliasing::separate: status = entry.function (a.data(), b.data(), d.data(), n); break;
         case Aliasing::dstIsSrc1: status = entry.function (a.data(), b.data(), a.data(), n); out = &a; break;
         case Aliasing::dstIsSrc2: status = entry.function (a.data(), b.data(), b.data(), n); out = &b; break;
         case Aliasing::allSame: status = entry.function (a.data(), a.data(), a.data(), n); out = &a; break;
+        // clang-format on
     }
     if (status != tv::ok)
         return "status " + std::to_string (status);
@@ -122,12 +126,14 @@ TEST (Arithmetic, StatusesPointersBeforeLengthsAndNothingWritten)
         int n;
         tv::VectorStatus expected;
     };
+    // clang-format off
     const Row rows[] = {
         { false, true, true, 0, tv::nullPointer }, { true, false, true, -1, tv::nullPointer },
         { true, true, false, -6, tv::nullPointer }, { false, false, false, 5, tv::nullPointer },
         { true, true, true, 0, tv::badLength }, { true, true, true, -1, tv::badLength },
         { true, true, true, std::numeric_limits<std::int32_t>::min(), tv::badLength },
     };
+    // clang-format on
     for (auto cls : supportedClasses())
     {
         ClassScope scope (cls);

@@ -93,11 +93,13 @@ TEST (Extremes, FirstIndexOfTiedMaxima)
         const char* name;
         int n, first, second;  // the tied maximum sits at both positions
     };
+    // clang-format off
     const Row rows[] = {
         { "adjacent", 4, 1, 2 },         { "different lanes", 40, 5, 30 },    { "different chunks", 5000, 100, 2500 },
         { "set-aside tail", 4104, 4100, 4102 }, { "chunk and tail", 4104, 2000, 4103 }, { "first and last", 35, 0, 34 },
         { "masked first step", 100, 1, 7 },  { "masked last step", 101, 96, 100 },
     };
+    // clang-format on
     for (auto cls : supportedClasses())
     {
         ClassScope scope (cls);

@@ -10,8 +10,10 @@ namespace tv = tmv::vector;
 
 namespace
 {
+// clang-format off
 enum class Op { zero, set, copy };
 const char* opNames[] = { "vectorZero", "vectorSet", "vectorCopy" };
+// clang-format on
 
 void fillRandomBits (GuardedArray& a, std::uint32_t seed)
 {
@@ -38,7 +40,9 @@ std::string runRow (Op op, int n, int dstOffset, int srcOffset, std::uint32_t va
         return "status " + std::to_string (status);
     for (int i = 0; i < n; ++i)
     {
+        // clang-format off
         const std::uint32_t expected = op == Op::zero ? 0u : op == Op::set ? value : s.bits (i);
+        // clang-format on
         if (d.bits (i) != expected)
             return "index " + std::to_string (i) + ": got " + hexBits (d.bits (i)) + ", expected " + hexBits (expected);
     }
@@ -199,6 +203,7 @@ TEST (FillCopy, LargeStreamingPathsThroughFakeIntelCaches)
         int n;
         bool asksLeaf2;  // the class 1-4 lookup runs only past the size gate
     };
+    // clang-format off
     const Row rows[] = {
         { tv::sse3, Op::zero, 262150, true }, { tv::sse3, Op::zero, 100000, false },
         { tv::sse3, Op::set, 262150, true }, { tv::sse3, Op::set, 262144, false },
@@ -209,6 +214,7 @@ TEST (FillCopy, LargeStreamingPathsThroughFakeIntelCaches)
         { tv::sse41, Op::zero, 262150, true }, { tv::sse41, Op::set, 262150, true },
         { tv::sse41, Op::copy, 262160, true }, { tv::sse41, Op::copy, 200000, false },
     };
+    // clang-format on
     for (std::size_t r = 0; r < std::size (rows); ++r)
     {
         const auto& row = rows[r];

@@ -14,8 +14,10 @@ struct RampRow
 {
     float offset, slope;
 };
+// clang-format off
 const RampRow rampRows[] = { { 0.0f, 1.0f }, { 1.0f, -1.0f / 19199.0f }, { -3.5f, 0.37f }, { 0.1f, 0.3f },
                              { 1.0e6f, -7.0f }, { 0.0f, 1.0e-3f } };
+// clang-format on
 
 /** Class 0: every element from its index, two single-precision roundings (exact reference). */
 std::uint32_t class0RampBits (int i, float offset, float slope)
@@ -164,6 +166,7 @@ TEST (Ramp, FadeEndValuesPerClassAndSampleRate)
         bool crossFadeCurve;
         int sign[7];
     };
+    // clang-format off
     const Row rows[] = {
         { 44100, false, { 0, 1, 1, 1, 1, 1, 1 } },      { 48000, false, { 0, -1, -1, -1, -1, -1, -1 } },
         { 88200, false, { 1, -1, -1, -1, -1, -1, -1 } }, { 96000, false, { 1, -1, -1, -1, -1, -1, -1 } },
@@ -172,6 +175,7 @@ TEST (Ramp, FadeEndValuesPerClassAndSampleRate)
         { 88200, true, { 1, 1, 1, 1, 1, 1, 1 } },       { 96000, true, { 1, -1, -1, -1, -1, -1, -1 } },
         { 176400, true, { 1, 1, 1, 1, 1, 1, 1 } },      { 192000, true, { 1, 1, 1, 1, 1, 1, 1 } },
     };
+    // clang-format on
     for (auto cls : supportedClasses())
     {
         ClassScope scope (cls);
@@ -309,9 +313,11 @@ TEST (HammingWindow, StatusesAndMinimumLengthThree)
         int n;
         tv::VectorStatus expected;
     };
+    // clang-format off
     const Row rows[] = { { false, true, 2, tv::nullPointer }, { true, false, 2, tv::nullPointer }, { false, false, 5, tv::nullPointer },
                          { false, true, 0, tv::nullPointer }, { true, true, 2, tv::badLength }, { true, true, 1, tv::badLength },
                          { true, true, 0, tv::badLength }, { true, true, -3, tv::badLength }, { true, true, 3, tv::ok } };
+    // clang-format on
     for (auto cls : supportedClasses())
     {
         ClassScope scope (cls);

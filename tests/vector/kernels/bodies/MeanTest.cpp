@@ -142,8 +142,10 @@ TEST (Mean, StatusesPointersBeforeLengthsAndNothingWritten)
         int n;
         tv::VectorStatus expected;
     };
+    // clang-format off
     const Row rows[] = { { false, true, 4, tv::nullPointer }, { true, false, 4, tv::nullPointer }, { false, false, 0, tv::nullPointer },
                          { true, false, -1, tv::nullPointer }, { true, true, 0, tv::badLength }, { true, true, -5, tv::badLength } };
+    // clang-format on
     const float x[4] = { 1.0f, 2.0f, 3.0f, 4.0f };
     for (auto cls : supportedClasses())
     {

@@ -13,8 +13,10 @@ bool sameResult (std::uint32_t got, std::uint32_t expected)
     return got == expected || (std::isnan (floatOf (got)) && std::isnan (floatOf (expected)));
 }
 
+// clang-format off
 enum class Entry { multiplyConstant, addProductConstant, square };
 const char* entryNames[] = { "vectorMultiplyConstant", "vectorAddProductConstant", "vectorSquare" };
+// clang-format on
 
 std::uint32_t referenceBits (Entry entry, ProcessorClass cls, float s, float c, float sd)
 {
@@ -203,11 +205,13 @@ TEST (Scaling, StatusesPointersBeforeLengthsAndNothingWritten)
         float c;
         tv::VectorStatus expected;
     };
+    // clang-format off
     const Row rows[] = {
         { false, true, 4, 0.0f, tv::nullPointer }, { false, true, 0, 1.0f, tv::nullPointer },
         { true, false, -1, 2.0f, tv::nullPointer }, { true, true, 0, 0.0f, tv::badLength },
         { true, true, -1, 1.0f, tv::badLength }, { true, true, 0, 3.0f, tv::badLength },
     };
+    // clang-format on
     for (auto cls : supportedClasses())
     {
         ClassScope scope (cls);

@@ -35,8 +35,10 @@ std::vector<std::uint32_t> referenceProduct (const GuardedArray& x, const Guarde
     return r;
 }
 
+// clang-format off
 enum class Aliasing { separate, dstIsSrc1, dstIsSrc2, allSame };
 const char* aliasingNames[] = { "separate", "dst=src1", "dst=src2", "all same" };
+// clang-format on
 
 std::string runRow (int n, int dstOffset, int off1, int off2, Aliasing aliasing)
 {
@@ -50,10 +52,12 @@ std::string runRow (int n, int dstOffset, int off1, int off2, Aliasing aliasing)
     tv::VectorStatus status = tv::ok;
     switch (aliasing)
     {
+        // clang-format off
         case Aliasing::separate: status = tv::packedSpectrumMultiply (a.data(), b.data(), d.data(), n); break;
         case Aliasing::dstIsSrc1: status = tv::packedSpectrumMultiply (a.data(), b.data(), a.data(), n); out = &a; break;
         case Aliasing::dstIsSrc2: status = tv::packedSpectrumMultiply (a.data(), b.data(), b.data(), n); out = &b; break;
         case Aliasing::allSame: status = tv::packedSpectrumMultiply (a.data(), a.data(), a.data(), n); out = &a; break;
+        // clang-format on
     }
     if (status != tv::ok)
         return "status " + std::to_string (status);

@@ -262,8 +262,10 @@ TEST (SquareRoot, StatusesPointersBeforeLengthsAndNothingWritten)
         int n;
         tv::VectorStatus expected;
     };
+    // clang-format off
     const Row rows[] = { { false, true, 4, tv::nullPointer }, { true, false, 4, tv::nullPointer }, { false, true, 0, tv::nullPointer },
                          { true, false, -1, tv::nullPointer }, { true, true, 0, tv::badLength }, { true, true, -4, tv::badLength } };
+    // clang-format on
     for (auto cls : supportedClasses())
     {
         ClassScope scope (cls);

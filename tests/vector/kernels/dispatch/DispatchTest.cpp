@@ -40,6 +40,7 @@ const Expected expectedOwners[] = {
 /** Address of class c's implementation of an entry (null when that class has none). */
 const void* implementation (const char* name, int c)
 {
+// clang-format off
 #define TMV_IMPLEMENTATIONS(entry, result, params, args, c0, c1, c2, c3, c4, c5, c6)                           \
     if (std::strcmp (name, #entry) == 0)                                                                       \
     {                                                                                                          \
@@ -52,6 +53,7 @@ const void* implementation (const char* name, int c)
             c6 == 6 ? reinterpret_cast<const void*> (&tv::class##c6::entry) : nullptr };                       \
         return all[c];                                                                                         \
     }
+// clang-format on
     TMV_VECTOR_ENTRIES (TMV_IMPLEMENTATIONS)
 #undef TMV_IMPLEMENTATIONS
     return nullptr;

@@ -19,16 +19,6 @@ struct Points8
 
 inline bool isAligned32 (const void* p) noexcept { return (reinterpret_cast<std::uintptr_t> (p) & 31) == 0; }
 
-/** 8 interleaved points (16 floats at any 4-byte alignment) as real and imaginary parts. */
-inline Points8 loadInterleaved (const float* p) noexcept
-{
-    const FftVector v0 = _mm256_loadu_ps (p);
-    const FftVector v1 = _mm256_loadu_ps (p + 8);
-    const FftVector t0 = _mm256_permute2f128_ps (v0, v1, 0x20);
-    const FftVector t1 = _mm256_permute2f128_ps (v0, v1, 0x31);
-    return { _mm256_shuffle_ps (t0, t1, _MM_SHUFFLE (2, 0, 2, 0)), _mm256_shuffle_ps (t0, t1, _MM_SHUFFLE (3, 1, 3, 1)) };
-}
-
 inline void storeInterleaved (float* p, Points8 v) noexcept
 {
     const FftVector lo = _mm256_unpacklo_ps (v.re, v.im);
@@ -182,30 +172,79 @@ struct WholeFft
         transpose8 (rows);
     }
 
-    /** First pass fused with the bit reversal: source (interleaved, natural order) to buf, split-by-4. */
+    /** Radix-4 butterflies of a, b, c, d (four interleaved points each, one per group): the same
+        sums as radix4, taken on the interleaved points, so that no deinterleaving precedes them.
+        Out as parts[0], parts[1]: the real, imaginary parts of the four outputs of group 0 (low
+        half) and group 2 (high half); parts[2], parts[3] those of groups 1 and 3. */
+    static void interleavedButterflies (V a, V b, V c, V d, V* parts) noexcept
+    {
+        const V s02 = add (a, c);
+        const V d02 = sub (a, c);
+        const V s13 = add (b, d);
+        const V d13 = sub (b, d);
+        // addsub (x, y) is x - y on real parts, x + y on imaginary parts: with y = (Im, Re) of d13
+        // it gives d02 + i d13, with y = -(Im, Re) of d13 it gives d02 - i d13.
+        const V swapped = _mm256_permute_ps (d13, _MM_SHUFFLE (2, 3, 0, 1));
+        const V negated = _mm256_xor_ps (swapped, Ops::bits (0x80000000u));
+        const V y0 = add (s02, s13);
+        const V y1 = _mm256_addsub_ps (d02, inverse ? swapped : negated);
+        const V y2 = sub (s02, s13);
+        const V y3 = _mm256_addsub_ps (d02, inverse ? negated : swapped);
+
+        const V lo01 = _mm256_unpacklo_ps (y0, y1);
+        const V hi01 = _mm256_unpackhi_ps (y0, y1);
+        const V lo23 = _mm256_unpacklo_ps (y2, y3);
+        const V hi23 = _mm256_unpackhi_ps (y2, y3);
+        parts[0] = _mm256_shuffle_ps (lo01, lo23, _MM_SHUFFLE (1, 0, 1, 0));
+        parts[1] = _mm256_shuffle_ps (lo01, lo23, _MM_SHUFFLE (3, 2, 3, 2));
+        parts[2] = _mm256_shuffle_ps (hi01, hi23, _MM_SHUFFLE (1, 0, 1, 0));
+        parts[3] = _mm256_shuffle_ps (hi01, hi23, _MM_SHUFFLE (3, 2, 3, 2));
+    }
+
+    /** The split-by-4 rows of two groups from their parts: low halves to `low`, high halves to `high`. */
+    static void storeRowHalves (float* low, float* high, V re, V im) noexcept
+    {
+        _mm_store_ps (low, _mm256_castps256_ps128 (re));
+        _mm_store_ps (low + 4, _mm256_castps256_ps128 (im));
+        _mm_store_ps (high, _mm256_extractf128_ps (re, 1));
+        _mm_store_ps (high + 4, _mm256_extractf128_ps (im, 1));
+    }
+
+    /** First pass fused with the bit reversal: source (interleaved, natural order) to buf, split-by-4.
+        The butterflies run on the interleaved points and their outputs go out in 128-bit halves,
+        which leaves 13 shuffles per four groups of the 20 that deinterleaving and an 8 x 8
+        transposition took. */
     static void firstPass (const float* src, float* buf, std::size_t n, const std::int32_t* index) noexcept
     {
+        static const int reversed3[8] = { 0, 4, 2, 6, 1, 5, 3, 7 };
         const std::size_t eighth = n / 8;
         std::size_t base = 0;
         for (std::size_t step = 0;; )
         {
-            Points8 runs[8];
+            // Run q holds points base + q n/8 + t, t = 0..7, in two vectors of four.
+            V runs[8][2];
             for (int q = 0; q < 8; ++q)
-                runs[q] = loadInterleaved (src + 2 * (base + q * eighth));
-
-            // Lane t: group base + t takes runs 0, 2, 4, 6 as a, b, c, d; group base + n/8 + t runs 1, 3, 5, 7.
-            const Points8 groupA[4] = { runs[0], runs[2], runs[4], runs[6] };
-            const Points8 groupB[4] = { runs[1], runs[3], runs[5], runs[7] };
-            FftVector rowsA[8], rowsB[8];
-            firstButterflies (groupA, rowsA);
-            firstButterflies (groupB, rowsB);
-
-            static const int reversed3[8] = { 0, 4, 2, 6, 1, 5, 3, 7 };
-            for (int t = 0; t < 8; ++t)
             {
-                float* out = buf + 2 * (8 * step + reversed3[t] * eighth);
-                _mm256_store_ps (out, rowsA[t]);
-                _mm256_store_ps (out + 8, rowsB[t]);
+                const float* p = src + 2 * (base + q * eighth);
+                runs[q][0] = _mm256_loadu_ps (p);
+                runs[q][1] = _mm256_loadu_ps (p + 8);
+            }
+
+            // Group base + t takes runs 0, 2, 4, 6 as a, b, c, d and its row goes to the first half
+            // of the 16 floats at position reversed3[t] n/8 + 8 step; group base + n/8 + t takes
+            // runs 1, 3, 5, 7 and its row goes to the second half.
+            for (int h = 0; h < 2; ++h)
+            {
+                V partsA[4], partsB[4];
+                interleavedButterflies (runs[0][h], runs[2][h], runs[4][h], runs[6][h], partsA);
+                interleavedButterflies (runs[1][h], runs[3][h], runs[5][h], runs[7][h], partsB);
+                for (int e = 0; e < 2; ++e)
+                {
+                    float* low = buf + 2 * (8 * step + reversed3[4 * h + e] * eighth);
+                    float* high = buf + 2 * (8 * step + reversed3[4 * h + e + 2] * eighth);
+                    storeRowHalves (low, high, partsA[2 * e], partsA[2 * e + 1]);
+                    storeRowHalves (low + 8, high + 8, partsB[2 * e], partsB[2 * e + 1]);
+                }
             }
 
             ++step;

@@ -21,38 +21,54 @@ inline SplitVector splitSigns (std::uint32_t even, std::uint32_t odd) noexcept
                                                    static_cast<int> (even), static_cast<int> (odd)));
 }
 
-/** Points p, p+1, p+2, p+3 (interleaved) from four table pairs of p+1, p, p+3, p+2. */
-inline SplitVector loadPairsInPointOrder (const float* pairs) noexcept
+/** The two parts of the table pairs of four points p .. p+3, each repeated over the point's two lanes. */
+struct SplitPairs
 {
-    return _mm256_permute_ps (_mm256_loadu_ps (pairs), _MM_SHUFFLE (1, 0, 3, 2));
+    SplitVector first;
+    SplitVector second;
+};
+
+/** Pairs of p, p+1, p+2, p+3 from the four table pairs of p+1, p, p+3, p+2 as they lie: one lane
+    permutation per part, which also puts the points in order. */
+inline SplitPairs loadPairsInPointOrder (const float* pairs) noexcept
+{
+    const SplitVector v = _mm256_loadu_ps (pairs);
+    return { _mm256_permute_ps (v, _MM_SHUFFLE (0, 0, 2, 2)), _mm256_permute_ps (v, _MM_SHUFFLE (1, 1, 3, 3)) };
+}
+
+/** The four points of v in reverse order (each point's two parts kept in place). */
+inline SplitVector reversePoints (SplitVector v) noexcept
+{
+#if defined(__AVX2__)
+    return _mm256_castpd_ps (_mm256_permute4x64_pd (_mm256_castps_pd (v), _MM_SHUFFLE (0, 1, 2, 3)));
+#else
+    return _mm256_permute_ps (_mm256_permute2f128_ps (v, v, 1), _MM_SHUFFLE (1, 0, 3, 2));
+#endif
 }
 
 /** The four points ending at `last` (last-3 .. last), lanes in falling point order. */
 inline SplitVector loadMirror (const float* data, int last) noexcept
 {
-    const SplitVector v = _mm256_loadu_ps (data + 2 * (last - 3));
-    return _mm256_permute_ps (_mm256_permute2f128_ps (v, v, 1), _MM_SHUFFLE (1, 0, 3, 2));
+    return reversePoints (_mm256_loadu_ps (data + 2 * (last - 3)));
 }
 
 inline void storeMirror (float* data, int last, SplitVector v) noexcept
 {
-    _mm256_storeu_ps (data + 2 * (last - 3), _mm256_permute_ps (_mm256_permute2f128_ps (v, v, 1), _MM_SHUFFLE (1, 0, 3, 2)));
+    _mm256_storeu_ps (data + 2 * (last - 3), reversePoints (v));
 }
 
 /** (c, s) pairs of four points k .. k+3 from a two-level table: coarse pair times fine pairs. */
-inline SplitVector twoLevelPairs (const float* table, int k) noexcept
+inline SplitPairs twoLevelPairs (const float* table, int k) noexcept
 {
     const int block = (k - 1) / splitFinePairs;
     const int fine = (k - 1) % splitFinePairs;
-    const SplitVector f = loadPairsInPointOrder (table + 2 * fine);
+    const SplitPairs f = loadPairsInPointOrder (table + 2 * fine);
     const float* coarse = table + 2 * splitFinePairs + 2 * block;
     const SplitVector cc = _mm256_set1_ps (coarse[0]);
     const SplitVector sc = _mm256_set1_ps (coarse[1]);
-    const SplitVector cf = _mm256_moveldup_ps (f);
-    const SplitVector sf = _mm256_movehdup_ps (f);
-    const SplitVector cw = _mm256_sub_ps (_mm256_mul_ps (cc, cf), _mm256_mul_ps (sc, sf));
-    const SplitVector sw = _mm256_add_ps (_mm256_mul_ps (cc, sf), _mm256_mul_ps (sc, cf));
-    return _mm256_blend_ps (cw, sw, 0xAA);
+    const SplitVector cw = _mm256_sub_ps (_mm256_mul_ps (cc, f.first), _mm256_mul_ps (sc, f.second));
+    const SplitVector sw = _mm256_add_ps (_mm256_mul_ps (cc, f.second), _mm256_mul_ps (sc, f.first));
+    return { cw, sw };
 }
 
 template <class Ops>
@@ -64,7 +80,7 @@ struct SplitSteps
 
     /** Forward step of four points: z = Z(k..k+3), mirror = Z(M-k .. M-k-3), pairs in point order. */
     template <bool twoLevel>
-    static void forwardFour (V z, V mirror, V pairs, V& front, V& back) noexcept
+    static void forwardFour (V z, V mirror, SplitPairs pairs, V& front, V& back) noexcept
     {
         const V conjugate = splitSigns (0u, 0x80000000u);
         const V negateImag = conjugate;
@@ -73,8 +89,8 @@ struct SplitSteps
             // (alpha, beta) = (0.5 cos, 0.5 - 0.5 sin): P = beta D + alpha (Im D, -Re D).
             const V mirrorConj = _mm256_xor_ps (mirror, conjugate);
             const V d = Ops::sub (z, mirrorConj);
-            const V alpha = _mm256_moveldup_ps (pairs);
-            const V beta = _mm256_movehdup_ps (pairs);
+            const V alpha = pairs.first;
+            const V beta = pairs.second;
             const V p = Ops::mulAdd (alpha, _mm256_xor_ps (swapParts (d), negateImag), Ops::mul (beta, d));
             front = Ops::add (mirrorConj, p);
             back = _mm256_xor_ps (Ops::sub (z, p), conjugate);
@@ -85,23 +101,23 @@ struct SplitSteps
         const V halfMirrorConj = _mm256_xor_ps (Ops::mul (half, mirror), conjugate);
         const V v = Ops::mulAdd (half, z, halfMirrorConj);
         const V d = Ops::sub (Ops::mul (half, z), halfMirrorConj);
-        const V c = _mm256_moveldup_ps (pairs);
-        const V s = _mm256_movehdup_ps (pairs);
+        const V c = pairs.first;
+        const V s = pairs.second;
         const V p = Ops::mulAdd (c, _mm256_xor_ps (swapParts (d), negateImag), Ops::mul (s, d));
         front = Ops::add (v, p);
         back = _mm256_xor_ps (Ops::sub (v, p), conjugate);
     }
 
     /** Inverse step of four points, the same operations in both classes: T = s D + c (-Im D, Re D). */
-    static void inverseFour (V x, V mirror, V pairs, V& front, V& back) noexcept
+    static void inverseFour (V x, V mirror, SplitPairs pairs, V& front, V& back) noexcept
     {
         const V conjugate = splitSigns (0u, 0x80000000u);
         const V negateReal = splitSigns (0x80000000u, 0u);
         const V mirrorConj = _mm256_xor_ps (mirror, conjugate);
         const V a = _mm256_add_ps (x, mirrorConj);
         const V d = _mm256_sub_ps (x, mirrorConj);
-        const V c = _mm256_moveldup_ps (pairs);
-        const V s = _mm256_movehdup_ps (pairs);
+        const V c = pairs.first;
+        const V s = pairs.second;
         const V t = _mm256_add_ps (_mm256_mul_ps (s, d), _mm256_mul_ps (c, _mm256_xor_ps (swapParts (d), negateReal)));
         front = _mm256_add_ps (a, t);
         back = _mm256_xor_ps (_mm256_sub_ps (a, t), conjugate);
@@ -116,8 +132,8 @@ struct SplitSteps
             const V z1 = _mm256_loadu_ps (data + 2 * k + 8);
             const V m0 = loadMirror (data, m - k);
             const V m1 = loadMirror (data, m - k - 4);
-            const V p0 = twoLevel ? twoLevelPairs (table, k) : loadPairsInPointOrder (table + 2 * (k - 1));
-            const V p1 = twoLevel ? twoLevelPairs (table, k + 4) : loadPairsInPointOrder (table + 2 * (k + 3));
+            const SplitPairs p0 = twoLevel ? twoLevelPairs (table, k) : loadPairsInPointOrder (table + 2 * (k - 1));
+            const SplitPairs p1 = twoLevel ? twoLevelPairs (table, k + 4) : loadPairsInPointOrder (table + 2 * (k + 3));
             V f0, b0, f1, b1;
             forwardFour<twoLevel> (z0, m0, p0, f0, b0);
             forwardFour<twoLevel> (z1, m1, p1, f1, b1);
@@ -137,8 +153,8 @@ struct SplitSteps
             const V x1 = _mm256_loadu_ps (src + 2 * k + 8);
             const V m0 = loadMirror (src, m - k);
             const V m1 = loadMirror (src, m - k - 4);
-            const V p0 = twoLevel ? twoLevelPairs (table, k) : loadPairsInPointOrder (table + 2 * (k - 1));
-            const V p1 = twoLevel ? twoLevelPairs (table, k + 4) : loadPairsInPointOrder (table + 2 * (k + 3));
+            const SplitPairs p0 = twoLevel ? twoLevelPairs (table, k) : loadPairsInPointOrder (table + 2 * (k - 1));
+            const SplitPairs p1 = twoLevel ? twoLevelPairs (table, k + 4) : loadPairsInPointOrder (table + 2 * (k + 3));
             V f0, b0, f1, b1;
             inverseFour (x0, m0, p0, f0, b0);
             inverseFour (x1, m1, p1, f1, b1);

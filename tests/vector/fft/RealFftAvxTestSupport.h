@@ -23,6 +23,7 @@ struct AvxRealFft
     VectorStatus (*scale) (float, float*, std::int32_t) noexcept;
 };
 
+// clang-format off
 inline const AvxRealFft avxClasses[] = {
     { { 5, "class5", class5::realFftGetSize, class5::realFftInit, class5::realFftForward, class5::realFftInverse,
         class5::realFftInverseFromSymmetric, 19 },
@@ -31,6 +32,7 @@ inline const AvxRealFft avxClasses[] = {
         class6::realFftInverseFromSymmetric, 19 },
       class6::realFftForwardPostprocess, class6::realFftInversePreprocess, class6::realFftScale },
 };
+// clang-format on
 
 inline bool runs (const AvxRealFft& c)
 {

@@ -49,12 +49,14 @@ struct PlanEntries
 };
 
 // The builders are plain code, so every class's initialisation runs on any processor.
+// clang-format off
 const PlanEntries planEntries[5] = {
     { class0::realFftGetSize, class0::realFftInit }, { class1::realFftGetSize, class1::realFftInit },
     { class2::realFftGetSize, class2::realFftInit }, { class3::realFftGetSize, class3::realFftInit },
     { class4::realFftGetSize, class4::realFftInit },
 };
 
+// clang-format on
 template <int cls, bool inverse>
 void ourRealFft (benchmark::State& state)
 {

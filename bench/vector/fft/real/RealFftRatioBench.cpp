@@ -42,10 +42,12 @@ struct ClassEntries
 };
 
 #define TMV_RATIO_ENTRIES(ns) { ns::realFftGetSize, ns::realFftInit, ns::realFftForward, ns::realFftInverse }
+// clang-format off
 const ClassEntries entriesOf[7] = {
     TMV_RATIO_ENTRIES (class0), TMV_RATIO_ENTRIES (class1), TMV_RATIO_ENTRIES (class2), TMV_RATIO_ENTRIES (class3),
     TMV_RATIO_ENTRIES (class4), TMV_RATIO_ENTRIES (class5), TMV_RATIO_ENTRIES (class6),
 };
+// clang-format on
 #undef TMV_RATIO_ENTRIES
 
 constexpr int roundCount = 21;

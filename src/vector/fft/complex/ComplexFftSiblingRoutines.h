@@ -46,6 +46,7 @@ void bitReverseCopy128 (const void* src, void* dst, int count, const std::int32_
 // results). Tables are those the twiddle and index builders write; plans hold the 8c-point table
 // the decimated routines and joins read for 8c up to 2^17 points (class 3: 2^15), and the builder
 // makes it for any 8c up to 2^20.
+// clang-format off
 #define TMV_COMPLEX_FFT_QUAD_SIBLINGS                                                                               \
     /** Unscaled DFT of split arrays (exponent -2 pi i jk/n), natural order in and out; n = 8 or a power of two   \
         from 16 to 2^17, tables of that n; dst may be src; work holds 8n bytes, 16-byte aligned. */                  \
@@ -85,6 +86,7 @@ void bitReverseCopy128 (const void* src, void* dst, int count, const std::int32_
                                            std::int32_t count, const float* joinTwiddles) noexcept;              \
     void splitComplexFftInverseRadix8Join (const float* src, float* dstRe, float* dstIm, std::uint64_t subPoints,  \
                                            std::int32_t count, const float* joinTwiddles) noexcept;
+// clang-format on
 
 namespace tmv::vector::class2
 {
@@ -104,6 +106,7 @@ TMV_COMPLEX_FFT_QUAD_SIBLINGS
 // Planar forms of the whole complex FFT and its pass routines of classes 5 and 6: real parts in one
 // array, imaginary parts in another, any 4-byte alignment. On the same values each gives the bits
 // of its interleaved counterpart; the work buffer (8n bytes, 32-byte aligned) is always written.
+// clang-format off
 #define TMV_COMPLEX_FFT_PLANAR_ROUTINES                                                                               \
     /** Unscaled DFT (exponent -2 pi i jk/n), natural order in and out; n a power of two from 2^7 to 2^18 (2^6     \
         with tables laid out for it), tables of that n; the destination arrays may be the source arrays. */         \
@@ -119,6 +122,7 @@ TMV_COMPLEX_FFT_QUAD_SIBLINGS
                                         float* work) noexcept;                                                    \
     void complexFftPlanarInversePasses (float* re, float* im, std::uint64_t complexPoints, const float* twiddleTable, \
                                         float* work) noexcept;
+// clang-format on
 
 namespace tmv::vector::class5
 {

@@ -18,6 +18,7 @@ using InitFn = VectorStatus (*) (RealFftSpec**, std::int32_t, std::int32_t, std:
                                  std::uint8_t*) noexcept;
 using TransformFn = VectorStatus (*) (const float*, float*, const RealFftSpec*, std::uint8_t*) noexcept;
 
+// clang-format off
 const GetSizeFn getSizeTable[numProcessorClasses] = {
     class0::realFftGetSize, class1::realFftGetSize, class2::realFftGetSize, class3::realFftGetSize,
     class4::realFftGetSize, class5::realFftGetSize, class6::realFftGetSize,
@@ -43,6 +44,7 @@ const TransformFn inverseFromSymmetricTable[numProcessorClasses] = {
     class3::realFftInverseFromSymmetric, class4::realFftInverseFromSymmetric, class5::realFftInverseFromSymmetric,
     class6::realFftInverseFromSymmetric,
 };
+// clang-format on
 } // namespace
 
 namespace testing

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+// clang-format off
 #define TMV_REAL_FFT_CLASS_ENTRIES                                                                          \
     VectorStatus realFftGetSize (std::int32_t order, std::int32_t flag, std::int32_t hint,                  \
                                  std::int32_t* specBytes, std::int32_t* initBufBytes,                       \
@@ -93,6 +94,7 @@
                                         const float* twiddles) noexcept;                                         \
     void complexFftInverseColumnRadix4 (float* data, const float* unread, std::int64_t span, std::int64_t groups, \
                                         const float* twiddles) noexcept;
+// clang-format on
 
 #define TMV_REAL_FFT_KERNEL_PAIR(name) \
     void name (const float* src, float* dst) noexcept;
@@ -137,6 +139,7 @@ TMV_REAL_FFT_SCALED_KERNEL (realFftSmallForwardScaled2)
 TMV_REAL_FFT_SCALED_KERNEL (realFftSmallInverseScaled2)
 } // namespace tmv::vector::class0
 
+// clang-format off
 #define TMV_REAL_FFT_REAL_KERNELS_3_TO_5                                                                          \
     TMV_REAL_FFT_KERNEL_PAIR (realFftSmallForward3) TMV_REAL_FFT_KERNEL_PAIR (realFftSmallForward4)              \
     TMV_REAL_FFT_KERNEL_PAIR (realFftSmallForward5) TMV_REAL_FFT_KERNEL_PAIR (realFftSmallInverse3)              \
@@ -154,6 +157,7 @@ TMV_REAL_FFT_SCALED_KERNEL (realFftSmallInverseScaled2)
     TMV_REAL_FFT_SCALED_KERNEL (complexFftSmallForwardScaled4) TMV_REAL_FFT_SCALED_KERNEL (complexFftSmallForwardScaled5) \
     TMV_REAL_FFT_SCALED_KERNEL (complexFftSmallInverseScaled2) TMV_REAL_FFT_SCALED_KERNEL (complexFftSmallInverseScaled3) \
     TMV_REAL_FFT_SCALED_KERNEL (complexFftSmallInverseScaled4) TMV_REAL_FFT_SCALED_KERNEL (complexFftSmallInverseScaled5)
+// clang-format on
 
 namespace tmv::vector::class0
 {
@@ -233,6 +237,7 @@ TMV_FFT_COLUMN_ROUTINES
 
 // The column machinery of classes 5 and 6, compiled in their own units ahead of their transforms,
 // with the blocked transform's tables and drivers, which their transform units hold.
+// clang-format off
 #define TMV_REAL_FFT_AVX_LARGE_ROUTINES                                                                           \
     TMV_FFT_COLUMN_ROUTINES                                                                                       \
     /** Block bit reversal in place: point j gets point rev(j) (count a power of two, 4096 in the   \
@@ -244,6 +249,7 @@ TMV_FFT_COLUMN_ROUTINES
     std::uint8_t* realFftBuildLargeOrderTablesRecurse (RealFftSpec* spec, int levelOrder, const float* values, \
                                                        int sineOrder, int depth, std::uint8_t* position) noexcept; \
     TMV_COMPLEX_FFT_LARGE_ROUTINES
+// clang-format on
 
 namespace tmv::vector::class5
 {

@@ -31,6 +31,7 @@ static constexpr RealFftClassLimits realFftClassLimits[7] = {
 };
 
 /** Bits of the first factor of the blocked form, by complex order 0 .. 30 (0 = un-split). */
+// clang-format off
 static constexpr int fftSplitTable[7][31] = {
     { 0,0,0,0,0,0,0,0,0,0,0, 0,0,5,6,7,8,8,8,10,10,10,10,8,8,10,10,10,10,10,10 },
     { 0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0, 4,4,4,4,6,8,8,8,8,8,8,8,8,8 },
@@ -51,6 +52,7 @@ static constexpr int fftColumnBatchTable[7][31] = {
     { 0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0, 10,10,10,10,14,14,14,14,14,14,14,14 },
     { 0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0, 10,10,10,10,14,14,14,14,14,14,14,14 },
 };
+// clang-format on
 
 /** Smallest multiple of 64 that is at least x (bytes). */
 static constexpr int up64 (int x) noexcept { return (x + 63) & ~63; }

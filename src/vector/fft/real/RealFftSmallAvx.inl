@@ -24,8 +24,10 @@ struct UnitRoots32
 constexpr UnitRoots32 makeUnitRoots32() noexcept
 {
     // sin (2 pi j / 32), j = 0 .. 8; a zero is +0 in every quadrant.
+    // clang-format off
     const float octant[9] = { 0.0f,           0x1.8f8b84p-3f, 0x1.87de2ap-2f, 0x1.1c73b4p-1f, 0x1.6a09e6p-1f,
                               0x1.a9b662p-1f, 0x1.d906bcp-1f, 0x1.f6297cp-1f, 1.0f };
+    // clang-format on
     UnitRoots32 r {};
     for (int m = 0; m < 32; ++m)
     {
@@ -33,10 +35,12 @@ constexpr UnitRoots32 makeUnitRoots32() noexcept
         const float c = octant[8 - m % 8];
         switch (m / 8)
         {
+            // clang-format off
             case 0: r.c[m] = c; r.s[m] = s; break;
             case 1: r.c[m] = 0.0f - s; r.s[m] = c; break;
             case 2: r.c[m] = 0.0f - c; r.s[m] = 0.0f - s; break;
             default: r.c[m] = s; r.s[m] = 0.0f - c; break;
+            // clang-format on
         }
     }
     return r;
@@ -66,10 +70,12 @@ alignas (32) constexpr TwiddlePair64 twiddlePairs16[3] = {
 };
 
 // 32 points: columns 1, 2, 3 of the groups a = 0 .. 3 and a = 4 .. 7 turn by W_32^(a c).
+// clang-format off
 alignas (32) constexpr TwiddlePair64 twiddlePairs32[6] = {
     twiddlePair32 (0, 1, 2, 3),    twiddlePair32 (0, 2, 4, 6),      twiddlePair32 (0, 3, 6, 9),
     twiddlePair32 (4, 5, 6, 7),    twiddlePair32 (8, 10, 12, 14),   twiddlePair32 (12, 15, 18, 21)
 };
+// clang-format on
 
 struct SmallComplex
 {

@@ -229,8 +229,10 @@ void inverse4 (const float* X, float* x, float scale) noexcept
     const SmallCpx g { a[1].re - a[3].re, a[1].im + a[3].im };
     const SmallCpx p { b[1].re - b[3].im, b[1].im - b[3].re };
     const SmallCpx q { b[1].re + b[3].im, b[1].im + b[3].re };
+    // clang-format off
     const SmallCpx t1[4] = { { a[1].re + a[3].re, a[1].im - a[3].im }, inverseTwiddle (p, c8, s8),
                              { (g.re - g.im) * c4, (g.re + g.im) * c4 }, inverseTwiddle (q, s8, c8) };
+    // clang-format on
     float out[16];
     for (int j = 0; j < 4; ++j)
     {
@@ -258,8 +260,10 @@ struct SixteenthTurn
 
 SixteenthTurn sixteenthTurn (int e) noexcept
 {
+    // clang-format off
     static const SixteenthTurn firstQuadrant[9] = { { 1.0f, 0.0f }, { c16, s16 }, { c8, s8 }, { c316, s316 }, { c4, c4 },
                                                     { s316, c316 }, { s8, c8 }, { s16, c16 }, { 0.0f, 1.0f } };
+    // clang-format on
     if (e <= 8)
         return firstQuadrant[e];
     if (e <= 16)

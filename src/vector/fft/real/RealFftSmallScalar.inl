@@ -54,10 +54,12 @@ constexpr SmallTwiddles makeSmallTwiddles() noexcept
         const int r = j % 16;
         switch (j / 16)
         {
+            // clang-format off
             case 0: t.c[j] = quadrantCos[r]; t.s[j] = quadrantSin[r]; break;
             case 1: t.c[j] = -quadrantSin[r]; t.s[j] = quadrantCos[r]; break;
             case 2: t.c[j] = -quadrantCos[r]; t.s[j] = -quadrantSin[r]; break;
             default: t.c[j] = quadrantSin[r]; t.s[j] = -quadrantCos[r]; break;
+            // clang-format on
         }
     }
     return t;

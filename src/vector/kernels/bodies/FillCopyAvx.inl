@@ -13,11 +13,13 @@ inline void fillPiecesAvx (Byte* p, std::int64_t n, __m256i v, std::uint64_t pat
                 Ops::put (p + k, v);
             p += piece;
         }
+    // clang-format off
     if ((n & 16) != 0) { _mm_storeu_si128 (reinterpret_cast<__m128i*> (p), _mm256_castsi256_si128 (v)); p += 16; }
     if ((n & 8) != 0) { put8 (p, pattern8); p += 8; }
     if ((n & 4) != 0) { put4 (p, pattern8); p += 4; }
     if ((n & 2) != 0) { put2 (p, pattern8); p += 2; }
     if ((n & 1) != 0) put1 (p, pattern8);
+    // clang-format on
 }
 
 /** The class 5/6 fill of n bytes with a 4-byte pattern (zero, or set at a 4-byte-aligned p).
@@ -82,6 +84,7 @@ inline void fillStreamingAvx (Byte* p, std::int64_t n, std::uint32_t pattern) no
         Ops::putStreaming (p, v);
         Ops::putStreaming (p + 32, v);
     }
+    // clang-format off
     if ((n & 32) != 0) { Ops::putStreaming (p, v); p += 32; }
     if ((n & 16) != 0) { _mm_stream_si128 (reinterpret_cast<__m128i*> (p), _mm256_castsi256_si128 (v)); p += 16; }
     const auto v8 = doubled (pattern);
@@ -89,6 +92,7 @@ inline void fillStreamingAvx (Byte* p, std::int64_t n, std::uint32_t pattern) no
     if ((n & 4) != 0) { put4 (p, v8); p += 4; }
     if ((n & 2) != 0) { put2 (p, v8); p += 2; }
     if ((n & 1) != 0) put1 (p, v8);
+    // clang-format on
     Ops::fence();
 }
 
@@ -96,10 +100,12 @@ inline void fillStreamingAvx (Byte* p, std::int64_t n, std::uint32_t pattern) no
 inline void stringMove (const Byte* s, Byte* d, std::int64_t n) noexcept
 {
     const auto x = address (s) ^ address (d);
+    // clang-format off
     const int width = (x & 7) == 0 ? 8 : (x & 3) == 0 ? 4 : (x & 1) == 0 ? 2 : 1;
     if (width > 1 && (address (d) & 1) != 0 && n >= 1) { move1 (d, s); ++d; ++s; --n; }
     if (width > 2 && (address (d) & 2) != 0 && n >= 2) { move2 (d, s); d += 2; s += 2; n -= 2; }
     if (width > 4 && (address (d) & 4) != 0 && n >= 4) { move4 (d, s); d += 4; s += 4; n -= 4; }
+    // clang-format on
     auto count = static_cast<std::uint64_t> (n / width);
     // The ABI keeps the direction flag clear between calls; cld makes the forward move explicit.
     switch (width)
@@ -110,9 +116,11 @@ inline void stringMove (const Byte* s, Byte* d, std::int64_t n) noexcept
         default: asm volatile ("cld\n\trep movsb" : "+S"(s), "+D"(d), "+c"(count) : : "memory", "cc"); break;
     }
     n %= width;
+    // clang-format off
     if (n >= 4) { move4 (d, s); d += 4; s += 4; n -= 4; }
     if (n >= 2) { move2 (d, s); d += 2; s += 2; n -= 2; }
     if (n >= 1) move1 (d, s);
+    // clang-format on
 }
 
 /** Pieces of 128 (class 5 only), 64, 32, 16, 8, 4, 2, 1 bytes by the bits of n, unaligned. */
@@ -127,11 +135,13 @@ inline void copyPiecesAvx (const Byte* s, Byte* d, std::int64_t n) noexcept
             s += piece;
             d += piece;
         }
+    // clang-format off
     if ((n & 16) != 0) { Ops128::move (d, s); s += 16; d += 16; }
     if ((n & 8) != 0) { move8 (d, s); s += 8; d += 8; }
     if ((n & 4) != 0) { move4 (d, s); s += 4; d += 4; }
     if ((n & 2) != 0) { move2 (d, s); s += 2; d += 2; }
     if ((n & 1) != 0) move1 (d, s);
+    // clang-format on
 }
 
 template <class Ops>

@@ -29,10 +29,12 @@ inline void zeroKernelSse3 (Byte* p, std::int64_t n) noexcept
         return;
     }
     const auto dist = static_cast<std::int64_t> ((16 - (address (p) & 15)) & 15);
+    // clang-format off
     if ((dist & 1) != 0) { put1 (p, 0); p += 1; }
     if ((dist & 2) != 0) { put2 (p, 0); p += 2; }
     if ((dist & 4) != 0) { put4 (p, 0); p += 4; }
     if ((dist & 8) != 0) { put8 (p, 0); p += 8; }
+    // clang-format on
     n -= dist;
     if (n == 0)
         return;
@@ -237,8 +239,10 @@ inline void copySmallSsse3 (const Byte* s, Byte* d, std::int64_t n) noexcept
                 Ops::move (d + i + k, s + i + k);
             i += piece;
         }
+    // clang-format off
     if (n - i >= 8) { move8 (d + i, s + i); i += 8; }
     if (n - i >= 4) { move4 (d + i, s + i); i += 4; }
+    // clang-format on
     for (std::int64_t k = n - 1; k >= i; --k)
         d[k] = s[k];
 }
@@ -252,10 +256,12 @@ inline void copyKernelSsse3 (const Byte* s, Byte* d, std::int64_t n) noexcept
         return;
     }
     const auto dist = static_cast<std::int64_t> ((16 - (address (d) & 15)) & 15);
+    // clang-format off
     if ((dist & 1) != 0) { move1 (d, s); d += 1; s += 1; }
     if ((dist & 2) != 0) { move2 (d, s); d += 2; s += 2; }
     if ((dist & 4) != 0) { move4 (d, s); d += 4; s += 4; }
     if ((dist & 8) != 0) { move8 (d, s); d += 8; s += 8; }
+    // clang-format on
     n -= dist;
     const bool sourceAligned = (address (s) & 15) == 0;
     if (n > 128 * kib)
@@ -286,10 +292,12 @@ template <class Ops>
 inline void copySmallSse41 (const Byte* s, Byte* d, std::int64_t n) noexcept
 {
     std::int64_t i = 0;
+    // clang-format off
     if (n - i >= 32) { Ops::move (d + i, s + i); Ops::move (d + i + 16, s + i + 16); i += 32; }
     if (n - i >= 16) { move8 (d + i, s + i); move8 (d + i + 8, s + i + 8); i += 16; }
     if (n - i >= 8) { move8 (d + i, s + i); i += 8; }
     if (n - i >= 4) { move4 (d + i, s + i); i += 4; }
+    // clang-format on
     for (std::int64_t k = n - 1; k >= i; --k)
         d[k] = s[k];
 }

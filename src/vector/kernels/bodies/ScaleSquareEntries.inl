@@ -4,8 +4,10 @@
 
 VectorStatus vectorMultiplyConstant (const float* src, float c, float* dst, std::int32_t len) noexcept
 {
+    // clang-format off
     return scaleEntry (src, c, dst, len, [=] { return vectorCopy (src, dst, len); }, [=] { return vectorZero (dst, len); },
                        [=] { scaleWalk<ScaleOps, WalkScale> (src, c, dst, len); });
+    // clang-format on
 }
 
 VectorStatus vectorSquare (const float* src, float* dst, std::int32_t len) noexcept

@@ -9,8 +9,10 @@ inline std::int32_t pairCount (std::int32_t n) noexcept { return n < 2 ? 0 : (n 
 /** Keeps a rounded product in a register: the compiler otherwise fuses a multiply with the
     following add or subtract (as fused multiply-add-subtract in class 6) despite the build's
     ban on contraction. */
+// clang-format off
 template <class T>
 inline void keepRounded (T& v) noexcept { __asm__ ("" : "+x" (v)); }
+// clang-format on
 
 inline void multiplyPair (const float* x, const float* y, float* d) noexcept
 {

@@ -161,12 +161,14 @@ inline int sqrtKernelSse (const float* s, float* d, std::int32_t n) noexcept
             return negative;
     }
     const std::int32_t blocks = n / block;
+    // clang-format off
     if (address (d) % Ops::bytes != 0)
         negative |= estimateBlocks<Ops, false, false, Fetch != Prefetch::never> (s, d, blocks);
     else if (address (s) % Ops::bytes != 0)
         negative |= estimateBlocks<Ops, false, true, Fetch != Prefetch::never> (s, d, blocks);
     else
         negative |= estimateBlocks<Ops, true, true, Fetch == Prefetch::always> (s, d, blocks);
+    // clang-format on
     s += blocks * block;
     d += blocks * block;
     n -= blocks * block;

@@ -40,10 +40,12 @@ struct ColumnClass
             class##n::complexFftBitReverseBlock                                                                  \
     }
 
+// clang-format off
 const ColumnClass columnClasses[] = {
     TMV_COLUMN_CLASS (1, 4), TMV_COLUMN_CLASS (2, 4), TMV_COLUMN_CLASS (3, 4),
     TMV_COLUMN_CLASS (4, 4), TMV_COLUMN_CLASS (5, 8), TMV_COLUMN_CLASS (6, 8),
 };
+// clang-format on
 
 bool supported (const ColumnClass& c)
 {
@@ -130,10 +132,12 @@ struct PassCase
     std::int64_t groups;
 };
 
+// clang-format off
 const PassCase passCases[] = {
     { 8, 8, 1 }, { 8, 16, 2 }, { 8, 32, 8 }, { 8, 128, 1 }, { 4, 8, 1 }, { 4, 16, 1 },
     { 4, 64, 1 }, { 4, 8, 4 }, { 4, 16, 16 }, { 4, 128, 2 },
 };
+// clang-format on
 
 TEST (ComplexFftColumns, PassesMatchTheirDefinitionOnEveryClass)
 {

@@ -141,10 +141,12 @@ std::vector<double> fftwDft (const std::vector<float>& re, const std::vector<flo
 }
 
 /** Destinations at 4 and 20 modulo 32, one array aligned and one not, the source misaligned, in place. */
+// clang-format off
 const SplitLayout placements[] = {
     { 0, 0, 0, 0, false },  { 4, 20, 4, 20, false }, { 8, 0, 0, 20, false },
     { 4, 4, 0, 0, false }, { 0, 0, 0, 0, true },    { 20, 4, 20, 4, true },
 };
+// clang-format on
 
 TEST (ComplexFftPlanarAvx, WholeTransformsGiveTheInterleavedBitsAtEveryPlacement)
 {

@@ -147,10 +147,12 @@ bool untouched (const GuardedBuffer& buffer)
     return std::all_of (buffer.bytes(), buffer.bytes() + buffer.byteCount(), [] (std::uint8_t b) { return b == canaryByte; });
 }
 
+// clang-format off
 const SplitLayout splitLayouts[] = {
     { 0, 0, 0, 0, false }, { 4, 0, 0, 0, false }, { 0, 0, 0, 8, false },
     { 8, 8, 4, 4, false }, { 0, 0, 0, 0, true },  { 4, 12, 4, 12, true },
 };
+// clang-format on
 
 TEST (SplitComplexFft, WholeTransformsMatchFftwAndTheInterleavedCoreBitForBit)
 {
@@ -353,10 +355,12 @@ struct DecimationRow
     std::size_t offset; // bytes past a 64-byte boundary of the sources and the join outputs
 };
 
+// clang-format off
 const DecimationRow decimationRows[] = {
     { 6, true, 0 },   { 6, false, 8 },   { 7, true, 0 },  { 8, true, 8 },  { 9, true, 0 },   { 9, false, 4 },
     { 10, true, 0 },  { 12, true, 8 },   { 14, true, 0 }, { 15, false, 0 }, { 17, false, 8 },
 };
+// clang-format on
 
 TEST (DecimatedComplexFft, TwoDecimatedCallsAndAJoinGiveTheDft)
 {

@@ -49,11 +49,14 @@ struct TableExample
 {
     const char* name;
     std::vector<std::int32_t> expected;
+    // clang-format off
     std::function<std::uint8_t* (std::uint8_t*)> build;
+    // clang-format on
 };
 
 TEST (RealFftPlan, BitReverseTablesMatchTheExamples)
 {
+    // clang-format off
     const TableExample examples[] = {
         { "pairs m=5", { 4, 16, 12, 24, 0, 28, 20, 8, 0 }, [] (std::uint8_t* p) { return class0::realFftBuildBitReversePairs (5, p); } },
         { "pairs m=2", { 0, 0 }, [] (std::uint8_t* p) { return class0::realFftBuildBitReversePairs (2, p); } },
@@ -61,6 +64,7 @@ TEST (RealFftPlan, BitReverseTablesMatchTheExamples)
         { "two-level m=14 G=6", { 0, 128, 64, 192, 4, 2048, 8, 1024, 12, 3072 },
           [] (std::uint8_t* p) { return class1::realFftBuildTwoLevelBitReverse (14, 6, p); } },
     };
+    // clang-format on
     for (const auto& example : examples)
     {
         GuardedBuffer buffer (8192, 0);
@@ -344,8 +348,10 @@ TEST (RealFftPlan, Class0TwiddleAndSplitTablesBitForBit)
 TEST (RealFftPlan, Class1WholeTransformTwiddleRecords)
 {
     // Spans of the passes after the first, by complex order.
+    // clang-format off
     const std::vector<std::vector<int>> spans = { {}, {}, {}, {}, {}, {}, { 16, 64 }, { 32, 128 }, { 16, 64, 256 }, { 16, 128, 512 },
                                                   { 32, 256, 1024 } };
+    // clang-format on
     const std::vector<std::vector<int>> radices = { {}, {}, {}, {}, {}, {}, { 4, 4 }, { 8, 4 }, { 4, 4, 4 }, { 4, 8, 4 }, { 8, 8, 4 } };
     for (int k = 6; k <= 10; ++k)
     {
@@ -486,6 +492,7 @@ struct InitStatusRow
 
 TEST (RealFftPlan, InitStatusesAndWhatAFailureLeaves)
 {
+    // clang-format off
     const InitStatusRow rows[] = {
         { 0, true, -1, true, 3, true, nullPointer },   { 1, false, -1, true, 3, true, badFftOrder },
         { 0, false, 31, false, 2, false, badFftOrder }, { 0, false, 29, false, 2, false, badFftOrder },
@@ -494,6 +501,7 @@ TEST (RealFftPlan, InitStatusesAndWhatAFailureLeaves)
         { 0, false, 11, false, 2, true, nullPointer },  { 1, false, 15, false, 4, true, nullPointer },
         { 1, false, 10, false, 2, true, ok },           { 0, false, 5, false, 1, true, ok },
     };
+    // clang-format on
     for (std::size_t i = 0; i < std::size (rows); ++i)
     {
         const auto& row = rows[i];

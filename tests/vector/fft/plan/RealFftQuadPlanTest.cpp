@@ -57,7 +57,9 @@ TEST (RealFftPlan, Classes2To4HeaderPerFlag)
                 EXPECT_EQ (spec->scaleForward, f.scaleForward) << nameOf (row);
                 EXPECT_EQ (spec->scaleInverse, f.scaleInverse) << nameOf (row);
                 const double n = static_cast<double> (1 << order);
+                // clang-format off
                 const float scale = f.flag == 8 ? 0.0f : f.flag == 4 ? static_cast<float> (1.0 / std::sqrt (n)) : 1.0f / static_cast<float> (n);
+                // clang-format on
                 EXPECT_EQ (bitsOf (spec->scale), bitsOf (scale)) << nameOf (row);
                 EXPECT_EQ (spec->reservedWord, 0u) << nameOf (row);
                 for (int b = 0; b < 16; ++b)
@@ -377,6 +379,7 @@ TEST (RealFftPlan, Classes2To4StatusesInTheirOrderAndWhatAFailureLeaves)
         bool nullInit;
         VectorStatus expected;
     };
+    // clang-format off
     const Row rows[] = {
         { true, -1, true, 3, true, nullPointer },    { false, -1, true, 3, true, badFftOrder },
         { false, 31, false, 2, false, badFftOrder }, { false, 30, false, 2, false, badFftOrder },
@@ -384,6 +387,7 @@ TEST (RealFftPlan, Classes2To4StatusesInTheirOrderAndWhatAFailureLeaves)
         { false, 4, false, 0, true, badFftFlag },    { false, 11, false, 2, true, nullPointer },
         { false, 20, false, 4, true, nullPointer },  { false, 10, false, 2, true, ok },
     };
+    // clang-format on
     for (int cls = 2; cls <= 4; ++cls)
         for (std::size_t i = 0; i < std::size (rows); ++i)
         {

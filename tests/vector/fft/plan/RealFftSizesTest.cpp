@@ -22,6 +22,7 @@ struct SizeRow
 };
 
 // The sizes the plan-record description lists for orders 5-8, 11 and 12.
+// clang-format off
 const SizeRow listedSizes[] = {
     { 0, 5, 208, 0, 0 },      { 1, 5, 384, 0, 0 },       { 2, 5, 384, 0, 0 },       { 3, 5, 384, 0, 0 },
     { 4, 5, 384, 0, 0 },      { 5, 5, 384, 0, 0 },       { 6, 5, 384, 0, 0 },
@@ -36,6 +37,7 @@ const SizeRow listedSizes[] = {
     { 0, 12, 31104, 4224, 0 }, { 1, 12, 35200, 4224, 16448 }, { 2, 12, 35200, 4224, 16448 }, { 3, 12, 35200, 4224, 16448 },
     { 4, 12, 35200, 4224, 16448 }, { 5, 12, 35200, 4224, 16448 }, { 6, 12, 35200, 4224, 16448 },
 };
+// clang-format on
 
 TEST (RealFftSizes, ListedOrdersMatchExactly)
 {
@@ -199,6 +201,7 @@ struct StatusRow
     VectorStatus expected;
 };
 
+// clang-format off
 const StatusRow statusRows[] = {
     { 0, -1, specOut, 2, badFftOrder },  { 1, 31, workOut, 2, badFftOrder },   { 0, 31, none, 3, badFftOrder },
     { 1, 30, none, 2, badFftOrder },     { 0, 30, none, 2, badFftOrder },      { 0, 29, none, 2, badFftOrder },
@@ -207,6 +210,7 @@ const StatusRow statusRows[] = {
     { 1, 30, none, 0, badFftFlag },      { 0, 30, initOut, 0, nullPointer },   { 1, 0, none, 16, badFftFlag },
     { 1, 0, none, 4, ok },               { 0, 12, none, -2, badFftFlag },      { 1, 12, specOut | workOut, 7, nullPointer },
 };
+// clang-format on
 
 TEST (RealFftSizes, StatusesComeInTheirFixedOrder)
 {

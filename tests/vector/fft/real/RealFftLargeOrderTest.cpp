@@ -138,10 +138,12 @@ TEST_P (RealFftLargeOrders, BothDirectionsAgainstFftw)
                 }
                 float* out = placement.inPlace ? src.floats() : dst.floats();
                 std::uint8_t* workBuffer = placement.nullWork ? nullptr : work.bytes();
+                // clang-format off
                 const auto entry = forward ? c.forward : symmetric ? c.inverseFromSymmetric : c.inverse;
                 const auto where = std::string (c.name) + " order " + std::to_string (row.order) + " flag "
                                    + std::to_string (flag) + (forward ? " forward" : symmetric ? " symmetric" : " inverse")
                                    + ", " + placement.name;
+                // clang-format on
                 ASSERT_EQ (entry (src.floats(), out, plan.spec, workBuffer), ok) << where;
 
                 const auto& expected = forward ? forwardExpected : inverseExpected;
@@ -175,9 +177,11 @@ TEST (RealFftLargeOrdersPlacement, EveryPlacementGivesTheSameBits)
     // (complex orders 22 and 19: real orders 23 and 20; class 4's, 24, is the same code, and that
     // of classes 5 and 6), and class 3 below its two-level order (real 17: block copy, then the
     // in-place permutation).
+    // clang-format off
     const std::pair<int, int> rows[] = { { 0, 12 }, { 0, 14 }, { 0, 22 }, { 1, 18 }, { 1, 19 }, { 1, 21 }, { 2, 19 },
                                          { 2, 22 }, { 2, 23 }, { 3, 17 }, { 3, 18 }, { 3, 19 }, { 3, 20 }, { 4, 20 },
                                          { 4, 23 }, { 5, 20 }, { 5, 24 }, { 6, 20 }, { 6, 23 } };
+    // clang-format on
     for (auto [cls, order] : rows)
     {
         if (blockedClassOf (cls) == nullptr || order > fftOrderCap())

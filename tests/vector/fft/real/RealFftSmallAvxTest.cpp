@@ -198,7 +198,9 @@ TEST (RealFftSmallAvx, RealInversePatterns)
             for (std::size_t t = 0; t < n; ++t)
             {
                 const double angle = 2.0 * M_PI * static_cast<double> (t) / static_cast<double> (n);
+                // clang-format off
                 const double want = pattern == 0 ? 1.0 : pattern == 1 ? (t % 2 == 0 ? 1.0 : -1.0) : pattern == 2 ? 2.0 * std::cos (angle) : -2.0 * std::sin (angle);
+                // clang-format on
                 ASSERT_NEAR (out[t], scale * want, 3e-7) << slot.name() << " pattern " << pattern << " t " << t;
                 if (pattern < 2)
                 {

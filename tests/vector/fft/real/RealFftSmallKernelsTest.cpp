@@ -213,10 +213,12 @@ TEST (RealFftSmallKernels, ImpulseConstantAndRoundTrip)
             EXPECT_EQ (spectrum[i], i == 0 ? 0.75f * static_cast<float> (n) : 0.0f) << row.name << " constant index " << i;
     }
     // Forward then inverse of every real order gives N times the input, or the input when scaled.
+    // clang-format off
     const std::pair<FftUnscaledKernel, FftUnscaledKernel> realPairs[] = {
         { class0::realFftSmallForward3, class0::realFftSmallInverse3 }, { class0::realFftSmallForward4, class0::realFftSmallInverse4 },
         { class0::realFftSmallForward5, class0::realFftSmallInverse5 }, { class1::realFftSmallForward5, class1::realFftSmallInverse5 },
     };
+    // clang-format on
     const FftScaledKernel scaledInverses[] = { class0::realFftSmallInverseScaled3, class0::realFftSmallInverseScaled4,
                                                class0::realFftSmallInverseScaled5, class1::realFftSmallInverseScaled5 };
     const std::size_t lengths[] = { 8, 16, 32, 32 };
@@ -271,6 +273,7 @@ TEST (RealFftSmallKernels, TablesHoldTheKernelsOfTheirSlots)
     };
     auto e = [] (auto f) { return f; };
     auto same = [] (const FftKernelEntry& a, const FftKernelEntry& b) { return a.unscaled == b.unscaled && a.scaled == b.scaled; };
+    // clang-format off
     const Slot slots[] = {
         { 0, e (class0::realFftSmall0) },                     { 2, e (class0::realFftSmallInverse2) },
         { 5, e (class0::realFftSmallInverse5) },              { 11, e (class0::realFftSmallInverseScaled5) },
@@ -285,6 +288,7 @@ TEST (RealFftSmallKernels, TablesHoldTheKernelsOfTheirSlots)
         { 172 + 120 + 18, e (class5::complexFftSmallForward6) }, { 172 + 146 + 25, e (class6::complexFftSmallForwardScaled6) },
         { 344 + 120 + 25, e (class5::complexFftSmallInverseScaled6) }, { 146 + 18, e (class6::complexFftSmallInverse6) },
     };
+    // clang-format on
     for (const auto& slot : slots)
     {
         EXPECT_EQ (smallOrderKernelTable[slot.index].unscaled, slot.unscaled) << "entry " << slot.index;
@@ -325,8 +329,10 @@ struct QuadKernelRow
     FftScaledKernel scaled[3];
 };
 
+// clang-format off
 #define QUAD_ROW(kind, order, u, s) \
     { kind, order, { class2::u, class3::u, class4::u }, { class2::s, class3::s, class4::s } }
+// clang-format on
 
 const QuadKernelRow quadKernelRows[] = {
     QUAD_ROW (realForward, 3, realFftSmallForward3, realFftSmallForwardScaled3),
@@ -427,7 +433,9 @@ TEST (RealFftSmallKernels, Classes2To4ExactValues)
             for (int t = 0; t < 16; ++t)
             {
                 const double angle = 2.0 * M_PI * t / 16.0;
+                // clang-format off
                 const double want = pattern == 0 ? 1.0 : pattern == 1 ? (t % 2 == 0 ? 1.0 : -1.0) : pattern == 2 ? 2.0 * std::cos (angle) : -2.0 * std::sin (angle);
+                // clang-format on
                 EXPECT_NEAR (out[t], want, 2e-7) << name << " pattern " << pattern << " t " << t;
             }
         }
@@ -489,8 +497,10 @@ struct SixteenthTurn
 
 SixteenthTurn sixteenthTurn (int e) noexcept
 {
+    // clang-format off
     static const SixteenthTurn firstQuadrant[9] = { { 1.0f, 0.0f }, { c16, s16 }, { c8, s8 }, { c316, s316 }, { c4, c4 },
                                                     { s316, c316 }, { s8, c8 }, { s16, c16 }, { 0.0f, 1.0f } };
+    // clang-format on
     if (e <= 8)
         return firstQuadrant[e];
     if (e <= 16)
@@ -663,8 +673,10 @@ TEST (RealFftSmallKernels, Classes2To4ComplexOrders4And5MatchTheScalarGroupingBi
         FftUnscaledKernel unscaled[3];
         FftScaledKernel scaled[3];
     };
+    // clang-format off
 #define QUAD_CASE(name, order, ref, u, s) \
     { name, order, ref, { class2::u, class3::u, class4::u }, { class2::s, class3::s, class4::s } }
+    // clang-format on
     const Case cases[] = {
         QUAD_CASE ("forward 4", 4, scalarReference::forwardComplex4<true>, complexFftSmallForward4, complexFftSmallForwardScaled4),
         QUAD_CASE ("inverse 4", 4, scalarReference::inverseComplex4<true>, complexFftSmallInverse4, complexFftSmallInverseScaled4),

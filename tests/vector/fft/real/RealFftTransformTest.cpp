@@ -28,7 +28,9 @@ enum Entry
 
 const char* entryName (Entry e)
 {
+    // clang-format off
     return e == forwardEntry ? "forward" : e == inverseEntry ? "inverse" : "inverseFromSymmetric";
+    // clang-format on
 }
 
 struct Placement
@@ -41,12 +43,14 @@ struct Placement
     std::size_t workOffset;
 };
 
+// clang-format off
 const Placement placements[] = {
     { "out of place, aligned", false, 0, 0, false, 0 }, { "out of place, source +4", false, 4, 0, false, 0 },
     { "out of place, destination +8", false, 0, 8, false, 0 }, { "out of place, work +36", false, 0, 0, false, 36 },
     { "out of place, null work", false, 12, 4, true, 0 }, { "in place, aligned", true, 0, 0, false, 0 },
     { "in place, +4, null work", true, 4, 4, true, 0 }, { "in place, +8, work +20", true, 8, 8, false, 20 },
 };
+// clang-format on
 
 /** Runs one entry of one class on guarded buffers and checks it against FFTW in double precision. */
 void checkTransform (const RealFftClass& c, int order, int flag, Entry entry, const Placement& placement)

@@ -11,7 +11,7 @@
 #include "vector/fft/RealFftQuarterSine.h"
 #include "vector/fft/RealFftSizes.h"
 
-#include <pmmintrin.h>
+#include <tmmintrin.h>
 #include <math.h>
 #include <stdint.h>
 

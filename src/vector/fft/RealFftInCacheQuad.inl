@@ -33,6 +33,32 @@ void forwardInCache (const RealFftSpec* spec, const float* src, float* dst, floa
     complexFftForwardPasses (dst, points, spec->twiddleTable, work, 1);
 }
 
+/** The in-cache forward transform with its scale and split step: up to the last whole-transform
+    order the last pass leaves the group-split layout and the split step reads it (one pass of
+    lane moves fewer); above it, the interleaved sequence of the other classes. */
+template <int cls>
+void forwardInCacheWithSplit (const RealFftSpec* spec, const float* src, float* dst, float* work, bool scaled) noexcept
+{
+    const int n = 1 << spec->order;
+    const std::uint64_t points = 1ull << (spec->order - 1);
+    if (spec->order <= lastWholeTransformOrder && spec->order < fft::realFftClassLimits[fftClass].twoLevelSplitOrder)
+    {
+        wholeForwardIntoGroups (src, dst, points, spec->twiddleTable, spec->bitReverseTable, work);
+        if (scaled)
+            realFftScale (spec->scale, dst, n);
+        forwardStepsFromGroups (dst, n / 2, spec->forwardPostprocessTable);
+        return;
+    }
+    forwardInCache (spec, src, dst, work);
+    if (scaled)
+        realFftScale (spec->scale, dst, n);
+    const float t = dst[1];
+    const float u = dst[0];
+    dst[0] = u + t;
+    dst[1] = u - t;
+    realFftForwardPostprocess (dst, n / 2, 1, spec->forwardPostprocessTable);
+}
+
 void inverseInCache (const RealFftSpec* spec, float* dst, float* work) noexcept
 {
     const std::uint64_t points = 1ull << (spec->order - 1);

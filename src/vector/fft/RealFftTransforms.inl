@@ -34,6 +34,13 @@ void releaseWork (CallWork& work) noexcept
         freeWork (work.area);
 }
 
+/** Classes 2-4 run the scale and the split step of their in-cache forward transform themselves
+    (RealFftInCacheQuad.inl), on the layout their last pass leaves; the others run them below. */
+constexpr bool inCacheForwardSplits = fftClass >= 2 && fftClass <= 4;
+
+template <int cls>
+void forwardInCacheWithSplit (const RealFftSpec* spec, const float* src, float* dst, float* work, bool scaled) noexcept;
+
 const fft::FftKernelEntry* kernelRow (int set) noexcept
 {
     return fft::smallOrderKernelTable + set + fft::smallKernelRow (fftClass);
@@ -118,6 +125,12 @@ VectorStatus realFftForward (const float* src, float* dst, const RealFftSpec* sp
     }
     else if (spec->order <= limits.lastInCacheOrder)
     {
+        if constexpr (inCacheForwardSplits)
+        {
+            forwardInCacheWithSplit<fftClass> (spec, src, dst, work.area, scaled);
+            releaseWork (work);
+            return ok;
+        }
         forwardInCache (spec, src, dst, work.area);
         if (scaled)
             realFftScale (spec->scale, dst, n);

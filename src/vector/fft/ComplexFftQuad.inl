@@ -158,6 +158,16 @@ struct SplitUnalignedSink
     void put (std::uint64_t index, Quad q) const noexcept { storeQuadSplitUnaligned (base + index, q); }
 };
 
+/** A sink that multiplies every value by the plan's scale on its way out: the products of a separate
+    scaling pass, without the pass. */
+template <typename Sink>
+struct ScaledSink
+{
+    Sink sink;
+    V factor;
+    void put (std::uint64_t index, Quad q) const noexcept { sink.put (index, { O::mul (q.re, factor), O::mul (q.im, factor) }); }
+};
+
 template <bool inverse, typename Sink>
 void radix4Pass (float* area, Sink out, std::uint64_t points, std::uint64_t length, const float* records) noexcept
 {
@@ -379,18 +389,44 @@ void wholeTransform (const float* src, float* dst, std::uint64_t points, const f
     runLaterPasses<inverse> (area, dst, points, twiddles, PassOutput::interleaved);
 }
 
-/** The forward whole transform whose last pass leaves dst in the group-split layout (for the
-    real split step that reads it so); the same values as the interleaved transform. */
-void wholeForwardIntoGroups (const float* src, float* dst, std::uint64_t points, const float* twiddles,
-                             const std::int32_t* indexTable, float* work) noexcept
+/** The whole transform into dst through the last pass's sink (made from dst's pointer). */
+template <bool inverse, typename MakeSink>
+void wholeTransformInto (const float* src, float* dst, std::uint64_t points, const float* twiddles,
+                         const std::int32_t* indexTable, float* work, MakeSink makeSink) noexcept
 {
     const bool dstAligned = (reinterpret_cast<std::uintptr_t> (dst) & 15) == 0;
     float* area = (src != dst && dstAligned) ? dst : work;
-    gatherFirstPass<false> (src, area, points, indexTable);
-    if (dstAligned)
-        runLaterPassesInto<false> (area, points, twiddles, WorkAreaSink { dst });
+    gatherFirstPass<inverse> (src, area, points, indexTable);
+    runLaterPassesInto<inverse> (area, points, twiddles, makeSink (dst));
+}
+
+/** The forward whole transform whose last pass leaves dst in the group-split layout (for the real
+    split step that reads it so), times `scale` unless it is 1: the values of the interleaved
+    transform and a scaling pass. */
+void wholeForwardIntoGroups (const float* src, float* dst, std::uint64_t points, const float* twiddles,
+                             const std::int32_t* indexTable, float* work, float scale) noexcept
+{
+    const bool dstAligned = (reinterpret_cast<std::uintptr_t> (dst) & 15) == 0;
+    const V factor = O::set1 (scale);
+    if (dstAligned && scale == 1.0f)
+        wholeTransformInto<false> (src, dst, points, twiddles, indexTable, work, [] (float* d) { return WorkAreaSink { d }; });
+    else if (dstAligned)
+        wholeTransformInto<false> (src, dst, points, twiddles, indexTable, work,
+                                   [factor] (float* d) { return ScaledSink<WorkAreaSink> { { d }, factor }; });
+    else if (scale == 1.0f)
+        wholeTransformInto<false> (src, dst, points, twiddles, indexTable, work, [] (float* d) { return SplitUnalignedSink { d }; });
     else
-        runLaterPassesInto<false> (area, points, twiddles, SplitUnalignedSink { dst });
+        wholeTransformInto<false> (src, dst, points, twiddles, indexTable, work,
+                                   [factor] (float* d) { return ScaledSink<SplitUnalignedSink> { { d }, factor }; });
+}
+
+/** The inverse whole transform in place on data, its last pass multiplying by `scale`. */
+void wholeInverseScaled (float* data, std::uint64_t points, const float* twiddles, const std::int32_t* indexTable,
+                         float* work, float scale) noexcept
+{
+    const V factor = O::set1 (scale);
+    wholeTransformInto<true> (data, data, points, twiddles, indexTable, work,
+                              [factor] (float* d) { return ScaledSink<InterleavedSink> { { d }, factor }; });
 }
 
 template <bool inverse>

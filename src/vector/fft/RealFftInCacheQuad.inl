@@ -33,9 +33,22 @@ void forwardInCache (const RealFftSpec* spec, const float* src, float* dst, floa
     complexFftForwardPasses (dst, points, spec->twiddleTable, work, 1);
 }
 
+void inverseInCache (const RealFftSpec* spec, float* dst, float* work) noexcept
+{
+    const std::uint64_t points = 1ull << (spec->order - 1);
+    if (spec->order <= lastWholeTransformOrder)
+    {
+        complexFftInverse (dst, dst, points, spec->twiddleTable, spec->bitReverseTable, work);
+        return;
+    }
+    complexFftBitReverseInPlace (dst, static_cast<int> (points), spec->bitReverseTable);
+    complexFftInversePasses (dst, points, spec->twiddleTable, work, 1);
+}
+
 /** The in-cache forward transform with its scale and split step: up to the last whole-transform
-    order the last pass leaves the group-split layout and the split step reads it (one pass of
-    lane moves fewer); above it, the interleaved sequence of the other classes. */
+    order the last pass applies the scale and leaves the group-split layout, which the split step
+    reads (a scaling pass and one pass of lane moves fewer); above it, the interleaved sequence of
+    the other classes. */
 template <int cls>
 void forwardInCacheWithSplit (const RealFftSpec* spec, const float* src, float* dst, float* work, bool scaled) noexcept
 {
@@ -43,9 +56,8 @@ void forwardInCacheWithSplit (const RealFftSpec* spec, const float* src, float* 
     const std::uint64_t points = 1ull << (spec->order - 1);
     if (spec->order <= lastWholeTransformOrder && spec->order < fft::realFftClassLimits[fftClass].twoLevelSplitOrder)
     {
-        wholeForwardIntoGroups (src, dst, points, spec->twiddleTable, spec->bitReverseTable, work);
-        if (scaled)
-            realFftScale (spec->scale, dst, n);
+        wholeForwardIntoGroups (src, dst, points, spec->twiddleTable, spec->bitReverseTable, work,
+                                scaled ? spec->scale : 1.0f);
         forwardStepsFromGroups (dst, n / 2, spec->forwardPostprocessTable);
         return;
     }
@@ -59,16 +71,20 @@ void forwardInCacheWithSplit (const RealFftSpec* spec, const float* src, float* 
     realFftForwardPostprocess (dst, n / 2, 1, spec->forwardPostprocessTable);
 }
 
-void inverseInCache (const RealFftSpec* spec, float* dst, float* work) noexcept
+/** The in-cache inverse transform with its scale: up to the last whole-transform order the last
+    pass applies it (a scaling pass fewer). */
+template <int cls>
+void inverseInCacheWithScale (const RealFftSpec* spec, float* dst, float* work, bool scaled) noexcept
 {
     const std::uint64_t points = 1ull << (spec->order - 1);
-    if (spec->order <= lastWholeTransformOrder)
+    if (scaled && spec->order <= lastWholeTransformOrder)
     {
-        complexFftInverse (dst, dst, points, spec->twiddleTable, spec->bitReverseTable, work);
+        wholeInverseScaled (dst, points, spec->twiddleTable, spec->bitReverseTable, work, spec->scale);
         return;
     }
-    complexFftBitReverseInPlace (dst, static_cast<int> (points), spec->bitReverseTable);
-    complexFftInversePasses (dst, points, spec->twiddleTable, work, 1);
+    inverseInCache (spec, dst, work);
+    if (scaled)
+        realFftScale (spec->scale, dst, 1 << spec->order);
 }
 
 /** Blocked forms above the in-cache orders; they apply the plan's scale themselves. */

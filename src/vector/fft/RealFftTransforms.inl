@@ -34,12 +34,16 @@ void releaseWork (CallWork& work) noexcept
         freeWork (work.area);
 }
 
-/** Classes 2-4 run the scale and the split step of their in-cache forward transform themselves
-    (RealFftInCacheQuad.inl), on the layout their last pass leaves; the others run them below. */
-constexpr bool inCacheForwardSplits = fftClass >= 2 && fftClass <= 4;
+/** Classes 2-4 run the scale of their in-cache transforms, and the split step of the forward one,
+    themselves (RealFftInCacheQuad.inl), in their last pass and on the layout it leaves; the
+    others run them below. */
+constexpr bool inCacheRunsScaleAndSplit = fftClass >= 2 && fftClass <= 4;
 
 template <int cls>
 void forwardInCacheWithSplit (const RealFftSpec* spec, const float* src, float* dst, float* work, bool scaled) noexcept;
+
+template <int cls>
+void inverseInCacheWithScale (const RealFftSpec* spec, float* dst, float* work, bool scaled) noexcept;
 
 const fft::FftKernelEntry* kernelRow (int set) noexcept
 {
@@ -88,6 +92,12 @@ VectorStatus finishInverse (int set, const RealFftSpec* spec, float* dst, CallWo
     }
     else if (spec->order <= limits.lastInCacheOrder)
     {
+        if constexpr (inCacheRunsScaleAndSplit)
+        {
+            inverseInCacheWithScale<fftClass> (spec, dst, work.area, scaled);
+            releaseWork (work);
+            return ok;
+        }
         inverseInCache (spec, dst, work.area);
         if (scaled)
             realFftScale (spec->scale, dst, 1 << spec->order);
@@ -125,7 +135,7 @@ VectorStatus realFftForward (const float* src, float* dst, const RealFftSpec* sp
     }
     else if (spec->order <= limits.lastInCacheOrder)
     {
-        if constexpr (inCacheForwardSplits)
+        if constexpr (inCacheRunsScaleAndSplit)
         {
             forwardInCacheWithSplit<fftClass> (spec, src, dst, work.area, scaled);
             releaseWork (work);

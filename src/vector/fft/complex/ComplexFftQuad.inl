@@ -27,6 +27,13 @@ struct FftOps : Ops128
     static V shuffleSwapOdd (V a, V b) noexcept { return _mm_shuffle_ps (a, b, _MM_SHUFFLE (1, 3, 1, 3)); }
     /** Lanes 2, 3, 0, 1. */
     static V swapHalves (V v) noexcept { return _mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 0, 3, 2)); }
+    /** Lanes 3, 2, 1, 0. */
+    static V reverse (V v) noexcept { return _mm_shuffle_ps (v, v, _MM_SHUFFLE (0, 1, 2, 3)); }
+    /** Lanes a1, a2, a3, b0: the four values one lane on from a, in one palignr. */
+    static V laneOn (V a, V b) noexcept
+    {
+        return _mm_castsi128_ps (_mm_alignr_epi8 (_mm_castps_si128 (b), _mm_castps_si128 (a), 4));
+    }
     static float firstLane (V v) noexcept { return _mm_cvtss_f32 (v); }
     static V evenSignMask() noexcept { return _mm_setr_ps (-0.0f, 0.0f, -0.0f, 0.0f); }
     static V oddSignMask() noexcept { return _mm_setr_ps (0.0f, -0.0f, 0.0f, -0.0f); }
@@ -151,8 +158,18 @@ struct SplitUnalignedSink
     void put (std::uint64_t index, Quad q) const noexcept { storeQuadSplitUnaligned (base + index, q); }
 };
 
+/** A sink that multiplies every value by the plan's scale on its way out: the products of a separate
+    scaling pass, without the pass. */
+template <typename Sink>
+struct ScaledSink
+{
+    Sink sink;
+    V factor;
+    void put (std::uint64_t index, Quad q) const noexcept { sink.put (index, { O::mul (q.re, factor), O::mul (q.im, factor) }); }
+};
+
 template <bool inverse, typename Sink>
-void radix4Pass (const float* area, Sink out, std::uint64_t points, std::uint64_t length, const float* records) noexcept
+void radix4Pass (float* area, Sink out, std::uint64_t points, std::uint64_t length, const float* records) noexcept
 {
     for (std::uint64_t base = 0; base < points; base += 4 * length)
     {
@@ -174,10 +191,13 @@ void radix4Pass (const float* area, Sink out, std::uint64_t points, std::uint64_
     }
 }
 
+/** One radix-8 pass. The odd half (rows 4-7, exponents 1, 5, 3, 7) is transformed first and parked in
+    its own rows of the area, which nothing reads again; the even half (rows 0-3) then joins it from
+    there. Sixteen registers hold one whole butterfly with nothing to spare, so parking half of it
+    costs fewer moves than the spills it replaces, and gives the same values. */
 template <bool inverse, typename Sink>
-void radix8Pass (const float* area, Sink out, std::uint64_t points, std::uint64_t length, const float* records) noexcept
+void radix8Pass (float* area, Sink out, std::uint64_t points, std::uint64_t length, const float* records) noexcept
 {
-    static const int blockExponent[8] = { 0, 4, 2, 6, 1, 5, 3, 7 };
     const V h = eighthTurnConstant();
     for (std::uint64_t base = 0; base < points; base += 8 * length)
     {
@@ -186,32 +206,37 @@ void radix8Pass (const float* area, Sink out, std::uint64_t points, std::uint64_
         {
             const std::uint64_t i0 = 2 * (base + j);
             const std::uint64_t step = 2 * length;
-            Quad rotated[8];
-            rotated[0] = loadQuad (area + i0);
-#pragma GCC unroll 8
-            for (int r = 1; r < 8; ++r)
             {
-                const int q = blockExponent[r];
-                rotated[q] = timesRecord<inverse> (loadQuad (area + i0 + r * step), record + 8 * (q - 1));
+                const Quad r1 = timesRecord<inverse> (loadQuad (area + i0 + 4 * step), record);
+                const Quad r5 = timesRecord<inverse> (loadQuad (area + i0 + 5 * step), record + 32);
+                const Quad r3 = timesRecord<inverse> (loadQuad (area + i0 + 6 * step), record + 16);
+                const Quad r7 = timesRecord<inverse> (loadQuad (area + i0 + 7 * step), record + 48);
+                Quad odd[4];
+                butterflyA<inverse> (r1, r5, r3, r7, odd);
+                storeQuad (area + i0 + 4 * step, odd[0]);
+                storeQuad (area + i0 + 5 * step, eighth1<inverse> (odd[1], h));
+                storeQuad (area + i0 + 6 * step, turnQuad<inverse> (odd[2]));
+                storeQuad (area + i0 + 7 * step, eighth3<inverse> (odd[3], h));
             }
+            const Quad r0 = loadQuad (area + i0);
+            const Quad r4 = timesRecord<inverse> (loadQuad (area + i0 + step), record + 24);
+            const Quad r2 = timesRecord<inverse> (loadQuad (area + i0 + 2 * step), record + 8);
+            const Quad r6 = timesRecord<inverse> (loadQuad (area + i0 + 3 * step), record + 40);
             Quad even[4];
-            Quad odd[4];
-            butterflyA<inverse> (rotated[0], rotated[4], rotated[2], rotated[6], even);
-            butterflyA<inverse> (rotated[1], rotated[5], rotated[3], rotated[7], odd);
-            const Quad odds[4] = { odd[0], eighth1<inverse> (odd[1], h), turnQuad<inverse> (odd[2]),
-                                   eighth3<inverse> (odd[3], h) };
+            butterflyA<inverse> (r0, r4, r2, r6, even);
 #pragma GCC unroll 4
             for (int s = 0; s < 4; ++s)
             {
-                out.put (i0 + s * step, even[s] + odds[s]);
-                out.put (i0 + (s + 4) * step, even[s] - odds[s]);
+                const Quad odds = loadQuad (area + i0 + (s + 4) * step);
+                out.put (i0 + s * step, even[s] + odds);
+                out.put (i0 + (s + 4) * step, even[s] - odds);
             }
         }
     }
 }
 
 template <bool inverse, typename Sink>
-void runPass (int radix, const float* area, Sink out, std::uint64_t points, std::uint64_t length, const float* records) noexcept
+void runPass (int radix, float* area, Sink out, std::uint64_t points, std::uint64_t length, const float* records) noexcept
 {
     if (radix == 4)
         radix4Pass<inverse> (area, out, points, length, records);
@@ -362,6 +387,46 @@ void wholeTransform (const float* src, float* dst, std::uint64_t points, const f
     float* area = (src != dst && dstAligned) ? dst : work;
     gatherFirstPass<inverse> (src, area, points, indexTable);
     runLaterPasses<inverse> (area, dst, points, twiddles, PassOutput::interleaved);
+}
+
+/** The whole transform into dst through the last pass's sink (made from dst's pointer). */
+template <bool inverse, typename MakeSink>
+void wholeTransformInto (const float* src, float* dst, std::uint64_t points, const float* twiddles,
+                         const std::int32_t* indexTable, float* work, MakeSink makeSink) noexcept
+{
+    const bool dstAligned = (reinterpret_cast<std::uintptr_t> (dst) & 15) == 0;
+    float* area = (src != dst && dstAligned) ? dst : work;
+    gatherFirstPass<inverse> (src, area, points, indexTable);
+    runLaterPassesInto<inverse> (area, points, twiddles, makeSink (dst));
+}
+
+/** The forward whole transform whose last pass leaves dst in the group-split layout (for the real
+    split step that reads it so), times `scale` unless it is 1: the values of the interleaved
+    transform and a scaling pass. */
+void wholeForwardIntoGroups (const float* src, float* dst, std::uint64_t points, const float* twiddles,
+                             const std::int32_t* indexTable, float* work, float scale) noexcept
+{
+    const bool dstAligned = (reinterpret_cast<std::uintptr_t> (dst) & 15) == 0;
+    const V factor = O::set1 (scale);
+    if (dstAligned && scale == 1.0f)
+        wholeTransformInto<false> (src, dst, points, twiddles, indexTable, work, [] (float* d) { return WorkAreaSink { d }; });
+    else if (dstAligned)
+        wholeTransformInto<false> (src, dst, points, twiddles, indexTable, work,
+                                   [factor] (float* d) { return ScaledSink<WorkAreaSink> { { d }, factor }; });
+    else if (scale == 1.0f)
+        wholeTransformInto<false> (src, dst, points, twiddles, indexTable, work, [] (float* d) { return SplitUnalignedSink { d }; });
+    else
+        wholeTransformInto<false> (src, dst, points, twiddles, indexTable, work,
+                                   [factor] (float* d) { return ScaledSink<SplitUnalignedSink> { { d }, factor }; });
+}
+
+/** The inverse whole transform in place on data, its last pass multiplying by `scale`. */
+void wholeInverseScaled (float* data, std::uint64_t points, const float* twiddles, const std::int32_t* indexTable,
+                         float* work, float scale) noexcept
+{
+    const V factor = O::set1 (scale);
+    wholeTransformInto<true> (data, data, points, twiddles, indexTable, work,
+                              [factor] (float* d) { return ScaledSink<InterleavedSink> { { d }, factor }; });
 }
 
 template <bool inverse>

@@ -11,7 +11,7 @@
 #include "vector/fft/plan/RealFftQuarterSine.h"
 #include "vector/fft/plan/RealFftSizes.h"
 
-#include <pmmintrin.h>
+#include <tmmintrin.h>
 #include <math.h>
 #include <stdint.h>
 

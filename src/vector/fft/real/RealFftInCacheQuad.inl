@@ -45,6 +45,48 @@ void inverseInCache (const RealFftSpec* spec, float* dst, float* work) noexcept
     complexFftInversePasses (dst, points, spec->twiddleTable, work, 1);
 }
 
+/** The in-cache forward transform with its scale and split step: up to the last whole-transform
+    order the last pass applies the scale and leaves the group-split layout, which the split step
+    reads (a scaling pass and one pass of lane moves fewer); above it, the interleaved sequence of
+    the other classes. */
+template <int cls>
+void forwardInCacheWithSplit (const RealFftSpec* spec, const float* src, float* dst, float* work, bool scaled) noexcept
+{
+    const int n = 1 << spec->order;
+    const std::uint64_t points = 1ull << (spec->order - 1);
+    if (spec->order <= lastWholeTransformOrder && spec->order < fft::realFftClassLimits[fftClass].twoLevelSplitOrder)
+    {
+        wholeForwardIntoGroups (src, dst, points, spec->twiddleTable, spec->bitReverseTable, work,
+                                scaled ? spec->scale : 1.0f);
+        forwardStepsFromGroups (dst, n / 2, spec->forwardPostprocessTable);
+        return;
+    }
+    forwardInCache (spec, src, dst, work);
+    if (scaled)
+        realFftScale (spec->scale, dst, n);
+    const float t = dst[1];
+    const float u = dst[0];
+    dst[0] = u + t;
+    dst[1] = u - t;
+    realFftForwardPostprocess (dst, n / 2, 1, spec->forwardPostprocessTable);
+}
+
+/** The in-cache inverse transform with its scale: up to the last whole-transform order the last
+    pass applies it (a scaling pass fewer). */
+template <int cls>
+void inverseInCacheWithScale (const RealFftSpec* spec, float* dst, float* work, bool scaled) noexcept
+{
+    const std::uint64_t points = 1ull << (spec->order - 1);
+    if (scaled && spec->order <= lastWholeTransformOrder)
+    {
+        wholeInverseScaled (dst, points, spec->twiddleTable, spec->bitReverseTable, work, spec->scale);
+        return;
+    }
+    inverseInCache (spec, dst, work);
+    if (scaled)
+        realFftScale (spec->scale, dst, 1 << spec->order);
+}
+
 /** Blocked forms above the in-cache orders; they apply the plan's scale themselves. */
 void forwardBlocked (const RealFftSpec* spec, const float* src, float* dst, float* work) noexcept
 {

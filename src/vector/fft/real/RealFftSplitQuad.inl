@@ -106,6 +106,63 @@ void forwardSteps (float* data, int complexPoints, const float* table) noexcept
     }
 }
 
+/** The entries of one step in the natural lane order k = 4s+1 .. 4s+4. */
+void loadSplitEntriesNatural (const float* entries, V& first, V& second) noexcept
+{
+    if (fftClass == 3)
+    {
+        first = O::swapPairs (O::load (entries));
+        second = O::swapPairs (O::load (entries + 4));
+        return;
+    }
+    const V low = O::load (entries);
+    const V high = O::load (entries + 4);
+    first = O::shuffleSwapEven (low, high);
+    second = O::shuffleSwapOdd (low, high);
+}
+
+/** The forward split step (one-level table) on a spectrum in the group-split layout, writing the
+    interleaved result in place, with the same values as forwardSteps on the interleaved
+    spectrum, point 0 included (M = complexPoints). Step s takes k = 4s+1 .. 4s+4 one lane on from group s (its last
+    lane the first of group s+1, which the next step keeps) and the partners M-k as group
+    M/4-s-1 reversed; the front results overwrite the first point of group s+1, so that group is
+    read before, and the partners' results are written last (at k = M/2 their result stands). */
+void forwardStepsFromGroups (float* data, int complexPoints, const float* table) noexcept
+{
+    const float u = data[0];
+    const float t = data[4];
+    V curRe = O::loadu (data);
+    V curIm = O::loadu (data + 4);
+    for (int s = 0; s < complexPoints / 8; ++s)
+    {
+        const V nextRe = O::loadu (data + 8 * s + 8);
+        const V nextIm = O::loadu (data + 8 * s + 12);
+        const int lowest = complexPoints - 4 * s - 4;
+        const V fr = O::laneOn (curRe, nextRe);
+        const V fi = O::laneOn (curIm, nextIm);
+        const V gr = O::reverse (O::loadu (data + 2 * lowest));
+        const V gi = O::reverse (O::loadu (data + 2 * lowest + 4));
+        V alpha, beta;
+        loadSplitEntriesNatural (table + 8 * s, alpha, beta);
+        const V dr = O::sub (fr, gr);
+        const V di = O::add (fi, gi);
+        const V pr = O::add (O::mul (beta, dr), O::mul (alpha, di));
+        const V pi = O::sub (O::mul (beta, di), O::mul (alpha, dr));
+        const V frontRe = O::add (gr, pr);
+        const V frontIm = O::sub (pi, gi);
+        O::storeu (data + 8 * s + 2, O::unpackLow (frontRe, frontIm));
+        O::storeu (data + 8 * s + 6, O::unpackHigh (frontRe, frontIm));
+        const V backRe = O::reverse (O::sub (fr, pr));
+        const V backIm = O::reverse (O::sub (pi, fi));
+        O::storeu (data + 2 * lowest, O::unpackLow (backRe, backIm));
+        O::storeu (data + 2 * lowest + 4, O::unpackHigh (backRe, backIm));
+        curRe = nextRe;
+        curIm = nextIm;
+    }
+    data[0] = u + t;
+    data[1] = u - t;
+}
+
 template <bool twoLevel>
 void inverseSteps (const float* src, float* dst, int complexPoints, const float* table) noexcept
 {

@@ -34,6 +34,17 @@ void releaseWork (CallWork& work) noexcept
         freeWork (work.area);
 }
 
+/** Classes 2-4 run the scale of their in-cache transforms, and the split step of the forward one,
+    themselves (RealFftInCacheQuad.inl), in their last pass and on the layout it leaves; the
+    others run them below. */
+constexpr bool inCacheRunsScaleAndSplit = fftClass >= 2 && fftClass <= 4;
+
+template <int cls>
+void forwardInCacheWithSplit (const RealFftSpec* spec, const float* src, float* dst, float* work, bool scaled) noexcept;
+
+template <int cls>
+void inverseInCacheWithScale (const RealFftSpec* spec, float* dst, float* work, bool scaled) noexcept;
+
 const fft::FftKernelEntry* kernelRow (int set) noexcept
 {
     return fft::smallOrderKernelTable + set + fft::smallKernelRow (fftClass);
@@ -81,6 +92,12 @@ VectorStatus finishInverse (int set, const RealFftSpec* spec, float* dst, CallWo
     }
     else if (spec->order <= limits.lastInCacheOrder)
     {
+        if constexpr (inCacheRunsScaleAndSplit)
+        {
+            inverseInCacheWithScale<fftClass> (spec, dst, work.area, scaled);
+            releaseWork (work);
+            return ok;
+        }
         inverseInCache (spec, dst, work.area);
         if (scaled)
             realFftScale (spec->scale, dst, 1 << spec->order);
@@ -118,6 +135,12 @@ VectorStatus realFftForward (const float* src, float* dst, const RealFftSpec* sp
     }
     else if (spec->order <= limits.lastInCacheOrder)
     {
+        if constexpr (inCacheRunsScaleAndSplit)
+        {
+            forwardInCacheWithSplit<fftClass> (spec, src, dst, work.area, scaled);
+            releaseWork (work);
+            return ok;
+        }
         forwardInCache (spec, src, dst, work.area);
         if (scaled)
             realFftScale (spec->scale, dst, n);

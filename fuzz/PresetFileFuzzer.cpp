@@ -4,8 +4,8 @@
 // the record as it was, and an accepted one holds a complete set stream and is written back as a
 // file that reads again to the same record, byte for byte.
 
-#include "state/ParameterSetSerializer.h"
 #include "core/PresetFile.h"
+#include "state/ParameterSetSerializer.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -26,9 +26,8 @@ tmv::PresetFile makeRecord()
 bool sameRecord (const tmv::PresetFile& a, const tmv::PresetFile& b)
 {
     return a.getData() == b.getData() && a.getInstrument() == b.getInstrument() && a.getLibrary() == b.getLibrary()
-        && a.getMicrophonePosition() == b.getMicrophonePosition() && a.getFile() == b.getFile();
+           && a.getMicrophonePosition() == b.getMicrophonePosition() && a.getFile() == b.getFile();
 }
-
 
 juce::MemoryBlock compress (const void* data, std::size_t size)
 {

@@ -3,8 +3,8 @@
 // both its parts are well formed, and whatever the processor holds afterwards is written back
 // as a chunk that reads again, unchanged.
 
-#include "state/ParameterSetSerializer.h"
 #include "core/TmvAudioProcessor.h"
+#include "state/ParameterSetSerializer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -54,7 +54,7 @@ bool wellFormed (const std::uint8_t* data, std::size_t size)
 
     const auto instance = tmv::ParameterSetSerializer::parse (data + 4, size - 4);
     return instance.complete
-        && tmv::ParameterSetSerializer::parse (data + 4 + instance.bytesUsed, size - 4 - instance.bytesUsed).complete;
+           && tmv::ParameterSetSerializer::parse (data + 4 + instance.bytesUsed, size - 4 - instance.bytesUsed).complete;
 }
 } // namespace
 

@@ -128,9 +128,9 @@ public:
         options.applicationName = getApplicationName();
         options.filenameSuffix = ".settings";
         options.osxLibrarySubFolder = "Application Support";
-       #if JUCE_LINUX || JUCE_BSD
+#if JUCE_LINUX || JUCE_BSD
         options.folderName = "~/.config";
-       #endif
+#endif
         appProperties.setStorageParameters (options);
     }
 
@@ -142,9 +142,9 @@ public:
     void initialise (const juce::String&) override
     {
         // First: a signal while the window and the audio device start is handled once they run.
-       #if JUCE_LINUX || JUCE_BSD
+#if JUCE_LINUX || JUCE_BSD
         quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
-       #endif
+#endif
 
         mainWindow = std::make_unique<juce::StandaloneFilterWindow> (
             getApplicationName(),
@@ -164,9 +164,9 @@ public:
         mainWindow = nullptr;
         appProperties.saveIfNeeded();
 
-       #if JUCE_LINUX || JUCE_BSD
+#if JUCE_LINUX || JUCE_BSD
         quitSignals.reset();
-       #endif
+#endif
     }
 
     void systemRequestedQuit() override
@@ -174,8 +174,7 @@ public:
         // Open menus and alerts are asynchronous: they close first, then the program quits.
         if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
         {
-            juce::Timer::callAfterDelay (100, []
-            {
+            juce::Timer::callAfterDelay (100, [] {
                 if (auto* app = juce::JUCEApplicationBase::getInstance())
                     app->systemRequestedQuit();
             });
@@ -189,9 +188,9 @@ public:
 private:
     juce::ApplicationProperties appProperties;
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
-   #if JUCE_LINUX || JUCE_BSD
+#if JUCE_LINUX || JUCE_BSD
     std::unique_ptr<QuitSignals> quitSignals;
-   #endif
+#endif
 };
 } // namespace
 } // namespace tmv

@@ -1,16 +1,16 @@
-#include "support/DispatchLoop.h"
-#include "audio/room/RoomSimulator.h"
 #include "audio/path/TmvAudioSignalPath.h"
-#include "state/ParameterTable.h"
+#include "audio/room/RoomSimulator.h"
 #include "core/PluginInstanceDatabase.h"
 #include "core/TmvAudioProcessor.h"
 #include "core/TmvGlobalProcessor.h"
-#include "stage/render/MicrophoneManager.h"
 #include "stage/microphones/MicrophoneSetup.h"
+#include "stage/render/MicrophoneManager.h"
 #include "stage/render/RoomManager.h"
 #include "stage/render/SoundSourceManager.h"
-#include "stage/sources/SoundSourceSetup.h"
 #include "stage/rooms/TmvRooms.h"
+#include "stage/sources/SoundSourceSetup.h"
+#include "state/ParameterTable.h"
+#include "support/DispatchLoop.h"
 #include "vector/base/ProcessorClass.h"
 
 #include <benchmark/benchmark.h>
@@ -22,8 +22,8 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <string>

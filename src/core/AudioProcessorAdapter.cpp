@@ -226,7 +226,7 @@ bool AudioProcessorAdapter::isBusesLayoutSupported (const BusesLayout& layouts) 
 {
     const auto in = layouts.getMainInputChannelSet();
     return layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo()
-        && (in == juce::AudioChannelSet::stereo() || in == juce::AudioChannelSet::mono());
+           && (in == juce::AudioChannelSet::stereo() || in == juce::AudioChannelSet::mono());
 }
 
 juce::AudioProcessorEditor* AudioProcessorAdapter::createEditor()

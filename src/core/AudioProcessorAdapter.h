@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/HostParameterHandler.h"
-#include "state/ParameterSet.h"
-#include "core/PluginInstance.h"
-#include "state/MessageThreadHold.h"
-#include "core/PresetManager.h"
 #include "audio/dsp/CrossFade.h"
 #include "audio/path/AudioSignalPath.h"
+#include "core/HostParameterHandler.h"
+#include "core/PluginInstance.h"
+#include "core/PresetManager.h"
+#include "state/MessageThreadHold.h"
+#include "state/ParameterSet.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

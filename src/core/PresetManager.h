@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/PresetFile.h"
 #include "state/AsyncParameterListener.h"
 #include "state/ParameterSet.h"
-#include "core/PresetFile.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "state/AsyncParameterListener.h"
-#include "core/PluginInstanceDatabase.h"
 #include "audio/path/EnsembleServices.h"
+#include "core/PluginInstanceDatabase.h"
+#include "state/AsyncParameterListener.h"
 
 #include <juce_events/juce_events.h>
 

@@ -1,9 +1,9 @@
 #include "core/TmvAudioProcessor.h"
 
+#include "audio/path/TmvAudioSignalPath.h"
 #include "core/PluginInstanceDatabase.h"
 #include "core/TmvGlobalProcessor.h"
 #include "state/ParameterTable.h"
-#include "audio/path/TmvAudioSignalPath.h"
 
 namespace tmv
 {

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "audio/path/EnsembleServices.h"
 #include "audio/reflections/SharedReflectionTables.h"
 #include "core/GlobalPluginProcessor.h"
-#include "state/ParameterSet.h"
 #include "core/SoloManager.h"
-#include "state/TmvGlobalSettings.h"
 #include "core/UninitializedInstanceManager.h"
 #include "stage/render/RoomRenderPipeline.h"
-#include "audio/path/EnsembleServices.h"
+#include "state/ParameterSet.h"
+#include "state/TmvGlobalSettings.h"
 
 namespace tmv
 {

@@ -1,8 +1,8 @@
 #include "core/UninitializedInstanceManager.h"
 
-#include "state/ParameterSet.h"
-#include "stage/sources/SoundSourceSetup.h"
 #include "stage/rooms/TmvRoom.h"
+#include "stage/sources/SoundSourceSetup.h"
+#include "state/ParameterSet.h"
 
 namespace tmv
 {

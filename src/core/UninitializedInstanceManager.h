@@ -1,8 +1,8 @@
 #pragma once
 
-#include "state/AsyncParameterListener.h"
 #include "core/PluginInstanceDatabase.h"
 #include "stage/geometry/Geometry.h"
+#include "state/AsyncParameterListener.h"
 
 #include <atomic>
 

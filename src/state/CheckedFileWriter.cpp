@@ -33,17 +33,17 @@ bool replaceWithCheckedCopy (const juce::File& target, const juce::MemoryBlock& 
     // reading back tells.
     juce::MemoryBlock readBack;
     written = written && readRegularFile (copy, bytes.getSize(), readBack) == RegularFileRead::ok
-           && readBack == bytes;
+              && readBack == bytes;
 
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     // ReplaceFileW keeps the target until the new file stands in its place.
     const bool replaced = written && copy.replaceFileIn (target);
-   #else
+#else
     // rename() replaces atomically within one file system; the framework's move deletes the
     // target first.
     const bool replaced = written
-                       && std::rename (copy.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
-   #endif
+                          && std::rename (copy.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
+#endif
 
     if (! replaced && copy.existsAsFile())
         copy.deleteFile();

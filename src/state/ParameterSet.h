@@ -1,7 +1,7 @@
 #pragma once
 
-#include "state/ParameterDescriptor.h"
 #include "state/MeteringRegistry.h"
+#include "state/ParameterDescriptor.h"
 #include "state/ParameterListener.h"
 #include "state/ParameterSetSerializer.h"
 

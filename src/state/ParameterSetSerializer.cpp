@@ -333,8 +333,7 @@ void ParameterSetSerializer::write (juce::OutputStream& output) const
 {
     output.writeInt (set.size());
 
-    set.forEachValue ([&output] (std::int32_t id, const juce::var& value)
-    {
+    set.forEachValue ([&output] (std::int32_t id, const juce::var& value) {
         output.writeInt (id);
         writeValue (output, value);
     });

@@ -78,33 +78,33 @@ const ParameterDescriptor& findParameterDescriptor (std::int32_t id) noexcept
 
 namespace Parameters
 {
-    const ParameterDescriptor& pluginInstanceName = records[0];
-    const ParameterDescriptor& pluginInstanceColor = records[1];
-    const ParameterDescriptor& bypass = records[2];
-    const ParameterDescriptor& solo = records[3];
-    const ParameterDescriptor& mute = records[4];
-    const ParameterDescriptor& outputGain = records[5];
-    const ParameterDescriptor& preset = records[6];
-    const ParameterDescriptor& positionIndex = records[7];
-    const ParameterDescriptor& gainOffsetLR = records[8];
-    const ParameterDescriptor& delayOffsetLR = records[9];
-    const ParameterDescriptor& inputOffsetBypass = records[10];
-    const ParameterDescriptor& inputOffsetPrelisten = records[11];
-    const ParameterDescriptor& roomSimulatorSetup = records[12];
-    const ParameterDescriptor& roomSimulatorRouting = records[13];
-    const ParameterDescriptor& directSignalLevel = records[14];
-    const ParameterDescriptor& airAbsorption = records[15];
-    const ParameterDescriptor& earlyReflectionsLevel = records[16];
-    const ParameterDescriptor& removeTransients = records[17];
-    const ParameterDescriptor& soundSourceSetup = records[18];
-    const ParameterDescriptor& microphoneSetup = records[19];
-    const ParameterDescriptor& microphoneMixerParameters = records[20];
-    const ParameterDescriptor& roomId = records[21];
-    const ParameterDescriptor& seatingPlan = records[22];
-    const ParameterDescriptor& globalOutputGain = records[23];
-    const ParameterDescriptor& globalDryWet = records[24];
-    const ParameterDescriptor& uiSize = records[25];
-    const ParameterDescriptor& uiZoomPixelPerM = records[26];
-    const ParameterDescriptor& uiViewPosition = records[27];
+const ParameterDescriptor& pluginInstanceName = records[0];
+const ParameterDescriptor& pluginInstanceColor = records[1];
+const ParameterDescriptor& bypass = records[2];
+const ParameterDescriptor& solo = records[3];
+const ParameterDescriptor& mute = records[4];
+const ParameterDescriptor& outputGain = records[5];
+const ParameterDescriptor& preset = records[6];
+const ParameterDescriptor& positionIndex = records[7];
+const ParameterDescriptor& gainOffsetLR = records[8];
+const ParameterDescriptor& delayOffsetLR = records[9];
+const ParameterDescriptor& inputOffsetBypass = records[10];
+const ParameterDescriptor& inputOffsetPrelisten = records[11];
+const ParameterDescriptor& roomSimulatorSetup = records[12];
+const ParameterDescriptor& roomSimulatorRouting = records[13];
+const ParameterDescriptor& directSignalLevel = records[14];
+const ParameterDescriptor& airAbsorption = records[15];
+const ParameterDescriptor& earlyReflectionsLevel = records[16];
+const ParameterDescriptor& removeTransients = records[17];
+const ParameterDescriptor& soundSourceSetup = records[18];
+const ParameterDescriptor& microphoneSetup = records[19];
+const ParameterDescriptor& microphoneMixerParameters = records[20];
+const ParameterDescriptor& roomId = records[21];
+const ParameterDescriptor& seatingPlan = records[22];
+const ParameterDescriptor& globalOutputGain = records[23];
+const ParameterDescriptor& globalDryWet = records[24];
+const ParameterDescriptor& uiSize = records[25];
+const ParameterDescriptor& uiZoomPixelPerM = records[26];
+const ParameterDescriptor& uiViewPosition = records[27];
 } // namespace Parameters
 } // namespace tmv

@@ -45,7 +45,10 @@ namespace
 struct Descriptor
 {
     explicit Descriptor (int fdToOwn) noexcept : fd (fdToOwn) {}
-    ~Descriptor() { if (fd >= 0) ::close (fd); }
+    ~Descriptor()
+    {
+        if (fd >= 0) ::close (fd);
+    }
     Descriptor (const Descriptor&) = delete;
     Descriptor& operator= (const Descriptor&) = delete;
     const int fd;

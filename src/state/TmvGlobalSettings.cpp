@@ -55,10 +55,10 @@ juce::String describeOnDisk (const juce::File& target)
 
     for (const auto& f : { target, target.getParentDirectory() })
     {
-       #if JUCE_WINDOWS
+#if JUCE_WINDOWS
         description << (f.exists() ? juce::String (f.getLastModificationTime().toMilliseconds()) : "-")
                     << ':' << f.getSize() << ';';
-       #else
+#else
         struct stat info {};
 
         if (::stat (f.getFullPathName().toRawUTF8(), &info) == 0)
@@ -67,7 +67,7 @@ juce::String describeOnDisk (const juce::File& target)
                         << (juce::int64) info.st_size << ';';
         else
             description << "-;";
-       #endif
+#endif
     }
 
     return description;

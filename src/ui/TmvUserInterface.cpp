@@ -1,8 +1,8 @@
 #include "ui/TmvUserInterface.h"
 
 #include "core/AudioProcessorAdapter.h"
-#include "state/ParameterTable.h"
 #include "core/TmvGlobalProcessor.h"
+#include "state/ParameterTable.h"
 #include "ui/base/GuiResources.h"
 #include "ui/base/PaintCache.h"
 #include "ui/base/ParameterWrite.h"
@@ -166,7 +166,7 @@ void TmvUserInterface::resized()
     instanceControls->setBounds (instanceList->getRight(), h - 258, w - 570, 258);
 
     stageArea = juce::Rectangle<int>::leftTopRightBottom (instanceList->getRight(), instanceList->getY(),
-                                                         globalControls.getX(), instanceControls->getY());
+                                                          globalControls.getX(), instanceControls->getY());
     getStage().setBounds (stageArea.reduced (5));
     cornerResizer->setBounds (w - 10, h - 10, 10, 10);
 
@@ -211,8 +211,7 @@ void TmvUserInterface::paint (juce::Graphics& g)
         }
 
         frameCache.draw (g, getWidth(), getHeight(), std::move (key),
-                         [this, &parts] (juce::Graphics& frame)
-                         {
+                         [this, &parts] (juce::Graphics& frame) {
                              paintFrame (frame);
                              for (auto* part : parts)
                                  PaintCache::paintPart (frame, *this, *part);

@@ -154,7 +154,13 @@ public:
     }
 
 private:
-    enum class HostBypass { off, fadingToBypass, on, fadingFromBypass };
+    enum class HostBypass
+    {
+        off,
+        fadingToBypass,
+        on,
+        fadingFromBypass
+    };
 
     void processPath (juce::AudioBuffer<float>& buffer) noexcept
     {

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/TmvAudioProcessor.h"
 #include "state/ParameterListener.h"
 #include "state/ParameterSet.h"
-#include "core/TmvAudioProcessor.h"
 
 #include <atomic>
 #include <memory>

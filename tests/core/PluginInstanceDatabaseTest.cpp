@@ -1,11 +1,11 @@
 #include "CoreTestHelpers.h"
 
 #include "audio/dsp/PlaybackConfiguration.h"
-#include "state/ParameterTable.h"
 #include "core/PluginInstanceDatabase.h"
 #include "core/PluginInstanceSelection.h"
-#include "support/TestSupport.h"
 #include "core/TmvGlobalProcessor.h"
+#include "state/ParameterTable.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

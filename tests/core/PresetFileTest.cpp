@@ -1,7 +1,7 @@
+#include "core/PresetFile.h"
 #include "state/CheckedFileWriter.h"
 #include "state/ParameterSet.h"
 #include "state/ParameterTable.h"
-#include "core/PresetFile.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -109,8 +109,8 @@ TEST_F (PresetFileTest, FileDataIsZlibOfTheOneXmlLineInAttributeOrder)
     EXPECT_EQ ((juce::uint8) bytes[1], 0x9c); // default level, header check bits
 
     const juce::String expected = "<Preset PresetData=\"" + record.getData().toBase64Encoding()
-                                + "\" Instrument=\"Celli &amp; Basses\" Library=\"Lib &quot;X&quot; &lt;1&gt;\""
-                                  " Microphone-Position=\"B&#252;hne\"/>";
+                                  + "\" Instrument=\"Celli &amp; Basses\" Library=\"Lib &quot;X&quot; &lt;1&gt;\""
+                                    " Microphone-Position=\"B&#252;hne\"/>";
     EXPECT_EQ (inflate (bytes), expected);
     EXPECT_TRUE (record.getData().toBase64Encoding().startsWith (juce::String ((int) record.getData().getSize()) + "."));
 }

@@ -1,10 +1,10 @@
 #include "CoreTestHelpers.h"
 
-#include "state/CheckedFileWriter.h"
-#include "state/ParameterTable.h"
 #include "core/PresetManager.h"
 #include "stage/render/RoomSimulatorRouting.h"
 #include "stage/sources/SoundSourceSetup.h"
+#include "state/CheckedFileWriter.h"
+#include "state/ParameterTable.h"
 #include "support/BlockingFifo.h"
 #include "support/TestSupport.h"
 

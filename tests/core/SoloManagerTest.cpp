@@ -1,8 +1,8 @@
 #include "CoreTestHelpers.h"
 
-#include "state/ParameterTable.h"
 #include "core/PluginInstanceDatabase.h"
 #include "core/TmvGlobalProcessor.h"
+#include "state/ParameterTable.h"
 #include "vector/base/ProcessorClass.h"
 
 #include <gtest/gtest.h>
@@ -129,5 +129,6 @@ TEST (TmvGlobalProcessor, MembersAndProcessorClassExistAfterConstruction)
     global->writeState (globalPart);
     ASSERT_EQ (chunk.getSize(), 4 + instancePart.getDataSize() + globalPart.getDataSize());
     EXPECT_EQ (std::memcmp (static_cast<const char*> (chunk.getData()) + 4 + instancePart.getDataSize(),
-                            globalPart.getData(), globalPart.getDataSize()), 0);
+                            globalPart.getData(), globalPart.getDataSize()),
+               0);
 }

@@ -2,13 +2,13 @@
 #include "support/BlockingFifo.h"
 #include "support/TestSupport.h"
 
-#include "state/ParameterTable.h"
 #include "core/PluginInstanceDatabase.h"
 #include "stage/microphones/MicrophoneArray.h"
 #include "stage/microphones/MicrophoneMixerSettings.h"
 #include "stage/microphones/MicrophoneSetup.h"
 #include "stage/render/RoomSimulatorRouting.h"
 #include "stage/sources/SoundSourceSetup.h"
+#include "state/ParameterTable.h"
 
 #include <gtest/gtest.h>
 
@@ -334,8 +334,9 @@ TEST (StateChunk, HostileChunksChangeNothing)
         // Only a chunk whose both parts are well formed may change anything.
         const auto instancePart = ParameterSetSerializer::parse (chunk.data() + 4, chunk.size() - 4);
         const bool wellFormed = instancePart.complete
-                             && ParameterSetSerializer::parse (chunk.data() + 4 + instancePart.bytesUsed,
-                                                               chunk.size() - 4 - instancePart.bytesUsed).complete;
+                                && ParameterSetSerializer::parse (chunk.data() + 4 + instancePart.bytesUsed,
+                                                                  chunk.size() - 4 - instancePart.bytesUsed)
+                                       .complete;
         if (row < 8)
             EXPECT_FALSE (wellFormed);
         else if (row < 8 + 300 && ! wellFormed)

@@ -1,12 +1,11 @@
 #include "CoreTestHelpers.h"
 
-#include "state/ParameterTable.h"
-#include "audio/room/RoomSimulator.h"
 #include "audio/path/TmvAudioSignalPath.h"
+#include "audio/room/RoomSimulator.h"
 #include "core/PluginInstanceDatabase.h"
 #include "core/TmvGlobalProcessor.h"
-#include "audio/path/TmvAudioSignalPath.h"
 #include "stage/rooms/TmvRoom.h"
+#include "state/ParameterTable.h"
 
 #include <gtest/gtest.h>
 
@@ -365,7 +364,12 @@ struct BypassHost
 {
     BypassHost() : p (tmvtest::makeProcessor()) { p->prepareToPlay (48000.0, 256); }
 
-    enum class Input { noise, sine, silence };
+    enum class Input
+    {
+        noise,
+        sine,
+        silence
+    };
 
     /** The seconds of input through processBlock or processBlockBypassed; the outputs appended. */
     void run (double seconds, bool bypassed, Input input)
@@ -480,8 +484,7 @@ TEST (TmvAudioProcessor, BuildsItsEditorThroughTheFactoryItWasGiven)
         EXPECT_EQ (p->createEditor(), nullptr);
     }
 
-    auto p = createTmvAudioProcessor ([] (AudioProcessorAdapter& processor) -> juce::AudioProcessorEditor*
-                                      { return new juce::GenericAudioProcessorEditor (processor); });
+    auto p = createTmvAudioProcessor ([] (AudioProcessorAdapter& processor) -> juce::AudioProcessorEditor* { return new juce::GenericAudioProcessorEditor (processor); });
     EXPECT_TRUE (p->hasEditor());
     std::unique_ptr<juce::AudioProcessorEditor> editor (p->createEditor());
     ASSERT_NE (editor, nullptr);

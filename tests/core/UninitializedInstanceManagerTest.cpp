@@ -1,11 +1,11 @@
 #include "CoreTestHelpers.h"
 #include "support/DirectSound.h"
 
-#include "state/ParameterTable.h"
 #include "core/PluginInstanceDatabase.h"
 #include "core/TmvGlobalProcessor.h"
-#include "stage/sources/SoundSourceSetup.h"
 #include "stage/rooms/TmvRoom.h"
+#include "stage/sources/SoundSourceSetup.h"
+#include "state/ParameterTable.h"
 
 #include <gtest/gtest.h>
 

@@ -341,7 +341,8 @@ TEST_P (ArdourExportTest, ExportsTheTrackThroughThePlugIn)
     std::cout << "ardour-export-retries: " << retries << std::endl;
     RecordProperty ("ardour_export_retries", retries);
 
-    ASSERT_TRUE (exported.finished) << "the export hung twice\n" << describe (exported);
+    ASSERT_TRUE (exported.finished) << "the export hung twice\n"
+                                    << describe (exported);
     ASSERT_EQ (exported.exitCode, 0) << describe (exported);
     ASSERT_TRUE (exported.output.contains ("* Done.")) << describe (exported);
 

@@ -6,16 +6,16 @@
 #include "HostRun.h"
 #include "support/DirectSound.h"
 
-#include "state/ParameterSetSerializer.h"
-#include "audio/room/RoomSimulator.h"
-#include "audio/reflections/SampleTap.h"
 #include "audio/path/TmvAudioSignalPath.h"
-#include "state/ParameterTable.h"
+#include "audio/reflections/SampleTap.h"
+#include "audio/room/RoomSimulator.h"
 #include "core/TmvAudioProcessor.h"
-#include "stage/rooms/AirAbsorptionSetting.h"
 #include "stage/microphones/MicrophoneArray.h"
 #include "stage/microphones/MicrophoneMixerSettings.h"
+#include "stage/rooms/AirAbsorptionSetting.h"
 #include "stage/sources/SoundSourceSetup.h"
+#include "state/ParameterSetSerializer.h"
+#include "state/ParameterTable.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -64,14 +64,14 @@ inline juce::AudioBuffer<float> expectedOutput (const juce::AudioBuffer<float>& 
     for (int channel = 0; channel < input.getNumChannels(); ++channel)
         if (input.getNumSamples() > passThroughDelay)
             expected.addFrom (channel, passThroughDelay, input, channel, 0, input.getNumSamples() - passThroughDelay,
-                               gain);
+                              gain);
 
     return expected;
 }
 
 /** Checks output against expectedOutput (input, gain), naming the first few differing samples. */
 inline void expectPassThrough (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output,
-                        float gain = passThroughGain)
+                               float gain = passThroughGain)
 {
     ASSERT_EQ (input.getNumChannels(), expectedChannels);
     ASSERT_EQ (output.getNumChannels(), expectedChannels);
@@ -177,7 +177,8 @@ public:
 
         if (saved.exitCode != 0)
         {
-            ADD_FAILURE() << "saving the default chunk failed:\n" << saved.output;
+            ADD_FAILURE() << "saving the default chunk failed:\n"
+                          << saved.output;
             return {};
         }
 

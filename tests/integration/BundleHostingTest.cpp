@@ -2,17 +2,17 @@
 #include "HostRun.h"
 #include "support/DirectSound.h"
 
-#include "state/ParameterSetSerializer.h"
-#include "audio/room/RoomSimulator.h"
-#include "audio/reflections/SampleTap.h"
 #include "audio/path/TmvAudioSignalPath.h"
-#include "state/ParameterTable.h"
+#include "audio/reflections/SampleTap.h"
+#include "audio/room/RoomSimulator.h"
 #include "core/TmvAudioProcessor.h"
-#include "stage/rooms/AirAbsorptionSetting.h"
 #include "stage/microphones/MicrophoneArray.h"
 #include "stage/microphones/MicrophoneMixerSettings.h"
 #include "stage/render/ReflectionTapBuilder.h"
+#include "stage/rooms/AirAbsorptionSetting.h"
 #include "stage/sources/SoundSourceSetup.h"
+#include "state/ParameterSetSerializer.h"
+#include "state/ParameterTable.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -55,7 +55,8 @@ TEST_P (BundleTest, ReportsIdentityChannelsAndLatency)
         expectations.emplace_back ("version", expectedVersion);
 
     for (const auto& [key, value] : expectations)
-        EXPECT_EQ (result.value (key), value) << "key " << key << "\n" << describe (result);
+        EXPECT_EQ (result.value (key), value) << "key " << key << "\n"
+                                              << describe (result);
 }
 
 TEST_P (BundleTest, StateSurvivesSaveLoadSave)
@@ -288,7 +289,8 @@ TEST_P (BundleTest, FreeFieldClickArrivesAtItsTravelTimeInBothChannels)
         const auto loudest = std::max_element (samples, samples + output.getNumSamples(),
                                                [] (float a, float b) { return std::abs (a) < std::abs (b); });
         peak[channel] = *loudest;
-        EXPECT_EQ ((int) (loudest - samples), expectedArrival[channel]) << "channel " << channel << "\n" << describe (result);
+        EXPECT_EQ ((int) (loudest - samples), expectedArrival[channel]) << "channel " << channel << "\n"
+                                                                        << describe (result);
         EXPECT_GT (peak[channel], 0.0f) << "channel " << channel;
 
         // Nothing but the one click: no reflections in Free Field, integral delays at rest.
@@ -464,7 +466,6 @@ std::string bundleName (const ::testing::TestParamInfo<BundleCase>& info)
 
 INSTANTIATE_TEST_SUITE_P (Formats, BundleTest, ::testing::ValuesIn (bundleCases), bundleName);
 
-
 /** A run that must fail: arguments, exit code and a fragment of the message. */
 struct FailureCase
 {
@@ -496,8 +497,10 @@ TEST (HostFailures, ReportAndExitNonZero)
     for (const auto& failure : cases)
     {
         const auto result = runTmvhost (failure.args);
-        EXPECT_EQ (result.exitCode, failure.exitCode) << failure.name << "\n" << describe (result);
-        EXPECT_TRUE (result.output.contains (failure.message)) << failure.name << "\n" << describe (result);
+        EXPECT_EQ (result.exitCode, failure.exitCode) << failure.name << "\n"
+                                                      << describe (result);
+        EXPECT_TRUE (result.output.contains (failure.message)) << failure.name << "\n"
+                                                               << describe (result);
     }
 }
 } // namespace

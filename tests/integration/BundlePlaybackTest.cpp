@@ -2,16 +2,16 @@
 #include "HostRun.h"
 #include "support/DirectSound.h"
 
-#include "state/ParameterSetSerializer.h"
-#include "audio/room/RoomSimulator.h"
-#include "audio/reflections/SampleTap.h"
 #include "audio/path/TmvAudioSignalPath.h"
-#include "state/ParameterTable.h"
+#include "audio/reflections/SampleTap.h"
+#include "audio/room/RoomSimulator.h"
 #include "core/TmvAudioProcessor.h"
-#include "stage/rooms/AirAbsorptionSetting.h"
 #include "stage/microphones/MicrophoneArray.h"
 #include "stage/microphones/MicrophoneMixerSettings.h"
+#include "stage/rooms/AirAbsorptionSetting.h"
 #include "stage/sources/SoundSourceSetup.h"
+#include "state/ParameterSetSerializer.h"
+#include "state/ParameterTable.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -77,7 +77,8 @@ TEST_P (MovingSourceTest, SteadySineGlidesWithoutAClickAndStaysFinite)
                                     "--out", outputPath });
     ASSERT_EQ (result.exitCode, 0) << describe (result);
     EXPECT_EQ (result.value ("output-nonfinite"), "0") << describe (result);
-    EXPECT_GE (result.value ("background-state-sets").getIntValue(), 4) << "the source moved while audio ran\n" << describe (result);
+    EXPECT_GE (result.value ("background-state-sets").getIntValue(), 4) << "the source moved while audio ran\n"
+                                                                        << describe (result);
 
     const auto output = tmvtest::readWav (outputPath);
     ASSERT_EQ (output.getNumSamples(), numSamples);

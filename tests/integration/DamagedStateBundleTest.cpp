@@ -1,13 +1,13 @@
 #include "HostRun.h"
 
-#include "state/ParameterDescriptor.h"
-#include "state/ParameterTable.h"
 #include "core/PluginInstanceDatabase.h"
 #include "stage/microphones/MicrophoneArray.h"
 #include "stage/microphones/MicrophoneMixerSettings.h"
 #include "stage/microphones/MicrophoneSetup.h"
 #include "stage/render/RoomSimulatorRouting.h"
 #include "stage/sources/SoundSourceSetup.h"
+#include "state/ParameterDescriptor.h"
+#include "state/ParameterTable.h"
 
 #include <gtest/gtest.h>
 
@@ -139,7 +139,8 @@ void expectRowsSound (const BundleHost& host, const std::vector<Damage>& rows, d
     {
         const auto peak = tmvtest::numberValue (result, "instance-" + juce::String ((int) k) + "-output-peak");
         EXPECT_GT (peak, inputPeak * juce::Decibels::decibelsToGain (soundingFloorDb))
-            << rows[k].what << " went silent\n" << tmvtest::describeRun (result);
+            << rows[k].what << " went silent\n"
+            << tmvtest::describeRun (result);
 
         if (rows[k].refusedId != 0)
         {

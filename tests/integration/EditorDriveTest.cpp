@@ -46,7 +46,8 @@ TEST_P (EditorDriveTest, AnEditorInUseWhileAudioRunsCostsTheAudioThreadNothing)
     // block) is the same with and without the editor; the plug-in adds nothing to it.
     for (const auto* key : { "process-allocations-after-warm-up", "process-frees-after-warm-up",
                              "process-locks-after-warm-up", "process-lock-objects" })
-        EXPECT_EQ (driven.value (key), plain.value (key)) << key << "\n" << tmvtest::describeRun (driven);
+        EXPECT_EQ (driven.value (key), plain.value (key)) << key << "\n"
+                                                          << tmvtest::describeRun (driven);
 
     EXPECT_EQ (driven.value ("process-waits-after-warm-up"), "0");
 

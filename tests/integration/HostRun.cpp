@@ -122,7 +122,8 @@ Sandbox::Sandbox()
 {
     root = juce::File::getSpecialLocation (juce::File::tempDirectory)
                .getNonexistentChildFile ("tmv-integration-" + juce::String ((int) getpid()) + "-"
-                                             + juce::String (juce::Time::currentTimeMillis()), "", false);
+                                             + juce::String (juce::Time::currentTimeMillis()),
+                                         "", false);
 
     for (const auto& folder : { home(), home().getChildFile (".config"), home().getChildFile (".local/share"),
                                 home().getChildFile (".cache"), temp(), work() })
@@ -164,8 +165,7 @@ juce::String HostResult::value (const juce::String& key) const
 juce::StringArray onOwnScreen (const juce::StringArray& command)
 {
     // The server picks a free display itself: parallel runs never race for a display number.
-    juce::StringArray wrapped { "env", "OWN_DISPLAY_SCREEN=" + juce::String (ownScreenWidth) + "x"
-                                           + juce::String (ownScreenHeight) + "x24",
+    juce::StringArray wrapped { "env", "OWN_DISPLAY_SCREEN=" + juce::String (ownScreenWidth) + "x" + juce::String (ownScreenHeight) + "x24",
                                 TMV_OWN_DISPLAY_SCRIPT };
     wrapped.addArray (command);
     return wrapped;
@@ -210,7 +210,8 @@ HostResult runProgram (const juce::StringArray& command)
 
     // Both JUCE builds, the plug-in's and the host's, log their assertions (JUCE_LOG_ASSERTIONS).
     const auto unexpected = unexpectedAssertions (command, result.output);
-    EXPECT_TRUE (unexpected.isEmpty()) << unexpected.joinIntoString ("\n") << "\n" << describeRun (result);
+    EXPECT_TRUE (unexpected.isEmpty()) << unexpected.joinIntoString ("\n") << "\n"
+                                       << describeRun (result);
     return result;
 }
 

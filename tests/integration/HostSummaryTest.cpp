@@ -37,12 +37,14 @@ TEST_P (HostSummaryTest, WithoutInfoTheHostPrintsAShortSummaryOfTheRender)
         const auto rms = juce::Decibels::gainToDecibels (audio.getRMSLevel (c, 0, audio.getNumSamples()));
         const auto line = "channel " + juce::String (c + 1) + ": peak " + juce::String (peak, 1) + " dBFS, RMS "
                           + juce::String (rms, 1) + " dBFS";
-        EXPECT_TRUE (result.output.contains (line)) << line << "\n" << describeRun (result);
+        EXPECT_TRUE (result.output.contains (line)) << line << "\n"
+                                                    << describeRun (result);
     }
 
     // None of the report's counters, digests or sizes.
     for (const auto* key : { "process-allocations", "lock-counter", "destroy-order", "chunk-md5", "state-size", "latency" })
-        EXPECT_FALSE (result.has (key)) << key << "\n" << describeRun (result);
+        EXPECT_FALSE (result.has (key)) << key << "\n"
+                                        << describeRun (result);
 
     // The summary is the run's last lines and all of them. What comes before it is for LV2 the
     // plug-in world's loading of the machine's bundles (lilv warns there about other makers'
@@ -59,7 +61,8 @@ TEST_P (HostSummaryTest, WithoutInfoTheHostPrintsAShortSummaryOfTheRender)
                                         << describeRun (result);
 
     if (! GetParam()->isLv2)
-        EXPECT_EQ (start, 0) << "a VST3 run loads the one bundle it is given\n" << describeRun (result);
+        EXPECT_EQ (start, 0) << "a VST3 run loads the one bundle it is given\n"
+                             << describeRun (result);
 }
 
 TEST_P (HostSummaryTest, WithInfoTheReportCarriesTheCountersAndTheTailOfTheScene)
@@ -68,7 +71,8 @@ TEST_P (HostSummaryTest, WithInfoTheReportCarriesTheCountersAndTheTailOfTheScene
     ASSERT_EQ (result.exitCode, 0) << describeRun (result);
 
     for (const auto* key : { "process-allocations", "lock-counter", "destroy-order", "instance-0-chunk-md5", "state-size" })
-        EXPECT_TRUE (result.has (key)) << key << "\n" << describeRun (result);
+        EXPECT_TRUE (result.has (key)) << key << "\n"
+                                       << describeRun (result);
 
     // LV2 has no tail to report (JUCE's LV2 host answers 0).
     if (GetParam()->isLv2)

@@ -1,7 +1,7 @@
 #include "HostRun.h"
 
-#include "state/ParameterTable.h"
 #include "stage/render/RoomSimulatorSetup.h"
+#include "state/ParameterTable.h"
 
 #include <gtest/gtest.h>
 
@@ -164,12 +164,14 @@ TEST_P (HostGridTest, OutputIsCleanBoundedAndItsDirectSoundIndependentOfTheBlock
 
     if (row.signal == std::string ("silence"))
     {
-        EXPECT_EQ (outputPeak, 0.0) << "silence in must stay silence out\n" << tmvtest::describeRun (result);
+        EXPECT_EQ (outputPeak, 0.0) << "silence in must stay silence out\n"
+                                    << tmvtest::describeRun (result);
         return;
     }
 
     EXPECT_GT (tmvtest::numberValue (result, "instance-0-output-peak"), 0.0)
-        << "the room is not heard: the scene was not in force after the settling time\n" << tmvtest::describeRun (result);
+        << "the room is not heard: the scene was not in force after the settling time\n"
+        << tmvtest::describeRun (result);
 
     if (row.block.size == referenceBlockSize && ! row.block.varied)
         return;
@@ -295,7 +297,8 @@ TEST_P (RepreparationTest, APreparationAtANewRateWithoutAReleaseKeepsStateAndSou
     EXPECT_EQ (result.value ("reprepared-rate"), juce::String (row.secondRate));
     EXPECT_EQ (result.value ("latency"), "192");
     EXPECT_EQ (result.value ("chunk-md5-before-reprepare"), result.value ("instance-0-chunk-md5"))
-        << "the state changed across the re-preparation\n" << tmvtest::describeRun (result);
+        << "the state changed across the re-preparation\n"
+        << tmvtest::describeRun (result);
     expectCleanOutput (result);
 
     // The last tenth of the run, long after the re-preparation, carries the room again.
@@ -303,7 +306,8 @@ TEST_P (RepreparationTest, APreparationAtANewRateWithoutAReleaseKeepsStateAndSou
     ASSERT_GT (output.getNumSamples(), 0);
     const auto tail = output.getNumSamples() / 10;
     EXPECT_GT (output.getMagnitude (output.getNumSamples() - tail, tail), 0.0f)
-        << "silent after the re-preparation\n" << tmvtest::describeRun (result);
+        << "silent after the re-preparation\n"
+        << tmvtest::describeRun (result);
 }
 
 INSTANTIATE_TEST_SUITE_P (Fast, RepreparationTest, ::testing::ValuesIn (repreparationRows), repreparationName);

@@ -1,10 +1,10 @@
 #include "HostRun.h"
 
+#include "stage/render/RoomSimulatorSetup.h"
+#include "stage/rooms/AirAbsorptionSetting.h"
+#include "stage/sources/SoundSourceSetup.h"
 #include "state/ParameterDescriptor.h"
 #include "state/ParameterTable.h"
-#include "stage/rooms/AirAbsorptionSetting.h"
-#include "stage/render/RoomSimulatorSetup.h"
-#include "stage/sources/SoundSourceSetup.h"
 
 #include <gtest/gtest.h>
 #include <juce_cryptography/juce_cryptography.h>

@@ -114,8 +114,7 @@ TEST (StandaloneState, IsSavedAtSigintAndSigtermAndRestoredAtTheNextStart)
     const auto edited = savedChunk (sandbox);
     ASSERT_GT (edited.getSize(), 4u) << "no state saved at SIGTERM";
     // The sources' value in its stored form (void by default, a scene record once edited).
-    const auto sourceOf = [] (const juce::MemoryBlock& chunk)
-    {
+    const auto sourceOf = [] (const juce::MemoryBlock& chunk) {
         juce::MemoryOutputStream stored;
         tmv::ParameterSetSerializer::writeValue (stored, tmvtest::parameterValue (chunk, P::soundSourceSetup.id));
         return stored.getMemoryBlock();
@@ -176,5 +175,6 @@ TEST (StandaloneState, PlaysThroughAJackServerWithAlsaStillThere)
     // Its two inputs and outputs, connected to the server's system ports as JUCE connects them.
     for (const auto* connection : { "Tamvira 2:in_1\n   system:capture_1", "Tamvira 2:in_2\n   system:capture_2",
                                     "Tamvira 2:out_1\n   system:playback_1", "Tamvira 2:out_2\n   system:playback_2" })
-        EXPECT_TRUE (run.output.contains (connection)) << connection << "\n" << tmvtest::describeRun (run);
+        EXPECT_TRUE (run.output.contains (connection)) << connection << "\n"
+                                                       << tmvtest::describeRun (run);
 }

@@ -333,8 +333,7 @@ TEST_F (ParameterSetSerializerTest, TextThatIsNotUtf8IsReadWithReplacementsAndTh
 TEST_F (ParameterSetSerializerTest, ValuesTheirCheckRefusesKeepTheValueInForce)
 {
     // The check turns down blobs of more than four bytes; other ids have none.
-    const ParameterSetSerializer::StoredValueCheck atMostFourBytes = [] (const juce::var& value)
-    {
+    const ParameterSetSerializer::StoredValueCheck atMostFourBytes = [] (const juce::var& value) {
         const auto* block = value.getBinaryData();
         return block == nullptr || block->getSize() <= 4;
     };

@@ -62,7 +62,7 @@ std::int32_t codeOf (const char* text)
 bool sameKindAndValue (const juce::var& a, const juce::var& b)
 {
     return a.isVoid() == b.isVoid() && a.isBool() == b.isBool() && a.isInt() == b.isInt()
-        && a.isDouble() == b.isDouble() && a.isString() == b.isString() && a.equalsWithSameType (b);
+           && a.isDouble() == b.isDouble() && a.isString() == b.isString() && a.equalsWithSameType (b);
 }
 } // namespace
 

@@ -346,7 +346,8 @@ TEST_F (TmvGlobalSettingsTest, OnlyAFileOfBoundedSizeAndShapeIsReadAndAnyOtherRe
 TEST_F (TmvGlobalSettingsTest, AnInstanceIsCreatedOverADeeplyNestedSettingsFile)
 {
     writeSettingsText ("<PROPERTIES><VALUE name=\"PluginVersion\" val=\"2.0.0\"/><VALUE name=\"ER-Morphing\" val=\"0\"/>"
-                       "<VALUE name=\"Deep\">" + repeated ("<a>", 100000) + "</VALUE></PROPERTIES>");
+                       "<VALUE name=\"Deep\">"
+                       + repeated ("<a>", 100000) + "</VALUE></PROPERTIES>");
 
     auto p = tmvtest::makeProcessor();
     ASSERT_NE (getPluginInstanceDatabase(), nullptr);
@@ -382,12 +383,18 @@ TEST_F (TmvGlobalSettingsTest, AFailedSaveIsNotTriedAgainInTheProcessUntilTheVal
 
     {
         const FileSizeLimit full (0); // every write is refused
-        { TmvGlobalSettings settings; }
+        {
+            TmvGlobalSettings settings;
+        }
         EXPECT_EQ (FileSizeLimit::getRefusedWrites(), 1) << "the defaults, once";
-        { TmvGlobalSettings settings; }
+        {
+            TmvGlobalSettings settings;
+        }
         EXPECT_EQ (FileSizeLimit::getRefusedWrites(), 1) << "the same defaults again, not tried";
         ASSERT_EQ (::chmod (settingsFile().getFullPathName().toRawUTF8(), 0600), 0);
-        { TmvGlobalSettings settings; }
+        {
+            TmvGlobalSettings settings;
+        }
         EXPECT_EQ (FileSizeLimit::getRefusedWrites(), 2) << "the file changed: tried";
         {
             TmvGlobalSettings settings;
@@ -399,6 +406,8 @@ TEST_F (TmvGlobalSettingsTest, AFailedSaveIsNotTriedAgainInTheProcessUntilTheVal
     EXPECT_EQ (settingsBytes(), before);
 
     // Other content than the one that failed is written as soon as the disk takes it.
-    { TmvGlobalSettings settings; }
+    {
+        TmvGlobalSettings settings;
+    }
     EXPECT_EQ (readSettingsXml()["PluginVersion"], "2.0.0");
 }

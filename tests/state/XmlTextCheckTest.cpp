@@ -21,7 +21,8 @@ TEST (XmlTextCheckTest, TakesPlainUtf8XmlWithFewTagsOnly)
     } rows[] = {
         { "the settings the plug-in writes",
           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n  <VALUE name=\"PluginVersion\" val=\"2.0.0\"/>\n"
-          "  <VALUE name=\"ER-Morphing\" val=\"1\"/>\n</PROPERTIES>\n", 64, true },
+          "  <VALUE name=\"ER-Morphing\" val=\"1\"/>\n</PROPERTIES>\n",
+          64, true },
         { "empty", "", 64, true },
         { "UTF-8 text", "<Preset Instrument=\"B\xc3\xbchne\"/>", 64, true },
         { "tags up to the limit", nested, 5, true },

@@ -199,13 +199,13 @@ Function nextDefinition (std::atomic<Function>& cache, const char* name) noexcep
     return function;
 }
 
-#define TMVTEST_FORWARD(counter, returnType, name, params, args)                      \
-    extern "C" returnType name params                                                 \
-    {                                                                                 \
-        using Function = returnType (*) params;                                       \
-        static std::atomic<Function> real { nullptr };                                \
-        GuardCounting::counter();                                                     \
-        return nextDefinition (real, #name) args;                                     \
+#define TMVTEST_FORWARD(counter, returnType, name, params, args) \
+    extern "C" returnType name params                            \
+    {                                                            \
+        using Function = returnType (*) params;                  \
+        static std::atomic<Function> real { nullptr };           \
+        GuardCounting::counter();                                \
+        return nextDefinition (real, #name) args;                \
     }
 } // namespace
 

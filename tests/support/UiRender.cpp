@@ -1,8 +1,8 @@
 #include "support/UiRender.h"
 
-#include "support/TestSupport.h"
 #include "core/CoreTestHelpers.h"
 #include "state/ParameterTable.h"
+#include "support/TestSupport.h"
 #include "ui/TmvUserInterface.h"
 
 #include <gtest/gtest.h>
@@ -48,9 +48,9 @@ double matchingShare (const juce::Image& a, const juce::Image& b, int maxLevels)
             const auto p = da.getPixelColour (x, y);
             const auto q = db.getPixelColour (x, y);
             const auto close = std::abs (p.getRed() - q.getRed()) <= maxLevels
-                            && std::abs (p.getGreen() - q.getGreen()) <= maxLevels
-                            && std::abs (p.getBlue() - q.getBlue()) <= maxLevels
-                            && std::abs (p.getAlpha() - q.getAlpha()) <= maxLevels;
+                               && std::abs (p.getGreen() - q.getGreen()) <= maxLevels
+                               && std::abs (p.getBlue() - q.getBlue()) <= maxLevels
+                               && std::abs (p.getAlpha() - q.getAlpha()) <= maxLevels;
             matching += close ? 1 : 0;
         }
 

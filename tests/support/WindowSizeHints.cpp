@@ -30,12 +30,12 @@ WindowSizeHints readWindowSizeHints (juce::Component& window)
     // aspect ratios, base size, gravity.
     if (x->xGetWindowProperty (display, (::Window) (juce::pointer_sized_uint) peer->getNativeHandle(),
                                XA_WM_NORMAL_HINTS, 0, 18, False, XA_WM_SIZE_HINTS, &type, &format, &count,
-                               &after, &data) == Success
+                               &after, &data)
+            == Success
         && data != nullptr && format == 32 && count == 18)
     {
         const auto* v = reinterpret_cast<const long*> (data);
-        const auto given = [&] (long flag, int first)
-        {
+        const auto given = [&] (long flag, int first) {
             const auto size = juce::Rectangle<int> ((int) v[first], (int) v[first + 1]);
             return (v[0] & flag) != 0 ? size : juce::Rectangle<int>();
         };

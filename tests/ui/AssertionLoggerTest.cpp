@@ -1,7 +1,7 @@
 #include "support/UiRender.h"
 
-#include <gtest/gtest.h>
 #include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
 
 namespace
 {

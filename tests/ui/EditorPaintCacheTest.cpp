@@ -61,8 +61,7 @@ const InputChange inputChanges[] = {
     { "zoom at the same canvas size", [] (tmvtest::EditorFixture& f) { setZoom (f, 15.0); }, 1.0f, true,
       smallRoomZoomedOut },
     { "view offset",
-      [] (tmvtest::EditorFixture& f)
-      {
+      [] (tmvtest::EditorFixture& f) {
           auto& viewport = stageOf (f).getViewport();
           viewport.setViewPosition (viewport.getViewPosition() + juce::Point<int> (-60, 45));
       } },
@@ -75,8 +74,7 @@ const InputChange inputChanges[] = {
     { "editor size", [] (tmvtest::EditorFixture& f) { f.editor()->setSize (1600, 1100); } },
     { "source moved", [] (tmvtest::EditorFixture& f) { storeSource (setOf (f, 1), 2.5f, 7.0f, 2.0f); } },
     { "instance colour",
-      [] (tmvtest::EditorFixture& f)
-      { setOf (f, 0).setValue (tmv::Parameters::pluginInstanceColor, juce::String ("ff40c0a0")); } },
+      [] (tmvtest::EditorFixture& f) { setOf (f, 0).setValue (tmv::Parameters::pluginInstanceColor, juce::String ("ff40c0a0")); } },
     { "selection", [] (tmvtest::EditorFixture& f) { f.editor()->getSelection().select (&instanceOf (f, 2)); } },
     { "scale factor", [] (tmvtest::EditorFixture&) {}, 2.0f },
 };
@@ -124,8 +122,7 @@ TEST_P (EditorPaintCacheTest, ARepaintAfterTheChangeEqualsAFreshEditor)
 }
 
 INSTANTIATE_TEST_SUITE_P (Inputs, EditorPaintCacheTest, ::testing::ValuesIn (inputChanges),
-                          [] (const ::testing::TestParamInfo<InputChange>& info)
-                          { return juce::String (info.param.name).removeCharacters (" ").toStdString(); });
+                          [] (const ::testing::TestParamInfo<InputChange>& info) { return juce::String (info.param.name).removeCharacters (" ").toStdString(); });
 
 // After a scaled paint (which draws the layers straight) the unscaled picture is the one it was.
 TEST (EditorPaintCache, AScaledPaintLeavesTheUnscaledPictureAsItWas)

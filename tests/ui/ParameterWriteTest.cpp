@@ -1,9 +1,9 @@
 #include "support/UiRender.h"
 
 #include "core/CoreTestHelpers.h"
-#include "state/ParameterTable.h"
 #include "core/TmvAudioProcessor.h"
 #include "core/TmvGlobalProcessor.h"
+#include "state/ParameterTable.h"
 #include "ui/base/ParameterWrite.h"
 
 #include <gtest/gtest.h>

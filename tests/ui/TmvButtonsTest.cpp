@@ -64,7 +64,7 @@ struct StateRow
 bool near (juce::Colour a, juce::Colour b)
 {
     return std::abs (a.getRed() - b.getRed()) <= 1 && std::abs (a.getGreen() - b.getGreen()) <= 1
-        && std::abs (a.getBlue() - b.getBlue()) <= 1 && std::abs (a.getAlpha() - b.getAlpha()) <= 1;
+           && std::abs (a.getBlue() - b.getBlue()) <= 1 && std::abs (a.getAlpha() - b.getAlpha()) <= 1;
 }
 
 TEST (TmvButtons, StateTable)
@@ -217,7 +217,7 @@ TEST (TmvLabel, EditorFonts)
         {
             using TmvLabel::createEditorComponent;
         };
-        std::unique_ptr<juce::TextEditor> editor ((label.*(&Access::createEditorComponent)) ());
+        std::unique_ptr<juce::TextEditor> editor ((label.*(&Access::createEditorComponent))());
         ASSERT_NE (editor, nullptr) << row.name;
         EXPECT_FLOAT_EQ (editor->getFont().getHeight(), row.height) << row.name;
         EXPECT_EQ (editor->getBorder(), row.border) << row.name;

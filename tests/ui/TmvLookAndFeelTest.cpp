@@ -248,7 +248,7 @@ TEST (TmvLookAndFeel, PopupMenuBackgroundAndOutline)
     // Premultiplied storage rounds each channel by up to three levels over two layers.
     auto near = [] (juce::Colour a, juce::Colour b) {
         return std::abs (a.getRed() - b.getRed()) <= 3 && std::abs (a.getGreen() - b.getGreen()) <= 3
-            && std::abs (a.getBlue() - b.getBlue()) <= 3 && std::abs (a.getAlpha() - b.getAlpha()) <= 3;
+               && std::abs (a.getBlue() - b.getBlue()) <= 3 && std::abs (a.getAlpha() - b.getAlpha()) <= 3;
     };
     EXPECT_TRUE (near (image.getPixelAt (10, 5), juce::Colour (0xcc232425))) << image.getPixelAt (10, 5).toString();
     EXPECT_TRUE (near (image.getPixelAt (0, 0), juce::Colour (0xcc232425).overlaidWith (juce::Colour (0x33ffffff))))

@@ -2,9 +2,9 @@
 #include "support/UiRender.h"
 #include "support/WindowSizeHints.h"
 
-#include "state/ParameterTable.h"
 #include "core/TmvAudioProcessor.h"
 #include "core/TmvGlobalProcessor.h"
+#include "state/ParameterTable.h"
 #include "ui/TmvUserInterface.h"
 #include "ui/base/GuiResources.h"
 #include "ui/global/TmvGlobalControlsComponent.h"

@@ -1,7 +1,7 @@
 #include "RoomPicturePainter.h"
 
-#include "state/ParameterDescriptor.h"
 #include "stage/geometry/RoomModel.h"
+#include "state/ParameterDescriptor.h"
 
 #include <cmath>
 #include <cstdint>
@@ -194,8 +194,7 @@ void drawSteps (juce::Graphics& g, const juce::Path& raisedFloor, const juce::Af
 
 void drawWalls (juce::Graphics& g, const juce::Path& walls, float scale)
 {
-    const auto stroke = [&] (float width, juce::Colour colour)
-    {
+    const auto stroke = [&] (float width, juce::Colour colour) {
         g.setColour (colour);
         g.strokePath (walls, juce::PathStrokeType (width * scale, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     };
@@ -249,8 +248,7 @@ juce::Image boxDownsampled (const juce::Image& source, int factor)
                     gr += c.getGreen();
                     b += c.getBlue();
                 }
-            out.setPixelColour (x, y, juce::Colour ((juce::uint8) std::lround (r / count), (juce::uint8) std::lround (gr / count),
-                                                    (juce::uint8) std::lround (b / count)));
+            out.setPixelColour (x, y, juce::Colour ((juce::uint8) std::lround (r / count), (juce::uint8) std::lround (gr / count), (juce::uint8) std::lround (b / count)));
         }
     return image;
 }
@@ -437,8 +435,7 @@ juce::Image paintRoomPicture (const TmvRoom& room)
     const auto all = image.getBounds().toFloat();
     g.fillAll (background);
 
-    fillWithImage (g, floor, audienceOf (room) == Audience::benches ? paintSlabs (width, height, stoneFloor, 27, 0.06f, seed)
-                                                                     : paintBoards (width, height, houseFloor, 7, 96, 0.04f, seed));
+    fillWithImage (g, floor, audienceOf (room) == Audience::benches ? paintSlabs (width, height, stoneFloor, 27, 0.06f, seed) : paintBoards (width, height, houseFloor, 7, 96, 0.04f, seed));
     {
         juce::Graphics::ScopedSaveState state (g);
         g.reduceClipRegion (raised);

@@ -103,7 +103,6 @@ int writeContactSheet (const juce::File& sheetFile, const juce::File& directory)
         const auto top = (float) (originY - (stage.depth - stage.frontOffset) * canvas.zoom);
         g.setColour (juce::Colours::cyan.withAlpha (0.7f));
         g.drawRect (juce::Rectangle<float> (left, top, (float) (stage.width * canvas.zoom), (float) (stage.depth * canvas.zoom)), 1.0f);
-
     }
 
     const auto thumbTop = pictureRows * cellHeight;

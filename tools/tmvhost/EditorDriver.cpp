@@ -1,7 +1,7 @@
 #include "EditorDriver.h"
 
-#include <X11/Xlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
@@ -23,7 +23,8 @@ juce::String windowName (Display* d, Window window)
     juce::String name;
 
     if (XGetWindowProperty (d, window, XA_WM_NAME, 0, 1024, False, AnyPropertyType, &type, &format, &count, &after,
-                            &data) == Success
+                            &data)
+            == Success
         && data != nullptr && format == 8)
         name = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) count);
 
@@ -68,7 +69,8 @@ bool EditorDriver::setButton (int button, bool isDown)
         return false;
 
     const auto sent = XTestFakeButtonEvent (asDisplay (display), (unsigned int) button, isDown ? True : False,
-                                            CurrentTime) != 0;
+                                            CurrentTime)
+                      != 0;
     XFlush (asDisplay (display));
     return sent;
 }
@@ -142,7 +144,8 @@ int EditorDriver::getWindowProcess (unsigned long window)
     int pid = 0;
 
     if (XGetWindowProperty (d, window, XInternAtom (d, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type,
-                            &format, &count, &after, &data) == Success
+                            &format, &count, &after, &data)
+            == Success
         && data != nullptr && format == 32 && count == 1)
         pid = (int) *reinterpret_cast<const unsigned long*> (data);
 
@@ -187,8 +190,7 @@ juce::Image EditorDriver::grab (juce::Rectangle<int> wanted)
         for (int x = 0; x < area.getWidth(); ++x)
         {
             const auto p = XGetPixel (image, x, y);
-            pixels.setPixelColour (x, y, juce::Colour ((juce::uint8) (p >> redShift), (juce::uint8) (p >> greenShift),
-                                                       (juce::uint8) (p >> blueShift)));
+            pixels.setPixelColour (x, y, juce::Colour ((juce::uint8) (p >> redShift), (juce::uint8) (p >> greenShift), (juce::uint8) (p >> blueShift)));
         }
 
     XDestroyImage (image);

@@ -47,19 +47,17 @@ struct OptionRow
     StoreOption store;
 };
 
-StoreOption setSwitch (bool HostOptions::*field)
+StoreOption setSwitch (bool HostOptions::* field)
 {
-    return [field] (ParseState& parse, const juce::String&)
-    {
+    return [field] (ParseState& parse, const juce::String&) {
         parse.options.*field = true;
         return true;
     };
 }
 
-StoreOption setText (juce::String HostOptions::*field)
+StoreOption setText (juce::String HostOptions::* field)
 {
-    return [field] (ParseState& parse, const juce::String& value)
-    {
+    return [field] (ParseState& parse, const juce::String& value) {
         parse.options.*field = value;
         return true;
     };
@@ -67,10 +65,9 @@ StoreOption setText (juce::String HostOptions::*field)
 
 /** A whole number in minimum..maximum, stored as the field's type. */
 template <typename Number>
-StoreOption setNumber (Number HostOptions::*field, juce::int64 minimum, juce::int64 maximum)
+StoreOption setNumber (Number HostOptions::* field, juce::int64 minimum, juce::int64 maximum)
 {
-    return [field, minimum, maximum] (ParseState& parse, const juce::String& value)
-    {
+    return [field, minimum, maximum] (ParseState& parse, const juce::String& value) {
         juce::int64 number = 0;
 
         if (! parseInteger (value, minimum, maximum, number))
@@ -82,12 +79,11 @@ StoreOption setNumber (Number HostOptions::*field, juce::int64 minimum, juce::in
 }
 
 /** A seed that also switches on what it seeds. */
-StoreOption setSeeded (bool HostOptions::*enabled, juce::int64 HostOptions::*seed)
+StoreOption setSeeded (bool HostOptions::* enabled, juce::int64 HostOptions::* seed)
 {
     const auto storeSeed = setNumber (seed, 0, maxSeed);
 
-    return [enabled, storeSeed] (ParseState& parse, const juce::String& value)
-    {
+    return [enabled, storeSeed] (ParseState& parse, const juce::String& value) {
         if (! storeSeed (parse, value))
             return false;
 
@@ -98,10 +94,9 @@ StoreOption setSeeded (bool HostOptions::*enabled, juce::int64 HostOptions::*see
 
 /** One of the named values of an enumeration. */
 template <typename Kind>
-StoreOption setChoice (Kind HostOptions::*field, std::vector<std::pair<juce::String, Kind>> names)
+StoreOption setChoice (Kind HostOptions::* field, std::vector<std::pair<juce::String, Kind>> names)
 {
-    return [field, names] (ParseState& parse, const juce::String& value)
-    {
+    return [field, names] (ParseState& parse, const juce::String& value) {
         for (const auto& [name, kind] : names)
         {
             if (value == name)
@@ -116,10 +111,9 @@ StoreOption setChoice (Kind HostOptions::*field, std::vector<std::pair<juce::Str
 }
 
 /** Comma-separated file names, at least one. */
-StoreOption setFileList (juce::StringArray HostOptions::*field)
+StoreOption setFileList (juce::StringArray HostOptions::* field)
 {
-    return [field] (ParseState& parse, const juce::String& value)
-    {
+    return [field] (ParseState& parse, const juce::String& value) {
         auto files = juce::StringArray::fromTokens (value, ",", {});
         files.removeEmptyStrings();
 
@@ -133,8 +127,7 @@ StoreOption setFileList (juce::StringArray HostOptions::*field)
 
 StoreOption setPlugin (PluginFormatKind format)
 {
-    return [format] (ParseState& parse, const juce::String& value)
-    {
+    return [format] (ParseState& parse, const juce::String& value) {
         if (parse.haveFormat)
             parse.error = "give exactly one of --vst3 and --lv2";
         else if (parse.options.standaloneProgram.isNotEmpty())
@@ -377,7 +370,8 @@ juce::String combinationRefusal (const ParseState& parse)
         return "give either --blocks or --in, not both";
 
     if ((int) options.loadStateFile.isNotEmpty() + (int) options.loadChunkFile.isNotEmpty()
-            + (int) ! options.loadChunkFiles.isEmpty() > 1)
+            + (int) ! options.loadChunkFiles.isEmpty()
+        > 1)
         return "give only one of --load-state, --load-chunk and --load-chunks";
 
     if (! options.loadChunkFiles.isEmpty() && options.stateInto >= 0)

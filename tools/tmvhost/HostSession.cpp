@@ -103,7 +103,6 @@ int fail (const juce::String& message)
     return 1;
 }
 
-
 const char* formatName (PluginFormatKind format)
 {
     return format == PluginFormatKind::vst3 ? "VST3" : "LV2";

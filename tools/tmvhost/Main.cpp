@@ -21,7 +21,8 @@ int main (int argc, char* argv[])
 
     if (! parseHostOptions (args, options, error))
     {
-        std::cerr << "error: " << error << "\n" << hostUsage();
+        std::cerr << "error: " << error << "\n"
+                  << hostUsage();
         return 2;
     }
 

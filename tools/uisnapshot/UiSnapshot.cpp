@@ -1,8 +1,8 @@
 // uisnapshot: builds real processors as the plug-in factory makes them, opens the editor on the
 // first and writes its offscreen render as a PNG; --help says how.
 
-#include "state/ParameterTable.h"
 #include "core/TmvAudioProcessor.h"
+#include "state/ParameterTable.h"
 #include "ui/EditorFactory.h"
 #include "ui/TmvUserInterface.h"
 

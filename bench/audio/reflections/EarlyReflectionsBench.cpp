@@ -1,22 +1,22 @@
-#include "support/DispatchLoop.h"
+#include "audio/path/TmvAudioSignalPath.h"
 #include "audio/reflections/ReflectionTapRenderer.h"
 #include "audio/reflections/SharedReflectionTables.h"
 #include "audio/room/RoomSimulator.h"
 #include "audio/room/RoomSimulatorSignalPath.h"
-#include "audio/path/TmvAudioSignalPath.h"
-#include "state/ParameterSet.h"
-#include "state/ParameterTable.h"
 #include "core/PluginInstanceDatabase.h"
 #include "core/TmvAudioProcessor.h"
 #include "core/TmvGlobalProcessor.h"
 #include "stage/geometry/ImageSourceModel.h"
-#include "stage/render/MicrophoneManager.h"
 #include "stage/microphones/MicrophoneSetup.h"
+#include "stage/render/MicrophoneManager.h"
 #include "stage/render/RenderFrame.h"
 #include "stage/render/RoomManager.h"
 #include "stage/render/RoomRenderState.h"
 #include "stage/render/SoundSourceManager.h"
 #include "stage/rooms/TmvRooms.h"
+#include "state/ParameterSet.h"
+#include "state/ParameterTable.h"
+#include "support/DispatchLoop.h"
 #include "vector/base/ProcessorClass.h"
 
 #include <benchmark/benchmark.h>
@@ -176,7 +176,7 @@ void roomSimulatorOneSecond (benchmark::State& bench, const Scene& scene, std::i
     bench.counters["per_block"] = benchmark::Counter (blocksPerSecond, benchmark::Counter::kIsIterationInvariantRate
                                                                            | benchmark::Counter::kInvert);
     bench.counters["rt_share"] = benchmark::Counter (1.0, benchmark::Counter::kIsIterationInvariantRate
-                                                               | benchmark::Counter::kInvert);
+                                                              | benchmark::Counter::kInvert);
     bench.counters["paths"] = rig.paths;
     bench.counters["reflections"] = rig.reflections;
     bench.counters["taps"] = rig.taps;
@@ -343,7 +343,7 @@ void wholeInstanceOneSecond (benchmark::State& bench, const Scene& scene, std::i
     bench.counters["per_block"] = benchmark::Counter (blocksPerSecond, benchmark::Counter::kIsIterationInvariantRate
                                                                            | benchmark::Counter::kInvert);
     bench.counters["rt_share"] = benchmark::Counter (1.0, benchmark::Counter::kIsIterationInvariantRate
-                                                               | benchmark::Counter::kInvert);
+                                                              | benchmark::Counter::kInvert);
     bench.counters["paths"] = rig.room().getSignalPath().getReflections().getNumRenderers();
     bench.counters["taps"] = rig.countTaps();
     auto& er = rig.room().getSignalPath().getReflections();

@@ -1,6 +1,6 @@
 #include "stage/geometry/ImageSourceModel.h"
-#include "stage/render/MicrophoneManager.h"
 #include "stage/microphones/MicrophoneSetup.h"
+#include "stage/render/MicrophoneManager.h"
 #include "stage/render/RenderFrame.h"
 #include "stage/render/RoomManager.h"
 #include "stage/render/RoomRenderState.h"

@@ -106,8 +106,8 @@ struct ClassTransforms
     ProductFn product;
 };
 
-#define TMV_BENCH_TRANSFORMS(c, name)                                                                            \
-    { name, c::realFftGetSize, c::realFftInit, c::crossCorrelateForwardFft, c::crossCorrelateInverseFft,        \
+#define TMV_BENCH_TRANSFORMS(c, name)                                                                    \
+    { name, c::realFftGetSize, c::realFftInit, c::crossCorrelateForwardFft, c::crossCorrelateInverseFft, \
       c::spectrumConjugateMultiplyInPlace }
 // clang-format off
 const ClassTransforms classTransforms[7] = {

@@ -1,7 +1,7 @@
 #include "audio/dsp/ConvolutionFft.h"
 
-#include "vector/kernels/dispatch/VectorLibrary.h"
 #include "vector/fft/dispatch/RealFft.h"
+#include "vector/kernels/dispatch/VectorLibrary.h"
 
 #include <cmath>
 #include <utility>

@@ -16,6 +16,6 @@ namespace tmv
     thread. Returns the correlation's status: its own checks cover a failed size query, and a
     failed allocation of a needed work buffer gives nullPointer with the destination unwritten. */
 vector::VectorStatus crossCorrelateRange (float* destination, std::int32_t numLags, std::int32_t lowestLag,
-                                  const float* source1, std::int32_t length1,
-                                  const float* source2, std::int32_t length2) noexcept;
+                                          const float* source1, std::int32_t length1,
+                                          const float* source2, std::int32_t length2) noexcept;
 } // namespace tmv

@@ -8,8 +8,8 @@ namespace tmv
 {
 namespace
 {
-    constexpr std::int32_t convolverFftSize = 256;
-    constexpr std::int32_t convolverMorphHops = 50;
+constexpr std::int32_t convolverFftSize = 256;
+constexpr std::int32_t convolverMorphHops = 50;
 } // namespace
 
 void FftConvolver::prepare (std::int32_t newStaggerStep) noexcept

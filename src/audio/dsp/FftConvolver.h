@@ -1,8 +1,8 @@
 #pragma once
 
+#include "audio/dsp/ConvolutionFft.h"
 #include "audio/dsp/FloatBuffer.h"
 #include "audio/dsp/MorphingKernel.h"
-#include "audio/dsp/ConvolutionFft.h"
 #include "audio/dsp/TransformScratch.h"
 
 #include <juce_core/juce_core.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "audio/dsp/FloatBuffer.h"
 #include "audio/dsp/ConvolutionFft.h"
+#include "audio/dsp/FloatBuffer.h"
 
 #include <juce_core/juce_core.h>
 

@@ -48,12 +48,12 @@ bool PlaybackConfiguration::isComplete() const noexcept
 bool PlaybackConfiguration::isSufficientFor (const PlaybackConfiguration& wanted) const noexcept
 {
     return getSampleRate() == wanted.getSampleRate() && getNumInputs() == wanted.getNumInputs()
-        && getNumOutputs() == wanted.getNumOutputs() && getBlockSize() >= wanted.getBlockSize();
+           && getNumOutputs() == wanted.getNumOutputs() && getBlockSize() >= wanted.getBlockSize();
 }
 
 bool PlaybackConfiguration::operator== (const PlaybackConfiguration& other) const noexcept
 {
     return getSampleRate() == other.getSampleRate() && getNumInputs() == other.getNumInputs()
-        && getNumOutputs() == other.getNumOutputs() && getBlockSize() == other.getBlockSize();
+           && getNumOutputs() == other.getNumOutputs() && getBlockSize() == other.getBlockSize();
 }
 } // namespace tmv

@@ -2,8 +2,8 @@
 
 #include "audio/dsp/AudioProcessingComponent.h"
 #include "audio/dsp/AudioProcessingContainers.h"
-#include "audio/path/Bypasser.h"
 #include "audio/dsp/DelayLine.h"
+#include "audio/path/Bypasser.h"
 #include "audio/path/InputOffsetSetting.h"
 #include "state/AsyncParameterListener.h"
 

@@ -53,9 +53,9 @@ void OutputGain::handleParameterChanges()
     const auto outputGain = decibelsToGain (sanitisedLevelDb (instanceParameters.getValue (outputGainId),
                                                               findParameterDescriptor (outputGainId)));
     const auto globalGain = globalParameters == nullptr
-                              ? 1.0f
-                              : decibelsToGain (sanitisedLevelDb (globalParameters->getValue (globalOutputGainId),
-                                                                  findParameterDescriptor (globalOutputGainId)));
+                                ? 1.0f
+                                : decibelsToGain (sanitisedLevelDb (globalParameters->getValue (globalOutputGainId),
+                                                                    findParameterDescriptor (globalOutputGainId)));
     const auto mute = instanceParameters.getBool (muteId) ? 0.0f : 1.0f;
     // clang-format off
     const auto solo = instanceParameters.getBool (soloId) ? 1.0f

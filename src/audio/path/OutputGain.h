@@ -2,8 +2,8 @@
 
 #include "audio/dsp/AudioProcessingComponent.h"
 #include "audio/dsp/RampedValue.h"
-#include "state/AsyncParameterListener.h"
 #include "audio/path/EnsembleServices.h"
+#include "state/AsyncParameterListener.h"
 
 namespace tmv
 {

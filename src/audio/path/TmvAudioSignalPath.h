@@ -1,14 +1,14 @@
 #pragma once
 
 #include "audio/dsp/AudioProcessingComponent.h"
+#include "audio/dsp/LatencyDelay.h"
 #include "audio/path/Bypasser.h"
 #include "audio/path/InputOffset.h"
 #include "audio/path/InputOffsetDetector.h"
-#include "audio/dsp/LatencyDelay.h"
 #include "audio/path/LevelBroadcaster.h"
 #include "audio/path/OutputGain.h"
-#include "audio/room/RoomSimulator.h"
 #include "audio/path/StereoChannelConverter.h"
+#include "audio/room/RoomSimulator.h"
 #include "state/AsyncParameterListener.h"
 #include "state/ParameterSet.h"
 

@@ -11,47 +11,47 @@ namespace tmv
 {
 namespace
 {
-    constexpr std::int32_t responseRate = 48000;
-    constexpr std::int32_t responseLength = 512;
+constexpr std::int32_t responseRate = 48000;
+constexpr std::int32_t responseLength = 512;
 
-    // Reads the first b samples of the first channel into the buffer; beyond the data it reads 0.
-    bool readResponse (const void* data, std::int32_t bytes, juce::AudioBuffer<float>& buffer, std::int32_t b)
+// Reads the first b samples of the first channel into the buffer; beyond the data it reads 0.
+bool readResponse (const void* data, std::int32_t bytes, juce::AudioBuffer<float>& buffer, std::int32_t b)
+{
+    buffer.clear();
+    if (data == nullptr || bytes <= 0)
+        return false;
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (
+        wav.createReaderFor (new juce::MemoryInputStream (data, (size_t) bytes, false), true));
+
+    if (reader == nullptr)
+        return false;
+
+    return reader->read (&buffer, 0, b, 0, true, false);
+}
+
+void resample (const juce::AudioBuffer<float>& buffer, float* output, std::int32_t b, std::int32_t sampleRate)
+{
+    const auto* samples = buffer.getReadPointer (0);
+
+    if (sampleRate == responseRate)
     {
-        buffer.clear();
-        if (data == nullptr || bytes <= 0)
-            return false;
-
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatReader> reader (
-            wav.createReaderFor (new juce::MemoryInputStream (data, (size_t) bytes, false), true));
-
-        if (reader == nullptr)
-            return false;
-
-        return reader->read (&buffer, 0, b, 0, true, false);
+        vector::vectorCopy (samples, output, b);
+        return;
     }
 
-    void resample (const juce::AudioBuffer<float>& buffer, float* output, std::int32_t b, std::int32_t sampleRate)
-    {
-        const auto* samples = buffer.getReadPointer (0);
+    const auto ratio = (double) responseRate / (double) sampleRate;
+    const auto c = ReflectionIR::resampledLength (sampleRate);
 
-        if (sampleRate == responseRate)
-        {
-            vector::vectorCopy (samples, output, b);
-            return;
-        }
+    // The bounded overload feeds zeros past the b samples read instead of reading beyond them.
+    juce::LagrangeInterpolator interpolator;
+    interpolator.reset();
+    interpolator.process (ratio, samples, output, c, b, 0);
 
-        const auto ratio = (double) responseRate / (double) sampleRate;
-        const auto c = ReflectionIR::resampledLength (sampleRate);
-
-        // The bounded overload feeds zeros past the b samples read instead of reading beyond them.
-        juce::LagrangeInterpolator interpolator;
-        interpolator.reset();
-        interpolator.process (ratio, samples, output, c, b, 0);
-
-        if (c < b)
-            vector::vectorZero (output + c, b - c);
-    }
+    if (c < b)
+        vector::vectorZero (output + c, b - c);
+}
 } // namespace
 
 std::int32_t reflectionBlockSize (std::int32_t sampleRate) noexcept

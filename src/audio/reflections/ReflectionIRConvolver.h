@@ -1,7 +1,7 @@
 #pragma once
 
-#include "audio/dsp/FloatBuffer.h"
 #include "audio/dsp/ConvolutionFft.h"
+#include "audio/dsp/FloatBuffer.h"
 #include "audio/dsp/TransformScratch.h"
 #include "audio/reflections/SpectrumTable.h"
 

@@ -203,8 +203,7 @@ void ReflectionRenderer::process (const float* source, float* destination, int n
     auto& transientFree = blockScratch != nullptr ? blockScratch->transientFree : this->transientFree;
 
     forEachChunk (source, n, transientFree, juce::jmin (sum.size(), transientFree.size()),
-                  [&] (const float* input, int done, int m) noexcept
-                  {
+                  [&] (const float* input, int done, int m) noexcept {
                       vector::vectorZero (sum.data(), m); // m above 0: status not read
                       first->process (input, sum.data(), m);
                       addScaledRamped (destination + done, sum.data(), gain, m);

@@ -344,7 +344,7 @@ void ReflectionTapRenderer::prefetch (int n) const noexcept
 }
 
 ReflectionTapRenderer::FarSum& ReflectionTapRenderer::farSumFor (const SampleTapList& taps, std::uint64_t serial,
-                                                                  std::uint64_t keep) noexcept
+                                                                 std::uint64_t keep) noexcept
 {
     for (auto& far : farSums)
         if (far.valid && far.serial == serial)

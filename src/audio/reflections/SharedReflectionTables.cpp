@@ -44,7 +44,7 @@ std::shared_ptr<const CrossFadeCurves> SharedReflectionTables::getCrossFadeCurve
 }
 
 std::shared_ptr<SharedWorkSets> SharedReflectionTables::getWorkSets (std::int32_t reflectionTransform, std::int32_t blockSize,
-                                                                    std::int32_t airTransform)
+                                                                     std::int32_t airTransform)
 {
     const juce::ScopedLock sl (lock);
     forgetExpired();

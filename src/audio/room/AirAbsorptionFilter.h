@@ -1,9 +1,9 @@
 #pragma once
 
+#include "audio/dsp/ConvolutionFft.h"
 #include "audio/dsp/FftConvolver.h"
 #include "audio/dsp/FloatBuffer.h"
 #include "audio/dsp/PlaybackConfiguration.h"
-#include "audio/dsp/ConvolutionFft.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "audio/room/DirectSignalGenerators.h"
 
-#include "audio/room/MicrophoneMixer.h"
 #include "audio/dsp/RampedBlocks.h"
+#include "audio/room/MicrophoneMixer.h"
 #include "audio/room/RoomSimulatorInputRouter.h"
 #include "stage/render/RenderFrame.h"
 

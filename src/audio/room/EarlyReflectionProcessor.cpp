@@ -1,11 +1,10 @@
 #include "audio/room/EarlyReflectionProcessor.h"
 
+#include "audio/reflections/ReflectionIR.h"
+#include "audio/reflections/SharedReflectionTables.h"
 #include "audio/room/MicrophoneMixer.h"
 #include "audio/room/RoomSimulatorInputRouter.h"
 #include "stage/render/RenderFrame.h"
-#include "audio/reflections/ReflectionIR.h"
-#include "audio/reflections/SharedReflectionTables.h"
-
 
 namespace tmv
 {

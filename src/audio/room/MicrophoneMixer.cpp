@@ -3,10 +3,10 @@
 #include "audio/dsp/LocalVectorOps.h"
 #include "audio/dsp/PanLaw.h"
 #include "audio/dsp/RampedBlocks.h"
-#include "state/ParameterSet.h"
-#include "state/ParameterTable.h"
 #include "stage/render/RenderFrame.h"
 #include "state/ParameterLevels.h"
+#include "state/ParameterSet.h"
+#include "state/ParameterTable.h"
 
 #include <cmath>
 

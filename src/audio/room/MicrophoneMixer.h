@@ -2,9 +2,9 @@
 
 #include "audio/dsp/AudioProcessingComponent.h"
 #include "audio/dsp/RampedValue.h"
-#include "state/AsyncParameterListener.h"
 #include "stage/microphones/MicrophoneMixerSettings.h"
 #include "stage/render/RoomRenderComponent.h"
+#include "state/AsyncParameterListener.h"
 
 namespace tmv
 {

@@ -26,7 +26,7 @@ void RoomSimulator::prepare (const PlaybackConfiguration& newConfiguration)
     AudioProcessingComponent::prepare (newConfiguration);
     children.prepareAll (configuration);
     sourceManager.setPlaybackConfiguration (configuration.getSampleRate(), configuration.getNumInputs(),
-                                           configuration.getNumOutputs(), configuration.getBlockSize());
+                                            configuration.getNumOutputs(), configuration.getBlockSize());
 }
 
 void RoomSimulator::reset() noexcept

@@ -1,9 +1,9 @@
 #include "audio/room/RoomSimulatorSignalPath.h"
 
 #include "audio/reflections/SharedReflectionTables.h"
+#include "state/ParameterLevels.h"
 #include "state/ParameterSet.h"
 #include "state/ParameterTable.h"
-#include "state/ParameterLevels.h"
 
 #include <cmath>
 

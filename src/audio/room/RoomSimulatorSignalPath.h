@@ -1,14 +1,14 @@
 #pragma once
 
 #include "audio/dsp/AudioProcessingComponent.h"
+#include "audio/reflections/SharedWorkSets.h"
 #include "audio/room/DirectSignalProcessor.h"
 #include "audio/room/EarlyReflectionProcessor.h"
-#include "audio/reflections/SharedWorkSets.h"
 #include "audio/room/MicrophoneMixer.h"
 #include "audio/room/RoomSimulatorInputRouter.h"
 #include "audio/room/TmvAirAbsorption.h"
-#include "state/AsyncParameterListener.h"
 #include "stage/render/RoomRenderComponent.h"
+#include "state/AsyncParameterListener.h"
 
 #include <atomic>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "audio/room/TmvAirAbsorption.h"
 
-#include "stage/rooms/AirAbsorptionSetting.h"
 #include "stage/render/RenderFrame.h"
+#include "stage/rooms/AirAbsorptionSetting.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "audio/room/AirAbsorptionFilter.h"
 #include "audio/dsp/LatencyDelay.h"
 #include "audio/dsp/PlaybackConfiguration.h"
+#include "audio/room/AirAbsorptionFilter.h"
 #include "audio/room/SingleChannelBypasser.h"
 #include "stage/render/RoomRenderComponent.h"
 

@@ -139,8 +139,7 @@ bool Polygon::intersectRay (const Ray& ray, float& t) const noexcept
     else
         dropped = az > ay ? 2 : 1;
 
-    auto project = [dropped] (Vector3 p, float& u, float& v) noexcept
-    {
+    auto project = [dropped] (Vector3 p, float& u, float& v) noexcept {
         switch (dropped)
         {
             // clang-format off

@@ -1,10 +1,10 @@
 #include "stage/microphones/MicrophoneArray.h"
 
-#include "state/ParameterDescriptor.h"
-#include "state/ParameterSet.h"
-#include "stage/microphones/MicrophoneSetup.h"
 #include "stage/geometry/SceneBlob.h"
 #include "stage/geometry/StagePlacement.h"
+#include "stage/microphones/MicrophoneSetup.h"
+#include "state/ParameterDescriptor.h"
+#include "state/ParameterSet.h"
 
 #include <cmath>
 

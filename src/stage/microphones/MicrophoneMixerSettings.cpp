@@ -1,9 +1,9 @@
 #include "stage/microphones/MicrophoneMixerSettings.h"
 
-#include "state/ParameterDescriptor.h"
-#include "state/ParameterSet.h"
 #include "stage/geometry/SceneBlob.h"
 #include "stage/microphones/MicrophoneArray.h"
+#include "state/ParameterDescriptor.h"
+#include "state/ParameterSet.h"
 
 namespace tmv
 {

@@ -1,9 +1,9 @@
 #include "stage/render/MicrophoneManager.h"
 
+#include "stage/render/RoomRenderState.h"
 #include "state/ParameterSet.h"
 #include "state/ParameterTable.h"
 #include "state/TmvGlobalSettings.h"
-#include "stage/render/RoomRenderState.h"
 
 namespace tmv
 {

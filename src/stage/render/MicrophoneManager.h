@@ -1,8 +1,8 @@
 #pragma once
 
-#include "state/AsyncParameterListener.h"
 #include "stage/microphones/MicrophoneArray.h"
 #include "stage/microphones/MicrophoneMixerSettings.h"
+#include "state/AsyncParameterListener.h"
 
 #include <juce_events/juce_events.h>
 

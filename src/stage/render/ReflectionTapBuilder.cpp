@@ -1,8 +1,8 @@
 #include "stage/render/ReflectionTapBuilder.h"
 
-#include "state/ParameterLevels.h"
 #include "stage/rooms/TmvRoom.h"
 #include "stage/sources/SourceCapsulePath.h"
+#include "state/ParameterLevels.h"
 
 #include <cmath>
 

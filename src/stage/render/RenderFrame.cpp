@@ -66,7 +66,8 @@ bool RenderFrame::hasSameStructure (const RenderFrame& other) const noexcept
     if (routingEntries.size() != other.routingEntries.size()
         || (routingEntries.size() > 0
             && std::memcmp (routingEntries.begin(), other.routingEntries.begin(),
-                            sizeof (RoutingEntry) * (std::size_t) routingEntries.size()) != 0))
+                            sizeof (RoutingEntry) * (std::size_t) routingEntries.size())
+                   != 0))
         return false;
 
     if (roomSimulatorSetup != other.roomSimulatorSetup)

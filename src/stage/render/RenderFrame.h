@@ -1,10 +1,10 @@
 #pragma once
 
-#include "stage/rooms/AirAbsorptionSetting.h"
 #include "stage/render/RoomSimulatorRouting.h"
 #include "stage/render/RoomSimulatorSetup.h"
-#include "stage/sources/SourceCapsulePath.h"
+#include "stage/rooms/AirAbsorptionSetting.h"
 #include "stage/rooms/TmvRoom.h"
+#include "stage/sources/SourceCapsulePath.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,10 +1,10 @@
 #include "stage/render/RoomManager.h"
 
-#include "state/ParameterSet.h"
-#include "state/ParameterTable.h"
-#include "stage/render/RoomRenderState.h"
 #include "stage/microphones/MicrophoneArray.h"
 #include "stage/microphones/MicrophoneMixerSettings.h"
+#include "stage/render/RoomRenderState.h"
+#include "state/ParameterSet.h"
+#include "state/ParameterTable.h"
 
 namespace tmv
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "state/AsyncParameterListener.h"
 #include "stage/rooms/TmvRoom.h"
+#include "state/AsyncParameterListener.h"
 
 #include <atomic>
 
@@ -35,7 +35,6 @@ public:
     static void buildRoomModel (RoomRenderState& state, const TmvRoom& room);
 
 private:
-
     ParameterSet& parameters;
     const TmvRoom* currentRoom;
     RoomRenderState* renderTarget = nullptr;

@@ -1,10 +1,10 @@
 #include "stage/render/RoomSimulatorRouting.h"
 
+#include "stage/geometry/SceneBlob.h"
+#include "stage/microphones/MicrophoneArray.h"
+#include "stage/sources/SoundSourceSetup.h"
 #include "state/ParameterDescriptor.h"
 #include "state/ParameterSet.h"
-#include "stage/microphones/MicrophoneArray.h"
-#include "stage/geometry/SceneBlob.h"
-#include "stage/sources/SoundSourceSetup.h"
 
 #include <cmath>
 #include <cstring>
@@ -171,7 +171,8 @@ bool RoomSimulatorRouting::entriesDiffer (const RoomSimulatorRouting& other) con
         return true;
     return entries.size() > 0
            && std::memcmp (entries.getRawDataPointer(), other.entries.getRawDataPointer(),
-                           sizeof (RoutingEntry) * (size_t) entries.size()) != 0;
+                           sizeof (RoutingEntry) * (size_t) entries.size())
+                  != 0;
 }
 
 const RoomSimulatorRouting& RoutingCache::refresh (const MicrophoneArray& array, const SoundSourceSetup& source)

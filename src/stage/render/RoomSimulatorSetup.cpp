@@ -1,8 +1,8 @@
 #include "stage/render/RoomSimulatorSetup.h"
 
+#include "stage/geometry/SceneBlob.h"
 #include "state/ParameterDescriptor.h"
 #include "state/ParameterSet.h"
-#include "stage/geometry/SceneBlob.h"
 
 namespace tmv
 {

@@ -1,10 +1,10 @@
 #include "stage/render/SoundSourceManager.h"
 
-#include "state/ParameterSet.h"
-#include "state/ParameterTable.h"
 #include "stage/geometry/ImageSourceModel.h"
 #include "stage/render/RoomRenderPipeline.h"
 #include "stage/render/RoomRenderState.h"
+#include "state/ParameterSet.h"
+#include "state/ParameterTable.h"
 
 #include <cmath>
 

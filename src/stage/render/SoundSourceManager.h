@@ -1,10 +1,10 @@
 #pragma once
 
-#include "state/AsyncParameterListener.h"
 #include "stage/render/RenderFrame.h"
 #include "stage/render/RoomSetupRenderListener.h"
 #include "stage/render/RoomSimulatorRouting.h"
 #include "stage/sources/SoundSourceSetup.h"
+#include "state/AsyncParameterListener.h"
 
 #include <juce_core/juce_core.h>
 
@@ -55,7 +55,6 @@ public:
     /** Builds a frame and puts it into the slot, deleting a frame never taken. Nothing without a
         complete playback configuration or without a pipeline. */
     void rebuildRenderRequest();
-
 
 private:
     ParameterSet& parameters;

@@ -40,15 +40,15 @@ constexpr ReflectionTapRoomConstants roomConstants (float offsetMs, double maxDe
 
 namespace reflectionTapRooms
 {
-    const ReflectionTapRoomConstants cathedral = roomConstants (1.67f, 280.0, -2.0f, 30.0f, cathedralFactors);
-    const ReflectionTapRoomConstants chamber = roomConstants (1.69f, 190.0, -1.5f, 20.0f, chamberFactors);
-    const ReflectionTapRoomConstants church = roomConstants (1.58f, 400.0, -1.4f, 20.0f, churchFactors);
-    const ReflectionTapRoomConstants concertHallA = roomConstants (2.04f, 300.0, -1.5f, 20.0f, concertHallAFactors);
-    const ReflectionTapRoomConstants concertHallB = roomConstants (0.46f, 300.0, -1.5f, 20.0f, concertHallBFactors);
-    const ReflectionTapRoomConstants opera = roomConstants (1.58f, 300.0, -1.5f, 20.0f, operaFactors);
-    const ReflectionTapRoomConstants scoringStageA = roomConstants (1.69f, 190.0, -1.0f, 20.0f, scoringStageAFactors);
-    const ReflectionTapRoomConstants scoringStageB = roomConstants (1.65f, 300.0, -0.8f, 20.0f, scoringStageBFactors);
-    const ReflectionTapRoomConstants studio = roomConstants (1.67f, 190.0, -0.8f, 20.0f, studioFactors);
+const ReflectionTapRoomConstants cathedral = roomConstants (1.67f, 280.0, -2.0f, 30.0f, cathedralFactors);
+const ReflectionTapRoomConstants chamber = roomConstants (1.69f, 190.0, -1.5f, 20.0f, chamberFactors);
+const ReflectionTapRoomConstants church = roomConstants (1.58f, 400.0, -1.4f, 20.0f, churchFactors);
+const ReflectionTapRoomConstants concertHallA = roomConstants (2.04f, 300.0, -1.5f, 20.0f, concertHallAFactors);
+const ReflectionTapRoomConstants concertHallB = roomConstants (0.46f, 300.0, -1.5f, 20.0f, concertHallBFactors);
+const ReflectionTapRoomConstants opera = roomConstants (1.58f, 300.0, -1.5f, 20.0f, operaFactors);
+const ReflectionTapRoomConstants scoringStageA = roomConstants (1.69f, 190.0, -1.0f, 20.0f, scoringStageAFactors);
+const ReflectionTapRoomConstants scoringStageB = roomConstants (1.65f, 300.0, -0.8f, 20.0f, scoringStageBFactors);
+const ReflectionTapRoomConstants studio = roomConstants (1.67f, 190.0, -0.8f, 20.0f, studioFactors);
 } // namespace reflectionTapRooms
 
 float reflectionSurfaceFactor (const ReflectionTapRoomConstants& room, int surfaceIndex) noexcept

@@ -39,14 +39,14 @@ float reflectionSurfaceFactor (const ReflectionTapRoomConstants& room, int surfa
 /** The tap builders' constants of the nine rooms with surfaces. */
 namespace reflectionTapRooms
 {
-    extern const ReflectionTapRoomConstants cathedral;
-    extern const ReflectionTapRoomConstants chamber;
-    extern const ReflectionTapRoomConstants church;
-    extern const ReflectionTapRoomConstants concertHallA;
-    extern const ReflectionTapRoomConstants concertHallB;
-    extern const ReflectionTapRoomConstants opera;
-    extern const ReflectionTapRoomConstants scoringStageA;
-    extern const ReflectionTapRoomConstants scoringStageB;
-    extern const ReflectionTapRoomConstants studio;
+extern const ReflectionTapRoomConstants cathedral;
+extern const ReflectionTapRoomConstants chamber;
+extern const ReflectionTapRoomConstants church;
+extern const ReflectionTapRoomConstants concertHallA;
+extern const ReflectionTapRoomConstants concertHallB;
+extern const ReflectionTapRoomConstants opera;
+extern const ReflectionTapRoomConstants scoringStageA;
+extern const ReflectionTapRoomConstants scoringStageB;
+extern const ReflectionTapRoomConstants studio;
 } // namespace reflectionTapRooms
 } // namespace tmv

@@ -35,14 +35,14 @@ public:
 
 namespace TmvSeatingPlans
 {
-#define TAMVIRA_DECLARE_SEATING_PLAN(ClassName)                                 \
-    class ClassName final : public SeatingPlanPreset                            \
-    {                                                                           \
-    public:                                                                     \
-        constexpr ClassName() noexcept = default;                               \
-        std::int32_t getId() const noexcept override;                           \
-        juce::String getName() const override;                                  \
-        void fillAreas (juce::Array<SeatingPlanArea>& areas) const override;    \
+#define TAMVIRA_DECLARE_SEATING_PLAN(ClassName)                              \
+    class ClassName final : public SeatingPlanPreset                         \
+    {                                                                        \
+    public:                                                                  \
+        constexpr ClassName() noexcept = default;                            \
+        std::int32_t getId() const noexcept override;                        \
+        juce::String getName() const override;                               \
+        void fillAreas (juce::Array<SeatingPlanArea>& areas) const override; \
     };
 
 TAMVIRA_DECLARE_SEATING_PLAN (None)

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "state/ParameterDescriptor.h"
 #include "stage/geometry/Geometry.h"
 #include "stage/geometry/RoomModel.h"
+#include "state/ParameterDescriptor.h"
 
 #include <juce_core/juce_core.h>
 #include <juce_graphics/juce_graphics.h>

@@ -30,14 +30,14 @@ protected:
     virtual const RoomData& data() const noexcept = 0;
 };
 
-#define TAMVIRA_DECLARE_ROOM(ClassName)                              \
-    class ClassName final : public TmvTableRoom                      \
-    {                                                                \
-    public:                                                          \
-        constexpr ClassName() noexcept = default;                    \
-                                                                     \
-    protected:                                                       \
-        const RoomData& data() const noexcept override;              \
+#define TAMVIRA_DECLARE_ROOM(ClassName)                 \
+    class ClassName final : public TmvTableRoom         \
+    {                                                   \
+    public:                                             \
+        constexpr ClassName() noexcept = default;       \
+                                                        \
+    protected:                                          \
+        const RoomData& data() const noexcept override; \
     };
 
 TAMVIRA_DECLARE_ROOM (TmvCathedral)

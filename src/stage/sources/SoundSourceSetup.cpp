@@ -1,9 +1,9 @@
 #include "stage/sources/SoundSourceSetup.h"
 
-#include "state/ParameterDescriptor.h"
-#include "state/ParameterSet.h"
 #include "stage/geometry/SceneBlob.h"
 #include "stage/geometry/StagePlacement.h"
+#include "state/ParameterDescriptor.h"
+#include "state/ParameterSet.h"
 
 #include <cmath>
 

@@ -12,8 +12,7 @@ namespace
 /** The callback, skipped once the owner is gone. */
 std::function<void (int)> whileOwnerExists (juce::Component& owner, std::function<void (int)> callback)
 {
-    return [guard = juce::Component::SafePointer<juce::Component> (&owner), callback = std::move (callback)] (int result)
-    {
+    return [guard = juce::Component::SafePointer<juce::Component> (&owner), callback = std::move (callback)] (int result) {
         if (guard != nullptr && callback != nullptr)
             callback (result);
     };

@@ -73,8 +73,7 @@ std::optional<HostWindowSizeHints::Hints> HostWindowSizeHints::hintsNow() const
     // The editor's limits in the top-level component's coordinates (the wrapper may scale the
     // editor), then in the window's pixels.
     const auto scale = peer->getPlatformScaleFactor();
-    const auto inWindow = [&] (juce::Rectangle<int> editorArea)
-    {
+    const auto inWindow = [&] (juce::Rectangle<int> editorArea) {
         const auto local = topLevel.getComponent() == &editor ? editorArea
                                                               : topLevel->getLocalArea (&editor, editorArea);
         return juce::Rectangle<int> (juce::roundToInt (local.getWidth() * scale),

@@ -1,8 +1,8 @@
 #include "ui/base/ParameterWrite.h"
 
-#include "state/ParameterTable.h"
 #include "core/PluginInstanceDatabase.h"
 #include "core/TmvGlobalProcessor.h"
+#include "state/ParameterTable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -13,8 +13,8 @@ class ParameterSet;
 
 /** One channel strip of the microphone mixer: pan knob, level fader, solo and mute. Message thread. */
 class MixerChannelComponent : public juce::Component,
-                          public juce::Slider::Listener,
-                          public juce::Button::Listener
+                              public juce::Slider::Listener,
+                              public juce::Button::Listener
 {
 public:
     /** Which control of a strip the user changed. */

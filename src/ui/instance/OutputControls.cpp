@@ -12,7 +12,7 @@
 namespace tmv
 {
 OutputControls::LevelUpdater::LevelUpdater (LevelMeterComponent& left, LevelMeterComponent& right,
-                                           const PlaybackConfiguration& configuration)
+                                            const PlaybackConfiguration& configuration)
     : leftMeter (left), rightMeter (right), playback (configuration)
 {
 }

@@ -228,8 +228,7 @@ void TmvInstanceHeaderComponent::saveAs()
         start.createDirectory();
 
     juce::Component::SafePointer<TmvInstanceHeaderComponent> safe (this);
-    auto done = [safe] (const juce::File& chosen)
-    {
+    auto done = [safe] (const juce::File& chosen) {
         if (safe != nullptr && chosen != juce::File())
             safe->saveToChosenFile (chosen);
     };
@@ -262,11 +261,10 @@ void TmvInstanceHeaderComponent::saveToChosenFile (const juce::File& chosen)
     // The chooser asked about the name as typed; the file written has the extension appended.
     if (target != chosen && target.exists())
     {
-        askToOverwrite (editor, *this, target, [this, target] (bool replace)
-                        {
-                            if (replace)
-                                writePreset (target);
-                        });
+        askToOverwrite (editor, *this, target, [this, target] (bool replace) {
+            if (replace)
+                writePreset (target);
+        });
         return;
     }
 

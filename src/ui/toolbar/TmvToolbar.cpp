@@ -63,14 +63,13 @@ void TmvToolbar::PreferencesSymbol::resized()
 //==============================================================================
 TmvToolbar::TmvToolbar (EditorContext& editorToWorkOn)
     : editor (editorToWorkOn),
-      launcher ([this] (const juce::URL& address, BrowserLaunch::Done done)
-                {
-                    if (address.isLocalFile())
-                        browserLaunch = std::make_unique<BrowserLaunch> (BrowserLaunch::commandFor (address.getLocalFile()),
-                                                                         std::move (done));
-                    else
-                        done (address.launchInDefaultBrowser());
-                }),
+      launcher ([this] (const juce::URL& address, BrowserLaunch::Done done) {
+          if (address.isLocalFile())
+              browserLaunch = std::make_unique<BrowserLaunch> (BrowserLaunch::commandFor (address.getLocalFile()),
+                                                               std::move (done));
+          else
+              done (address.launchInDefaultBrowser());
+      }),
       documentationAddress (userGuideAddress())
 {
     setName ("toolbar");
@@ -180,11 +179,10 @@ void TmvToolbar::openDocumentation()
 
     juce::Component::SafePointer<TmvToolbar> safe (this);
     const auto address = documentationAddress;
-    launcher (address, [safe, address] (bool shown)
-              {
-                  if (safe != nullptr && ! shown)
-                      safe->showDocumentationAlert (launchFailureMessage (address));
-              });
+    launcher (address, [safe, address] (bool shown) {
+        if (safe != nullptr && ! shown)
+            safe->showDocumentationAlert (launchFailureMessage (address));
+    });
 }
 
 void TmvToolbar::showDocumentationAlert (const juce::String& message)

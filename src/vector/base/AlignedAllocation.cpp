@@ -8,10 +8,10 @@ namespace tmv::vector
 {
 namespace
 {
-    const AllocatorHooks runtimeHeap { &std::malloc, &std::calloc, &std::realloc, &std::free };
-    std::atomic<const AllocatorHooks*> hooksInForce { &runtimeHeap };
+const AllocatorHooks runtimeHeap { &std::malloc, &std::calloc, &std::realloc, &std::free };
+std::atomic<const AllocatorHooks*> hooksInForce { &runtimeHeap };
 
-    constexpr std::uintptr_t overhead = 72;
+constexpr std::uintptr_t overhead = 72;
 } // namespace
 
 void* alignedAlloc (std::int32_t bytes) noexcept
@@ -39,9 +39,9 @@ void alignedFree (void* block) noexcept
 
 namespace testing
 {
-    void setAllocatorHooks (const AllocatorHooks* hooks) noexcept
-    {
-        hooksInForce.store (hooks != nullptr ? hooks : &runtimeHeap, std::memory_order_relaxed);
-    }
+void setAllocatorHooks (const AllocatorHooks* hooks) noexcept
+{
+    hooksInForce.store (hooks != nullptr ? hooks : &runtimeHeap, std::memory_order_relaxed);
+}
 } // namespace testing
 } // namespace tmv::vector

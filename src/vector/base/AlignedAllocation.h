@@ -23,7 +23,7 @@ void alignedFree (void* block) noexcept;
 
 namespace testing
 {
-    /** Test seam: replaces the heap hooks (null restores the C runtime heap). Test thread only. */
-    void setAllocatorHooks (const AllocatorHooks* hooks) noexcept;
+/** Test seam: replaces the heap hooks (null restores the C runtime heap). Test thread only. */
+void setAllocatorHooks (const AllocatorHooks* hooks) noexcept;
 } // namespace testing
 } // namespace tmv::vector

@@ -8,29 +8,29 @@ namespace tmv::vector
 {
 namespace detail
 {
-    // Written by selection (message thread, under the instance-database lock) and by tests; read
-    // by every entry on any thread. Relaxed atomics compile to the plain load the dispatch needs.
-    std::atomic<std::int32_t> classInForce { sse2 };
+// Written by selection (message thread, under the instance-database lock) and by tests; read
+// by every entry on any thread. Relaxed atomics compile to the plain load the dispatch needs.
+std::atomic<std::int32_t> classInForce { sse2 };
 } // namespace detail
 
 namespace
 {
-    using detail::classInForce;
-    std::atomic<std::uint64_t> activeMask { 0x7 };
+using detail::classInForce;
+std::atomic<std::uint64_t> activeMask { 0x7 };
 
-    constexpr std::uint64_t classMasks[numProcessorClasses] = { 0x7, 0xf, 0x1f, 0x3f, 0xcdf, 0x6fdf, 0x7efff };
+constexpr std::uint64_t classMasks[numProcessorClasses] = { 0x7, 0xf, 0x1f, 0x3f, 0xcdf, 0x6fdf, 0x7efff };
 
-    // Features a class's code is compiled for: what the processor must offer to run it.
-    constexpr std::uint64_t requiredFeatures[numProcessorClasses] = {
-        feature::sse2,
-        feature::sse2 | feature::sse3,
-        feature::sse2 | feature::sse3 | feature::ssse3,
-        feature::sse2 | feature::sse3 | feature::ssse3 | feature::movbe,
-        feature::sse2 | feature::sse3 | feature::ssse3 | feature::sse41,
-        feature::sse2 | feature::sse3 | feature::ssse3 | feature::sse41 | feature::avx | feature::avxState,
-        feature::sse2 | feature::sse3 | feature::ssse3 | feature::sse41 | feature::avx | feature::avxState
-            | feature::fmaAvx2Bmi
-    };
+// Features a class's code is compiled for: what the processor must offer to run it.
+constexpr std::uint64_t requiredFeatures[numProcessorClasses] = {
+    feature::sse2,
+    feature::sse2 | feature::sse3,
+    feature::sse2 | feature::sse3 | feature::ssse3,
+    feature::sse2 | feature::sse3 | feature::ssse3 | feature::movbe,
+    feature::sse2 | feature::sse3 | feature::ssse3 | feature::sse41,
+    feature::sse2 | feature::sse3 | feature::ssse3 | feature::sse41 | feature::avx | feature::avxState,
+    feature::sse2 | feature::sse3 | feature::ssse3 | feature::sse41 | feature::avx | feature::avxState
+        | feature::fmaAvx2Bmi
+};
 } // namespace
 
 ProcessorClass currentProcessorClass() noexcept
@@ -66,23 +66,23 @@ VectorStatus selectProcessorClass() noexcept
 
 namespace testing
 {
-    void forceProcessorClass (ProcessorClass cls) noexcept
-    {
-        classInForce.store (cls, std::memory_order_relaxed);
-    }
+void forceProcessorClass (ProcessorClass cls) noexcept
+{
+    classInForce.store (cls, std::memory_order_relaxed);
+}
 
-    bool processorSupports (ProcessorClass cls) noexcept
-    {
-        if (cls < 0 || cls >= numProcessorClasses)
-            return false;
-        const auto real = realProcessorFeatures();
-        return (real & requiredFeatures[cls]) == requiredFeatures[cls];
-    }
+bool processorSupports (ProcessorClass cls) noexcept
+{
+    if (cls < 0 || cls >= numProcessorClasses)
+        return false;
+    const auto real = realProcessorFeatures();
+    return (real & requiredFeatures[cls]) == requiredFeatures[cls];
+}
 
-    void resetProcessorClass() noexcept
-    {
-        classInForce.store (sse2, std::memory_order_relaxed);
-        activeMask.store (0x7, std::memory_order_relaxed);
-    }
+void resetProcessorClass() noexcept
+{
+    classInForce.store (sse2, std::memory_order_relaxed);
+    activeMask.store (0x7, std::memory_order_relaxed);
+}
 } // namespace testing
 } // namespace tmv::vector

@@ -39,14 +39,14 @@ std::uint64_t activeFeatureMask() noexcept;
 
 namespace testing
 {
-    /** Test seam: forces the class in force (tests run every class this processor supports). */
-    void forceProcessorClass (ProcessorClass cls) noexcept;
+/** Test seam: forces the class in force (tests run every class this processor supports). */
+void forceProcessorClass (ProcessorClass cls) noexcept;
 
-    /** Test seam: true when this processor can execute the given class's instructions. Always
-        asks the real processor, never an installed fake (so emulated processors gate the tests). */
-    bool processorSupports (ProcessorClass cls) noexcept;
+/** Test seam: true when this processor can execute the given class's instructions. Always
+    asks the real processor, never an installed fake (so emulated processors gate the tests). */
+bool processorSupports (ProcessorClass cls) noexcept;
 
-    /** Test seam: back to the state at load (class 0, active mask 7). */
-    void resetProcessorClass() noexcept;
+/** Test seam: back to the state at load (class 0, active mask 7). */
+void resetProcessorClass() noexcept;
 } // namespace testing
 } // namespace tmv::vector

@@ -7,154 +7,154 @@ namespace tmv::vector
 {
 namespace
 {
-    // Process-wide detection state: written by the first detection (or a test), every later write
-    // stores the same value, so relaxed loads and stores suffice on any thread.
-    std::atomic<std::uint64_t> detectedMask { 0 };
-    std::atomic<bool> maskDone { false };
+// Process-wide detection state: written by the first detection (or a test), every later write
+// stores the same value, so relaxed loads and stores suffice on any thread.
+std::atomic<std::uint64_t> detectedMask { 0 };
+std::atomic<bool> maskDone { false };
 
-    // Cache-size answer: asked once, kept for the life of the process.
-    constexpr std::int32_t notAsked = 1;
-    std::atomic<std::int32_t> cacheStatus { notAsked };
-    std::atomic<std::int32_t> cacheBytes { 0 };
+// Cache-size answer: asked once, kept for the life of the process.
+constexpr std::int32_t notAsked = 1;
+std::atomic<std::int32_t> cacheStatus { notAsked };
+std::atomic<std::int32_t> cacheBytes { 0 };
 
-    std::atomic<testing::FakeProcessor*> fakeProcessor { nullptr };
+std::atomic<testing::FakeProcessor*> fakeProcessor { nullptr };
 
-    void realCpuid (CpuidRecord& r, std::uint32_t leaf, std::uint32_t subleaf) noexcept
+void realCpuid (CpuidRecord& r, std::uint32_t leaf, std::uint32_t subleaf) noexcept
+{
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    __cpuid_count (leaf, subleaf, a, b, c, d);
+    r.eax = a;
+    r.ebx = b;
+    r.ecx = c;
+    r.edx = d;
+}
+
+std::uint64_t realXcr0() noexcept
+{
+    // Encoded xgetbv (ecx = 0), so this SSE2 unit needs no XSAVE compiler flag.
+    std::uint32_t lo = 0, hi = 0;
+    asm volatile (".byte 0x0f, 0x01, 0xd0" : "=a"(lo), "=d"(hi) : "c"(0));
+    return (static_cast<std::uint64_t> (hi) << 32) | lo;
+}
+
+std::uint32_t vendorWord (const char* v) noexcept
+{
+    return static_cast<std::uint32_t> (static_cast<unsigned char> (v[0]))
+           | static_cast<std::uint32_t> (static_cast<unsigned char> (v[1])) << 8
+           | static_cast<std::uint32_t> (static_cast<unsigned char> (v[2])) << 16
+           | static_cast<std::uint32_t> (static_cast<unsigned char> (v[3])) << 24;
+}
+
+void fakeCpuid (testing::FakeProcessor& f, CpuidRecord& r, std::uint32_t leaf, std::uint32_t subleaf) noexcept
+{
+    ++f.calls[leaf < 8 ? leaf : 8];
+    r = CpuidRecord {};
+    switch (leaf)
     {
-        unsigned a = 0, b = 0, c = 0, d = 0;
-        __cpuid_count (leaf, subleaf, a, b, c, d);
-        r.eax = a;
-        r.ebx = b;
-        r.ecx = c;
-        r.edx = d;
+        case 0:
+            r.eax = f.maxLeaf;
+            r.ebx = vendorWord (f.vendor);
+            r.edx = vendorWord (f.vendor + 4);
+            r.ecx = vendorWord (f.vendor + 8);
+            break;
+        case 1: r = f.leaf1; break;
+        case 2: r = f.leaf2; break;
+        case 4:
+            if (static_cast<int> (subleaf) < f.leaf4Count && subleaf < 8)
+                r = f.leaf4[subleaf];
+            break;
+        case 7: r = subleaf == 0 ? f.leaf7 : CpuidRecord {}; break;
+        case 0x20000001u: r = f.leaf20000001; break;
+        case 0x80000000u: r.eax = f.maxExtendedLeaf; break;
+        case 0x80000001u: r = f.extended1; break;
+        default: break;
+    }
+}
+
+struct Probe
+{
+    testing::FakeProcessor* fake;
+
+    void query (CpuidRecord& r, std::uint32_t leaf, std::uint32_t subleaf) const noexcept
+    {
+        if (fake != nullptr)
+            fakeCpuid (*fake, r, leaf, subleaf);
+        else
+            realCpuid (r, leaf, subleaf);
     }
 
-    std::uint64_t realXcr0() noexcept
+    std::uint64_t xcr0() const noexcept { return fake != nullptr ? fake->xcr0 : realXcr0(); }
+
+    int avxState() const noexcept
     {
-        // Encoded xgetbv (ecx = 0), so this SSE2 unit needs no XSAVE compiler flag.
-        std::uint32_t lo = 0, hi = 0;
-        asm volatile (".byte 0x0f, 0x01, 0xd0" : "=a"(lo), "=d"(hi) : "c"(0));
-        return (static_cast<std::uint64_t> (hi) << 32) | lo;
+        CpuidRecord r;
+        query (r, 1, 0);
+        const std::uint32_t both = (1u << 27) | (1u << 28);
+        if ((r.ecx & both) != both)
+            return 0;
+        return (xcr0() & 0x6) == 0x6 ? 1 : 0;
     }
+};
 
-    std::uint32_t vendorWord (const char* v) noexcept
+constexpr bool bit (std::uint32_t reg, int n) noexcept { return ((reg >> n) & 1u) != 0; }
+
+std::uint64_t buildMask (const Probe& probe) noexcept
+{
+    CpuidRecord leaf0, ext0, leaf1;
+    probe.query (leaf0, 0, 0);
+    probe.query (ext0, 0x80000000u, 0);
+    probe.query (leaf1, 1, 0);
+    const auto maxLeaf = leaf0.eax;
+    const auto maxExt = ext0.eax;
+    const auto sig = leaf1.eax, c = leaf1.ecx, d = leaf1.edx;
+
+    std::uint64_t m = 0;
+    auto set = [&m] (bool on, std::uint64_t f) { if (on) m |= f; };
+    set (bit (d, 23), feature::mmx);
+    set (bit (d, 25), feature::sse);
+    set (bit (d, 26), feature::sse2);
+    set (bit (c, 0), feature::sse3);
+    set (bit (c, 9), feature::ssse3);
+    set (bit (c, 22), feature::movbe);
+    set (bit (c, 19), feature::sse41);
+    set (bit (c, 20), feature::sse42);
+    set (bit (c, 28), feature::avx);
+    set (bit (c, 25), feature::aes);
+    set (bit (c, 1), feature::pclmulqdq);
+    set (bit (c, 30), feature::rdrand);
+    set (bit (c, 29), feature::f16c);
+    if (bit (c, 27) && bit (c, 28))
+        set (probe.avxState() != 0, feature::avxState);
+    if (((sig >> 8) & 0xf) == 0xb)
     {
-        return static_cast<std::uint32_t> (static_cast<unsigned char> (v[0]))
-               | static_cast<std::uint32_t> (static_cast<unsigned char> (v[1])) << 8
-               | static_cast<std::uint32_t> (static_cast<unsigned char> (v[2])) << 16
-               | static_cast<std::uint32_t> (static_cast<unsigned char> (v[3])) << 24;
+        CpuidRecord r;
+        probe.query (r, 0x20000001u, 0);
+        set (bit (r.edx, 1), feature::familyB);
     }
-
-    void fakeCpuid (testing::FakeProcessor& f, CpuidRecord& r, std::uint32_t leaf, std::uint32_t subleaf) noexcept
+    bool avx2 = false, bmi = false;
+    if (maxLeaf >= 7)
     {
-        ++f.calls[leaf < 8 ? leaf : 8];
-        r = CpuidRecord {};
-        switch (leaf)
-        {
-            case 0:
-                r.eax = f.maxLeaf;
-                r.ebx = vendorWord (f.vendor);
-                r.edx = vendorWord (f.vendor + 4);
-                r.ecx = vendorWord (f.vendor + 8);
-                break;
-            case 1: r = f.leaf1; break;
-            case 2: r = f.leaf2; break;
-            case 4:
-                if (static_cast<int> (subleaf) < f.leaf4Count && subleaf < 8)
-                    r = f.leaf4[subleaf];
-                break;
-            case 7: r = subleaf == 0 ? f.leaf7 : CpuidRecord {}; break;
-            case 0x20000001u: r = f.leaf20000001; break;
-            case 0x80000000u: r.eax = f.maxExtendedLeaf; break;
-            case 0x80000001u: r = f.extended1; break;
-            default: break;
-        }
+        CpuidRecord r;
+        probe.query (r, 7, 0);
+        set (bit (r.ebx, 19), feature::adx);
+        set (bit (r.ebx, 18), feature::rdseed);
+        avx2 = bit (r.ebx, 5);
+        bmi = bit (r.ebx, 3) && bit (r.ebx, 8);
     }
-
-    struct Probe
+    set (bit (c, 12) && avx2 && bmi, feature::fmaAvx2Bmi);
+    if (maxExt >= 0x80000001u)
     {
-        testing::FakeProcessor* fake;
-
-        void query (CpuidRecord& r, std::uint32_t leaf, std::uint32_t subleaf) const noexcept
-        {
-            if (fake != nullptr)
-                fakeCpuid (*fake, r, leaf, subleaf);
-            else
-                realCpuid (r, leaf, subleaf);
-        }
-
-        std::uint64_t xcr0() const noexcept { return fake != nullptr ? fake->xcr0 : realXcr0(); }
-
-        int avxState() const noexcept
-        {
-            CpuidRecord r;
-            query (r, 1, 0);
-            const std::uint32_t both = (1u << 27) | (1u << 28);
-            if ((r.ecx & both) != both)
-                return 0;
-            return (xcr0() & 0x6) == 0x6 ? 1 : 0;
-        }
-    };
-
-    constexpr bool bit (std::uint32_t reg, int n) noexcept { return ((reg >> n) & 1u) != 0; }
-
-    std::uint64_t buildMask (const Probe& probe) noexcept
-    {
-        CpuidRecord leaf0, ext0, leaf1;
-        probe.query (leaf0, 0, 0);
-        probe.query (ext0, 0x80000000u, 0);
-        probe.query (leaf1, 1, 0);
-        const auto maxLeaf = leaf0.eax;
-        const auto maxExt = ext0.eax;
-        const auto sig = leaf1.eax, c = leaf1.ecx, d = leaf1.edx;
-
-        std::uint64_t m = 0;
-        auto set = [&m] (bool on, std::uint64_t f) { if (on) m |= f; };
-        set (bit (d, 23), feature::mmx);
-        set (bit (d, 25), feature::sse);
-        set (bit (d, 26), feature::sse2);
-        set (bit (c, 0), feature::sse3);
-        set (bit (c, 9), feature::ssse3);
-        set (bit (c, 22), feature::movbe);
-        set (bit (c, 19), feature::sse41);
-        set (bit (c, 20), feature::sse42);
-        set (bit (c, 28), feature::avx);
-        set (bit (c, 25), feature::aes);
-        set (bit (c, 1), feature::pclmulqdq);
-        set (bit (c, 30), feature::rdrand);
-        set (bit (c, 29), feature::f16c);
-        if (bit (c, 27) && bit (c, 28))
-            set (probe.avxState() != 0, feature::avxState);
-        if (((sig >> 8) & 0xf) == 0xb)
-        {
-            CpuidRecord r;
-            probe.query (r, 0x20000001u, 0);
-            set (bit (r.edx, 1), feature::familyB);
-        }
-        bool avx2 = false, bmi = false;
-        if (maxLeaf >= 7)
-        {
-            CpuidRecord r;
-            probe.query (r, 7, 0);
-            set (bit (r.ebx, 19), feature::adx);
-            set (bit (r.ebx, 18), feature::rdseed);
-            avx2 = bit (r.ebx, 5);
-            bmi = bit (r.ebx, 3) && bit (r.ebx, 8);
-        }
-        set (bit (c, 12) && avx2 && bmi, feature::fmaAvx2Bmi);
-        if (maxExt >= 0x80000001u)
-        {
-            CpuidRecord r;
-            probe.query (r, 0x80000001u, 0);
-            set (bit (r.ecx, 8), feature::prefetchw);
-        }
-        set (((sig >> 4) & 0xff) == 0xb1, feature::familyBModel1);
-        return m;
+        CpuidRecord r;
+        probe.query (r, 0x80000001u, 0);
+        set (bit (r.ecx, 8), feature::prefetchw);
     }
+    set (((sig >> 4) & 0xff) == 0xb1, feature::familyBModel1);
+    return m;
+}
 
-    Probe currentProbe() noexcept { return Probe { fakeProcessor.load (std::memory_order_relaxed) }; }
+Probe currentProbe() noexcept { return Probe { fakeProcessor.load (std::memory_order_relaxed) }; }
 
-    constexpr std::int32_t kib = 1024, mib = 1024 * 1024;
+constexpr std::int32_t kib = 1024, mib = 1024 * 1024;
 } // namespace
 
 // Second- and third-level caches of the leaf-2 descriptor list, largest first.
@@ -308,15 +308,15 @@ VectorStatus largestDataCacheSize (std::int32_t* bytes) noexcept
 
 namespace testing
 {
-    void installFakeProcessor (FakeProcessor* fake) noexcept
-    {
-        fakeProcessor.store (fake, std::memory_order_relaxed);
-        maskDone.store (false, std::memory_order_relaxed);
-        detectedMask.store (0, std::memory_order_relaxed);
-        cacheStatus.store (notAsked, std::memory_order_relaxed);
-        cacheBytes.store (0, std::memory_order_relaxed);
-    }
+void installFakeProcessor (FakeProcessor* fake) noexcept
+{
+    fakeProcessor.store (fake, std::memory_order_relaxed);
+    maskDone.store (false, std::memory_order_relaxed);
+    detectedMask.store (0, std::memory_order_relaxed);
+    cacheStatus.store (notAsked, std::memory_order_relaxed);
+    cacheBytes.store (0, std::memory_order_relaxed);
+}
 
-    std::uint64_t realProcessorFeatures() noexcept { return buildMask (Probe { nullptr }); }
+std::uint64_t realProcessorFeatures() noexcept { return buildMask (Probe { nullptr }); }
 } // namespace testing
 } // namespace tmv::vector

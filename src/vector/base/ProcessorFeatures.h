@@ -9,26 +9,26 @@ namespace tmv::vector
 /** Bits of the processor feature mask (bits 19-30 and 32-63 are always 0). */
 namespace feature
 {
-    constexpr std::uint64_t mmx = 1u << 0;
-    constexpr std::uint64_t sse = 1u << 1;
-    constexpr std::uint64_t sse2 = 1u << 2;
-    constexpr std::uint64_t sse3 = 1u << 3;
-    constexpr std::uint64_t ssse3 = 1u << 4;
-    constexpr std::uint64_t movbe = 1u << 5;
-    constexpr std::uint64_t sse41 = 1u << 6;
-    constexpr std::uint64_t sse42 = 1u << 7;
-    constexpr std::uint64_t avx = 1u << 8;
-    constexpr std::uint64_t avxState = 1u << 9;
-    constexpr std::uint64_t aes = 1u << 10;
-    constexpr std::uint64_t pclmulqdq = 1u << 11;
-    constexpr std::uint64_t familyB = 1u << 12;
-    constexpr std::uint64_t rdrand = 1u << 13;
-    constexpr std::uint64_t f16c = 1u << 14;
-    constexpr std::uint64_t fmaAvx2Bmi = 1u << 15;
-    constexpr std::uint64_t adx = 1u << 16;
-    constexpr std::uint64_t rdseed = 1u << 17;
-    constexpr std::uint64_t prefetchw = 1u << 18;
-    constexpr std::uint64_t familyBModel1 = 1u << 31;
+constexpr std::uint64_t mmx = 1u << 0;
+constexpr std::uint64_t sse = 1u << 1;
+constexpr std::uint64_t sse2 = 1u << 2;
+constexpr std::uint64_t sse3 = 1u << 3;
+constexpr std::uint64_t ssse3 = 1u << 4;
+constexpr std::uint64_t movbe = 1u << 5;
+constexpr std::uint64_t sse41 = 1u << 6;
+constexpr std::uint64_t sse42 = 1u << 7;
+constexpr std::uint64_t avx = 1u << 8;
+constexpr std::uint64_t avxState = 1u << 9;
+constexpr std::uint64_t aes = 1u << 10;
+constexpr std::uint64_t pclmulqdq = 1u << 11;
+constexpr std::uint64_t familyB = 1u << 12;
+constexpr std::uint64_t rdrand = 1u << 13;
+constexpr std::uint64_t f16c = 1u << 14;
+constexpr std::uint64_t fmaAvx2Bmi = 1u << 15;
+constexpr std::uint64_t adx = 1u << 16;
+constexpr std::uint64_t rdseed = 1u << 17;
+constexpr std::uint64_t prefetchw = 1u << 18;
+constexpr std::uint64_t familyBModel1 = 1u << 31;
 } // namespace feature
 
 /** One cpuid result, in register order eax, ebx, ecx, edx. */
@@ -80,25 +80,25 @@ VectorStatus largestDataCacheSize (std::int32_t* bytes) noexcept;
 
 namespace testing
 {
-    /** A processor as cpuid would describe it, for the detection and cache tests. */
-    struct FakeProcessor
-    {
-        char vendor[13] = "GenuineIntel";
-        std::uint32_t maxLeaf = 7;
-        std::uint32_t maxExtendedLeaf = 0x80000001u;
-        CpuidRecord leaf1, leaf2, leaf7, leaf20000001, extended1;
-        CpuidRecord leaf4[8];
-        int leaf4Count = 0;
-        std::uint64_t xcr0 = 0x7;
-        /** cpuid executions answered, per leaf 0..7 (index 8 counts every other leaf). */
-        int calls[9] = {};
-    };
+/** A processor as cpuid would describe it, for the detection and cache tests. */
+struct FakeProcessor
+{
+    char vendor[13] = "GenuineIntel";
+    std::uint32_t maxLeaf = 7;
+    std::uint32_t maxExtendedLeaf = 0x80000001u;
+    CpuidRecord leaf1, leaf2, leaf7, leaf20000001, extended1;
+    CpuidRecord leaf4[8];
+    int leaf4Count = 0;
+    std::uint64_t xcr0 = 0x7;
+    /** cpuid executions answered, per leaf 0..7 (index 8 counts every other leaf). */
+    int calls[9] = {};
+};
 
-    /** Installs a fake cpuid (null: the real processor) and forgets the detected mask and the
-        cache answer, so both are asked again. Test thread only; no vector call may run meanwhile. */
-    void installFakeProcessor (FakeProcessor* fake) noexcept;
+/** Installs a fake cpuid (null: the real processor) and forgets the detected mask and the
+    cache answer, so both are asked again. Test thread only; no vector call may run meanwhile. */
+void installFakeProcessor (FakeProcessor* fake) noexcept;
 
-    /** Feature mask of the real processor, ignoring any installed fake. */
-    std::uint64_t realProcessorFeatures() noexcept;
+/** Feature mask of the real processor, ignoring any installed fake. */
+std::uint64_t realProcessorFeatures() noexcept;
 } // namespace testing
 } // namespace tmv::vector

@@ -41,7 +41,7 @@ VectorStatus crossCorrelateGetBufferSize (std::int32_t len1, std::int32_t len2, 
 
 namespace testing
 {
-    /** Test seam: the implementation a cross-correlation entry's dispatch slot holds for a class. */
-    const void* crossCorrelationDispatchTarget (bool bufferSize, ProcessorClass cls) noexcept;
+/** Test seam: the implementation a cross-correlation entry's dispatch slot holds for a class. */
+const void* crossCorrelationDispatchTarget (bool bufferSize, ProcessorClass cls) noexcept;
 } // namespace testing
 } // namespace tmv::vector

@@ -26,7 +26,7 @@ constexpr ProcessorClass xcorrClass = static_cast<ProcessorClass> (0);
 namespace
 {
 inline VectorStatus directLags (const float* src1, std::int64_t len1, const float* src2, std::int64_t len2, float* dst,
-                               std::int64_t count, std::int64_t lowLag) noexcept
+                                std::int64_t count, std::int64_t lowLag) noexcept
 {
     return crossCorrelateDirect (src1, static_cast<std::int32_t> (len1), src2, static_cast<std::int32_t> (len2), dst,
                                  static_cast<std::int32_t> (count), static_cast<std::int32_t> (lowLag));

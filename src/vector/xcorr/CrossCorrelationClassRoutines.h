@@ -49,14 +49,14 @@
 //   trailing: dst[k]  = sum over i < overlap - k of taps[i] x window[k + i], k < count <= overlap.
 //   full, second longer: dst[k] = sum over i < overlap of taps[i] x window[k + i].
 //   full, first longer:  dst[k] = sum over i < overlap of taps[i] x window[i - k].
-#define TMV_CROSS_CORRELATION_LAG_KERNELS                                                                          \
-    void crossCorrelateLeadingLags (const float* window, const float* taps, std::int32_t overlap, float* dst,        \
-                                    std::int32_t count) noexcept;                                                   \
-    void crossCorrelateTrailingLags (const float* window, const float* taps, std::int32_t overlap, float* dst,       \
-                                     std::int32_t count) noexcept;                                                  \
-    void crossCorrelateFullLagsSecondLonger (const float* window, const float* taps, std::int32_t overlap,          \
-                                             float* dst, std::int32_t count) noexcept;                              \
-    void crossCorrelateFullLagsFirstLonger (const float* window, const float* taps, std::int32_t overlap,           \
+#define TMV_CROSS_CORRELATION_LAG_KERNELS                                                                      \
+    void crossCorrelateLeadingLags (const float* window, const float* taps, std::int32_t overlap, float* dst,  \
+                                    std::int32_t count) noexcept;                                              \
+    void crossCorrelateTrailingLags (const float* window, const float* taps, std::int32_t overlap, float* dst, \
+                                     std::int32_t count) noexcept;                                             \
+    void crossCorrelateFullLagsSecondLonger (const float* window, const float* taps, std::int32_t overlap,     \
+                                             float* dst, std::int32_t count) noexcept;                         \
+    void crossCorrelateFullLagsFirstLonger (const float* window, const float* taps, std::int32_t overlap,      \
                                             float* dst, std::int32_t count) noexcept;
 
 namespace tmv::vector

@@ -48,11 +48,11 @@ VectorStatus crossCorrelateGetBufferSize (std::int32_t len1, std::int32_t len2, 
 
 namespace testing
 {
-    /** Test seam: the implementation a cross-correlation entry's slot holds for a class. */
-    const void* crossCorrelationDispatchTarget (bool bufferSize, ProcessorClass cls) noexcept
-    {
-        return bufferSize ? reinterpret_cast<const void*> (bufferSizeTable[cls])
-                          : reinterpret_cast<const void*> (correlateTable[cls]);
-    }
+/** Test seam: the implementation a cross-correlation entry's slot holds for a class. */
+const void* crossCorrelationDispatchTarget (bool bufferSize, ProcessorClass cls) noexcept
+{
+    return bufferSize ? reinterpret_cast<const void*> (bufferSizeTable[cls])
+                      : reinterpret_cast<const void*> (correlateTable[cls]);
+}
 } // namespace testing
 } // namespace tmv::vector

@@ -37,22 +37,22 @@ struct Complex64
 };
 } // namespace tmv::vector::xcorr
 
-#define TMV_CROSS_CORRELATION_SIBLING_SHAPES(Suffix, In, Out)                                                       \
-    void crossCorrelateTrailingLags##Suffix (const In* window, const In* taps, std::int64_t overlap, Out* dst,      \
-                                             std::int32_t count) noexcept;                                          \
-    void crossCorrelateLeadingLags##Suffix (const In* window, const In* taps, std::int64_t overlap, Out* dst,       \
-                                            std::int32_t count) noexcept;                                           \
-    void crossCorrelateFullLagsSecondLonger##Suffix (const In* window, const In* taps, std::int64_t overlap,        \
-                                                     Out* dst, std::int32_t count) noexcept;                        \
-    void crossCorrelateFullLagsFirstLonger##Suffix (const In* window, const In* taps, std::int64_t overlap,         \
+#define TMV_CROSS_CORRELATION_SIBLING_SHAPES(Suffix, In, Out)                                                  \
+    void crossCorrelateTrailingLags##Suffix (const In* window, const In* taps, std::int64_t overlap, Out* dst, \
+                                             std::int32_t count) noexcept;                                     \
+    void crossCorrelateLeadingLags##Suffix (const In* window, const In* taps, std::int64_t overlap, Out* dst,  \
+                                            std::int32_t count) noexcept;                                      \
+    void crossCorrelateFullLagsSecondLonger##Suffix (const In* window, const In* taps, std::int64_t overlap,   \
+                                                     Out* dst, std::int32_t count) noexcept;                   \
+    void crossCorrelateFullLagsFirstLonger##Suffix (const In* window, const In* taps, std::int64_t overlap,    \
                                                     Out* dst, std::int32_t count) noexcept;
 
-#define TMV_CROSS_CORRELATION_SIBLING_KERNELS                                                                      \
-    TMV_CROSS_CORRELATION_SIBLING_SHAPES (ComplexFloat, ::tmv::vector::xcorr::Complex32,                           \
-                                          ::tmv::vector::xcorr::Complex32)                                          \
-    TMV_CROSS_CORRELATION_SIBLING_SHAPES (Double, double, double)                                                  \
-    TMV_CROSS_CORRELATION_SIBLING_SHAPES (ComplexDouble, ::tmv::vector::xcorr::Complex64,                          \
-                                          ::tmv::vector::xcorr::Complex64)                                          \
+#define TMV_CROSS_CORRELATION_SIBLING_KERNELS                                             \
+    TMV_CROSS_CORRELATION_SIBLING_SHAPES (ComplexFloat, ::tmv::vector::xcorr::Complex32,  \
+                                          ::tmv::vector::xcorr::Complex32)                \
+    TMV_CROSS_CORRELATION_SIBLING_SHAPES (Double, double, double)                         \
+    TMV_CROSS_CORRELATION_SIBLING_SHAPES (ComplexDouble, ::tmv::vector::xcorr::Complex64, \
+                                          ::tmv::vector::xcorr::Complex64)                \
     TMV_CROSS_CORRELATION_SIBLING_SHAPES (Int16, std::int16_t, float)
 
 namespace tmv::vector::class1

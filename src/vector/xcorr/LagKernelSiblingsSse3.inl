@@ -361,26 +361,26 @@ void fullFirstLonger (const typename Kind::In* window, const typename Kind::In* 
 } // namespace siblings
 } // namespace
 
-#define TMV_CROSS_CORRELATION_SIBLING_DEFINITIONS(Suffix, Kind)                                                    \
-    void crossCorrelateTrailingLags##Suffix (const Kind::In* window, const Kind::In* taps, std::int64_t overlap,    \
-                                             Kind::Out* dst, std::int32_t count) noexcept                           \
-    {                                                                                                               \
-        siblings::trailing<Kind> (window, taps, overlap, dst, count);                                               \
-    }                                                                                                               \
-    void crossCorrelateLeadingLags##Suffix (const Kind::In* window, const Kind::In* taps, std::int64_t overlap,     \
-                                            Kind::Out* dst, std::int32_t count) noexcept                            \
-    {                                                                                                               \
-        siblings::leading<Kind> (window, taps, overlap, dst, count);                                                \
-    }                                                                                                               \
-    void crossCorrelateFullLagsSecondLonger##Suffix (const Kind::In* window, const Kind::In* taps,                  \
+#define TMV_CROSS_CORRELATION_SIBLING_DEFINITIONS(Suffix, Kind)                                                         \
+    void crossCorrelateTrailingLags##Suffix (const Kind::In* window, const Kind::In* taps, std::int64_t overlap,        \
+                                             Kind::Out* dst, std::int32_t count) noexcept                               \
+    {                                                                                                                   \
+        siblings::trailing<Kind> (window, taps, overlap, dst, count);                                                   \
+    }                                                                                                                   \
+    void crossCorrelateLeadingLags##Suffix (const Kind::In* window, const Kind::In* taps, std::int64_t overlap,         \
+                                            Kind::Out* dst, std::int32_t count) noexcept                                \
+    {                                                                                                                   \
+        siblings::leading<Kind> (window, taps, overlap, dst, count);                                                    \
+    }                                                                                                                   \
+    void crossCorrelateFullLagsSecondLonger##Suffix (const Kind::In* window, const Kind::In* taps,                      \
                                                      std::int64_t overlap, Kind::Out* dst, std::int32_t count) noexcept \
-    {                                                                                                               \
-        siblings::fullSecondLonger<Kind> (window, taps, overlap, dst, count);                                       \
-    }                                                                                                               \
-    void crossCorrelateFullLagsFirstLonger##Suffix (const Kind::In* window, const Kind::In* taps,                   \
-                                                    std::int64_t overlap, Kind::Out* dst, std::int32_t count) noexcept \
-    {                                                                                                               \
-        siblings::fullFirstLonger<Kind> (window, taps, overlap, dst, count);                                        \
+    {                                                                                                                   \
+        siblings::fullSecondLonger<Kind> (window, taps, overlap, dst, count);                                           \
+    }                                                                                                                   \
+    void crossCorrelateFullLagsFirstLonger##Suffix (const Kind::In* window, const Kind::In* taps,                       \
+                                                    std::int64_t overlap, Kind::Out* dst, std::int32_t count) noexcept  \
+    {                                                                                                                   \
+        siblings::fullFirstLonger<Kind> (window, taps, overlap, dst, count);                                            \
     }
 
 TMV_CROSS_CORRELATION_SIBLING_DEFINITIONS (ComplexFloat, siblings::ComplexFloatLags)

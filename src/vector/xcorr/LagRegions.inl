@@ -1,7 +1,7 @@
 // The direct path of classes 1-6: the lag range cut at the region borders, one kernel per region
 // in increasing lag order. Every lag of the range has a product.
 inline VectorStatus directLags (const float* src1, std::int64_t len1, const float* src2, std::int64_t len2, float* dst,
-                               std::int64_t count, std::int64_t lowLag) noexcept
+                                std::int64_t count, std::int64_t lowLag) noexcept
 {
     const std::int64_t lf = len2 - len1 < 0 ? len2 - len1 : 0;
     const std::int64_t lt = len2 - len1 > 0 ? len2 - len1 : 0;

@@ -1,5 +1,5 @@
-#include "audio/dsp/FloatBuffer.h"
 #include "audio/dsp/ConvolutionFft.h"
+#include "audio/dsp/FloatBuffer.h"
 
 #include "audio/ConvolutionTestSupport.h"
 
@@ -8,8 +8,8 @@
 #include <cmath>
 #include <vector>
 
-using tmv::FloatBuffer;
 using tmv::ConvolutionFft;
+using tmv::FloatBuffer;
 
 TEST (ConvolutionFft, PlanLengthIsTheLargestPowerOfTwoNotAboveTheSize)
 {

@@ -1,9 +1,9 @@
-#include "audio/path/Bypasser.h"
-#include "audio/room/SilenceCrossFadeBypasser.h"
-#include "audio/room/SingleChannelBypasser.h"
 #include "audio/dsp/LatencyDelay.h"
 #include "audio/dsp/LocalVectorOps.h"
 #include "audio/dsp/RampedBlocks.h"
+#include "audio/path/Bypasser.h"
+#include "audio/room/SilenceCrossFadeBypasser.h"
+#include "audio/room/SingleChannelBypasser.h"
 #include "support/AudioThreadGuard.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +24,13 @@ namespace
 class ReferenceBypasser
 {
 public:
-    enum State : std::int32_t { bypassed = 0, processing = 1, fadingToBypass = 2, fadingToProcessing = 3 };
+    enum State : std::int32_t
+    {
+        bypassed = 0,
+        processing = 1,
+        fadingToBypass = 2,
+        fadingToProcessing = 3
+    };
 
     ReferenceBypasser()
     {
@@ -237,7 +243,13 @@ private:
 class ReferenceSilenceFade
 {
 public:
-    enum State : std::int32_t { passing = 0, silent = 1, fadingOut = 2, fadingIn = 3 };
+    enum State : std::int32_t
+    {
+        passing = 0,
+        silent = 1,
+        fadingOut = 2,
+        fadingIn = 3
+    };
 
     State getState() const noexcept { return (State) stateOf (word); }
     std::int32_t getRemaining() const noexcept { return remainingOf (word); }

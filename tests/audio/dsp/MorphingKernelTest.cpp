@@ -1,6 +1,6 @@
-#include "audio/dsp/FloatBuffer.h"
 #include "audio/dsp/MorphingKernel.h"
 #include "audio/dsp/ConvolutionFft.h"
+#include "audio/dsp/FloatBuffer.h"
 
 #include "audio/ConvolutionTestSupport.h"
 #include "support/AudioThreadGuard.h"

@@ -235,34 +235,34 @@ TEST (RampedBlocks, WholePerSampleAndSplitBlocksAgree)
 
     const Helper helpers[] = {
         { "applyRampedGain", [&] (const std::vector<int>& split) {
-              auto samples = input;
-              auto gain = rampFrom (0.2f, 0.9f, 1000.0f);
-              runSplit (n, split, [&] (int s, int l) { applyRampedGain (samples.data() + s, gain, l); });
-              return samples;
-          } },
+             auto samples = input;
+             auto gain = rampFrom (0.2f, 0.9f, 1000.0f);
+             runSplit (n, split, [&] (int s, int l) { applyRampedGain (samples.data() + s, gain, l); });
+             return samples;
+         } },
         { "addScaledRamped", [&] (const std::vector<int>& split) {
-              std::vector<float> out ((size_t) n, 0.5f);
-              auto gain = rampFrom (1.0f, 0.0f, 1234.0f);
-              runSplit (n, split, [&] (int s, int l) { addScaledRamped (out.data() + s, input.data() + s, gain, l); });
-              return out;
-          } },
+             std::vector<float> out ((size_t) n, 0.5f);
+             auto gain = rampFrom (1.0f, 0.0f, 1234.0f);
+             runSplit (n, split, [&] (int s, int l) { addScaledRamped (out.data() + s, input.data() + s, gain, l); });
+             return out;
+         } },
         { "delayWithRampedDelay", [&] (const std::vector<int>& split) {
-              std::vector<float> out ((size_t) n);
-              DelayRing ring;
-              ring.setSize (200, n);
-              auto delay = rampFrom (10.0f, 3.0f, 144.0f, true);
-              runSplit (n, split, [&] (int s, int l) { delayWithRampedDelay (out.data() + s, input.data() + s, ring, delay, l); });
-              return out;
-          } },
+             std::vector<float> out ((size_t) n);
+             DelayRing ring;
+             ring.setSize (200, n);
+             auto delay = rampFrom (10.0f, 3.0f, 144.0f, true);
+             runSplit (n, split, [&] (int s, int l) { delayWithRampedDelay (out.data() + s, input.data() + s, ring, delay, l); });
+             return out;
+         } },
         { "addDelayedWithRamps", [&] (const std::vector<int>& split) {
-              std::vector<float> out ((size_t) n);
-              DelayRing ring;
-              ring.setSize (200, n);
-              auto delay = rampFrom (0.0f, 7.0f, 240.0f, true);
-              auto gain = rampFrom (1.0f, 0.25f, 500.0f);
-              runSplit (n, split, [&] (int s, int l) { addDelayedWithRamps (out.data() + s, input.data() + s, ring, delay, gain, l); });
-              return out;
-          } },
+             std::vector<float> out ((size_t) n);
+             DelayRing ring;
+             ring.setSize (200, n);
+             auto delay = rampFrom (0.0f, 7.0f, 240.0f, true);
+             auto gain = rampFrom (1.0f, 0.25f, 500.0f);
+             runSplit (n, split, [&] (int s, int l) { addDelayedWithRamps (out.data() + s, input.data() + s, ring, delay, gain, l); });
+             return out;
+         } },
     };
 
     for (const auto& helper : helpers)

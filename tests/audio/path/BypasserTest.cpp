@@ -88,7 +88,7 @@ TEST (Bypasser, FadesWithExactGainsAndEndsOnTheDryCopy)
         EXPECT_EQ (buffer.getSample (0, blockSize - 1), 2.0f);
 
         EXPECT_EQ (listener.states, (std::vector<int> { Bypasser::fadingToBypass, Bypasser::bypassed,
-                                                          Bypasser::fadingToProcessing, Bypasser::processing }));
+                                                        Bypasser::fadingToProcessing, Bypasser::processing }));
     }
 }
 

@@ -1,7 +1,7 @@
 #include "audio/path/InputOffset.h"
+#include "SignalPathTestProcessor.h"
 #include "audio/dsp/RampedBlocks.h"
 #include "state/ParameterSet.h"
-#include "SignalPathTestProcessor.h"
 #include "support/AudioThreadGuard.h"
 
 #include <gtest/gtest.h>

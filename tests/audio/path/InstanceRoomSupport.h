@@ -1,7 +1,7 @@
 #pragma once
 
-#include "audio/room/RoomSimulator.h"
 #include "audio/path/TmvAudioSignalPath.h"
+#include "audio/room/RoomSimulator.h"
 #include "core/TmvAudioProcessor.h"
 #include "support/TestSupport.h"
 
@@ -41,7 +41,7 @@ inline bool settleRoomSimulator (tmv::TmvAudioProcessor& p, int blockSize, int t
         }
 
         const bool applied = room->getFrameManager().getCurrentFrame() != nullptr
-                          && room->getFrameManager().getPendingFrame() == nullptr;
+                             && room->getFrameManager().getPendingFrame() == nullptr;
 
         if (applied && room->getSilence().getState() == tmv::SilenceCrossFadeBypasser::passing)
             return true;

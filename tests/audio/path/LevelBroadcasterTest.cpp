@@ -31,11 +31,19 @@ juce::AudioBuffer<float> block (float left, float right)
 struct Analyser : MeteringSignalListener
 {
     explicit Analyser (std::int32_t code) : id (code) {}
-    void start() override { ++starts; running = true; }
+    void start() override
+    {
+        ++starts;
+        running = true;
+    }
     std::int32_t getId() const override { return id; }
     bool isRunning() const override { return running; }
     bool isWaitingForSignal() const override { return waiting; }
-    void stop() override { ++stops; running = false; }
+    void stop() override
+    {
+        ++stops;
+        running = false;
+    }
     std::int32_t id;
     int starts = 0, stops = 0;
     bool running = false, waiting = false;

@@ -1,10 +1,10 @@
 #include "audio/path/OutputGain.h"
 #include "audio/dsp/RampedBlocks.h"
 #include "audio/path/TmvAudioSignalPath.h"
-#include "state/ParameterTable.h"
 #include "core/PluginInstanceDatabase.h"
 #include "core/TmvAudioProcessor.h"
 #include "core/TmvGlobalProcessor.h"
+#include "state/ParameterTable.h"
 
 #include <gtest/gtest.h>
 

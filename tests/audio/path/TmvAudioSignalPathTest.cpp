@@ -1,8 +1,8 @@
 #include "audio/path/TmvAudioSignalPath.h"
-#include "core/TmvAudioProcessor.h"
-#include "stage/sources/SoundSourceSetup.h"
 #include "InstanceRoomSupport.h"
 #include "SignalPathTestProcessor.h"
+#include "core/TmvAudioProcessor.h"
+#include "stage/sources/SoundSourceSetup.h"
 #include "support/AudioThreadGuard.h"
 
 #include <gtest/gtest.h>

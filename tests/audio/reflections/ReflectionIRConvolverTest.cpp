@@ -1,5 +1,5 @@
-#include "audio/reflections/ReflectionIR.h"
 #include "audio/reflections/ReflectionIRConvolver.h"
+#include "audio/reflections/ReflectionIR.h"
 
 #include "stage/rooms/TmvRoom.h"
 
@@ -12,9 +12,9 @@
 #include <cmath>
 #include <vector>
 
+using tmv::reflectionBlockSize;
 using tmv::ReflectionIR;
 using tmv::ReflectionIRConvolver;
-using tmv::reflectionBlockSize;
 
 namespace
 {

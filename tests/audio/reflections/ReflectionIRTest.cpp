@@ -10,8 +10,8 @@
 #include <limits>
 #include <vector>
 
-using tmv::ReflectionIR;
 using tmv::reflectionBlockSize;
+using tmv::ReflectionIR;
 
 namespace
 {

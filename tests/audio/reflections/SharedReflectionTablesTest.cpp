@@ -1,7 +1,7 @@
+#include "audio/reflections/SharedReflectionTables.h"
 #include "audio/reflections/ReflectionIR.h"
 #include "audio/reflections/ReflectionIRConvolver.h"
 #include "audio/reflections/ReflectionTapRenderer.h"
-#include "audio/reflections/SharedReflectionTables.h"
 
 #include "stage/rooms/TmvRooms.h"
 

@@ -56,25 +56,24 @@ TEST (SharedWorkSets, ThreadsClaimingAtOnceNeverHoldTheSameSet)
 
     std::vector<std::thread> threads;
     for (int t = 0; t < threadCount; ++t)
-        threads.emplace_back ([&]
-                              {
-                                  ready.fetch_add (1);
-                                  while (ready.load() < threadCount) {}
+        threads.emplace_back ([&] {
+            ready.fetch_add (1);
+            while (ready.load() < threadCount) {}
 
-                                  for (int r = 0; r < rounds; ++r)
-                                  {
-                                      auto* set = sets->tryClaim();
-                                      if (set == nullptr)
-                                          continue;
-                                      const auto index = set == known[0] ? 0 : 1;
-                                      if (holders[(size_t) index].fetch_add (1) != 0)
-                                          overlaps.fetch_add (1);
-                                      set->air.time.data()[0] = (float) r; // write while held: a shared holder races here
-                                      holders[(size_t) index].fetch_sub (1);
-                                      claims.fetch_add (1);
-                                      sets->release (set);
-                                  }
-                              });
+            for (int r = 0; r < rounds; ++r)
+            {
+                auto* set = sets->tryClaim();
+                if (set == nullptr)
+                    continue;
+                const auto index = set == known[0] ? 0 : 1;
+                if (holders[(size_t) index].fetch_add (1) != 0)
+                    overlaps.fetch_add (1);
+                set->air.time.data()[0] = (float) r; // write while held: a shared holder races here
+                holders[(size_t) index].fetch_sub (1);
+                claims.fetch_add (1);
+                sets->release (set);
+            }
+        });
     for (auto& thread : threads)
         thread.join();
 

@@ -1,9 +1,9 @@
-#include "audio/room/RoomSimulatorSignalPath.h"
+#include "RoomSimulatorFixtures.h"
 #include "audio/dsp/RampedBlocks.h"
 #include "audio/room/DirectSignalGenerators.h"
 #include "audio/room/MicrophoneMixer.h"
 #include "audio/room/RoomSimulatorInputRouter.h"
-#include "RoomSimulatorFixtures.h"
+#include "audio/room/RoomSimulatorSignalPath.h"
 #include "support/AudioThreadGuard.h"
 
 #include <gtest/gtest.h>
@@ -299,8 +299,7 @@ TEST (DirectSignal, PathsOfOneInputShareARingAndRenderAsWithRingsOfTheirOwn)
         delays.push_back (line.getDelay());
         gains.push_back (line.getGain());
     }
-    const auto takeTargets = [&]
-    {
+    const auto takeTargets = [&] {
         for (int p = 0; p < numPaths; ++p)
         {
             delays[(size_t) p].setTarget (generator.getChannel (p).getDelayLine().getDelay().getTarget());

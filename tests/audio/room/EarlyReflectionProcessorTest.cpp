@@ -1,10 +1,10 @@
 #include "audio/room/EarlyReflectionProcessor.h"
-#include "audio/room/RoomSimulatorSignalPath.h"
 #include "audio/reflections/SampleTap.h"
 #include "audio/room/ReflectionReferenceScene.h"
 #include "audio/room/RoomSimulatorFixtures.h"
-#include "support/AudioThreadGuard.h"
+#include "audio/room/RoomSimulatorSignalPath.h"
 #include "stage/render/ReflectionTapBuilder.h"
+#include "support/AudioThreadGuard.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "audio/reflections/SharedReflectionTables.h"
-#include "audio/room/RoomSimulatorSignalPath.h"
 #include "audio/room/RoomSimulatorFixtures.h"
+#include "audio/room/RoomSimulatorSignalPath.h"
 #include "stage/render/RenderFrame.h"
 #include "stage/render/RoomSimulatorRouting.h"
 #include "stage/rooms/TmvRooms.h"

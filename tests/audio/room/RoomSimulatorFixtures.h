@@ -1,11 +1,11 @@
 #pragma once
 
-#include "state/ParameterSet.h"
-#include "state/ParameterTable.h"
 #include "stage/microphones/MicrophoneMixerSettings.h"
 #include "stage/render/RenderFrame.h"
 #include "stage/render/RoomSimulatorRouting.h"
 #include "stage/rooms/TmvRoom.h"
+#include "state/ParameterSet.h"
+#include "state/ParameterTable.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

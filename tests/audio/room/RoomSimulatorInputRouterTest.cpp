@@ -49,7 +49,8 @@ TEST (RoomSimulatorInputRouter, WeightsChooseAnInputChannelOrAMix)
         else
             for (int i = 0; i < n; ++i)
                 EXPECT_NEAR (samples[i], (double) r.left * input.getSample (0, i) + (double) r.right * input.getSample (1, i),
-                             1e-6) << i;
+                             1e-6)
+                    << i;
     }
 }
 

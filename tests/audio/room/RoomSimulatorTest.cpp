@@ -1,15 +1,15 @@
 #include "audio/room/RoomSimulator.h"
 #include "RoomSimulatorFixtures.h"
-#include "state/TmvGlobalSettings.h"
 #include "stage/render/RoomRenderPipeline.h"
+#include "state/TmvGlobalSettings.h"
 #include "support/AudioThreadGuard.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <deque>
+#include <limits>
 #include <thread>
 
 using namespace tmv;

@@ -1,8 +1,8 @@
 #include "audio/room/TmvAirAbsorption.h"
 
 #include "audio/ConvolutionTestSupport.h"
-#include "stage/rooms/AirAbsorptionSetting.h"
 #include "stage/render/RenderFrame.h"
+#include "stage/rooms/AirAbsorptionSetting.h"
 #include "support/AudioThreadGuard.h"
 
 #include <gtest/gtest.h>
@@ -245,7 +245,12 @@ TEST (TmvAirAbsorption, SwitchingCrossFadesOverPointTwoSecondsWithoutAJumpInTimi
 
     // On again: the stage was on, filtering something else and much louder, then off for longer
     // than a fade, before it is switched on.
-    enum class Switch { on, off, onAgain };
+    enum class Switch
+    {
+        on,
+        off,
+        onAgain
+    };
     for (const auto mode : { Switch::off, Switch::on, Switch::onAgain })
     {
         const bool switchOn = mode != Switch::off;

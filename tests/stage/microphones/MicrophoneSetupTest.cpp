@@ -1,6 +1,6 @@
+#include "stage/microphones/MicrophoneSetup.h"
 #include "stage/microphones/MicrophoneArray.h"
 #include "stage/microphones/MicrophoneMixerSettings.h"
-#include "stage/microphones/MicrophoneSetup.h"
 
 #include <gtest/gtest.h>
 

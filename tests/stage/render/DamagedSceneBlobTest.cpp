@@ -1,11 +1,11 @@
-#include "stage/rooms/AirAbsorptionSetting.h"
 #include "stage/microphones/MicrophoneArray.h"
 #include "stage/microphones/MicrophoneMixerSettings.h"
 #include "stage/microphones/MicrophoneSetup.h"
 #include "stage/render/RoomSimulatorRouting.h"
 #include "stage/render/RoomSimulatorSetup.h"
-#include "stage/sources/SoundSourceSetup.h"
+#include "stage/rooms/AirAbsorptionSetting.h"
 #include "stage/rooms/TmvRoom.h"
+#include "stage/sources/SoundSourceSetup.h"
 
 #include "stage/SceneBytes.h"
 

@@ -1,6 +1,6 @@
 #include "stage/render/ReflectionTapBuilder.h"
-#include "stage/sources/SourceCapsulePath.h"
 #include "stage/rooms/TmvRoom.h"
+#include "stage/sources/SourceCapsulePath.h"
 
 #include <gtest/gtest.h>
 

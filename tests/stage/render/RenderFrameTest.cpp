@@ -1,5 +1,5 @@
-#include "stage/microphones/MicrophoneArray.h"
 #include "stage/render/RenderFrame.h"
+#include "stage/microphones/MicrophoneArray.h"
 #include "stage/sources/SoundSourceSetup.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
+#include "stage/render/RoomRenderPipeline.h"
+#include "stage/microphones/MicrophoneSetup.h"
+#include "stage/render/SoundSourceManager.h"
 #include "state/ParameterSet.h"
 #include "state/ParameterTable.h"
 #include "state/TmvGlobalSettings.h"
-#include "stage/microphones/MicrophoneSetup.h"
-#include "stage/render/RoomRenderPipeline.h"
-#include "stage/render/SoundSourceManager.h"
 #include "support/TestSupport.h"
 #include "support/UiRender.h"
 
@@ -250,8 +250,7 @@ TEST_F (RoomRenderPipelineTest, ListenersMayRegisterFromAnotherThreadWhileThePip
     for (int i = 0; i < 8; ++i)
         listeners.push_back (std::make_unique<CountingListener>());
 
-    std::thread other ([&]
-    {
+    std::thread other ([&] {
         for (int round = 0; round < rounds; ++round)
             for (auto& l : listeners)
             {
@@ -284,8 +283,7 @@ TEST_F (RoomRenderPipelineTest, ReadersSeeWholeRenderingsWhileRoomsChange)
     std::atomic<bool> done { false };
     std::atomic<int> frames { 0 }, bad { 0 };
 
-    std::thread reader ([&]
-    {
+    std::thread reader ([&] {
         while (! done.load() || frames.load() < 10)
         {
             RenderFrame frame;

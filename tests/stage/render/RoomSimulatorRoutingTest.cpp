@@ -1,6 +1,6 @@
+#include "stage/render/RoomSimulatorRouting.h"
 #include "stage/microphones/MicrophoneArray.h"
 #include "stage/microphones/MicrophoneSetup.h"
-#include "stage/render/RoomSimulatorRouting.h"
 #include "stage/sources/SoundSourceSetup.h"
 
 #include "state/ParameterDescriptor.h"

@@ -1,5 +1,5 @@
-#include "stage/rooms/AirAbsorptionSetting.h"
 #include "stage/render/RoomSimulatorSetup.h"
+#include "stage/rooms/AirAbsorptionSetting.h"
 
 #include "stage/SceneBytes.h"
 

@@ -1,10 +1,10 @@
+#include "stage/render/SoundSourceManager.h"
+#include "stage/microphones/MicrophoneSetup.h"
+#include "stage/render/RoomRenderPipeline.h"
+#include "stage/render/RoomSimulatorSetup.h"
 #include "state/ParameterSet.h"
 #include "state/ParameterTable.h"
 #include "state/TmvGlobalSettings.h"
-#include "stage/render/RoomRenderPipeline.h"
-#include "stage/microphones/MicrophoneSetup.h"
-#include "stage/render/RoomSimulatorSetup.h"
-#include "stage/render/SoundSourceManager.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

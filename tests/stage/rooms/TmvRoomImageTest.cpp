@@ -1,7 +1,7 @@
 #include "stage/rooms/TmvRoomImage.h"
 
-#include "state/ParameterDescriptor.h"
 #include "stage/rooms/TmvRoom.h"
+#include "state/ParameterDescriptor.h"
 
 #include <gtest/gtest.h>
 

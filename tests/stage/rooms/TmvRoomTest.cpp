@@ -66,9 +66,8 @@ std::vector<Vector3> distinctVertices (const RoomModel& model)
         for (int v = 0; v < model.surface (i).vertexCount(); ++v)
         {
             const auto p = model.surface (i).vertex (v);
-            const bool known = std::any_of (points.begin(), points.end(), [p] (Vector3 q)
-                                            { return std::abs (p.x - q.x) < 1.0e-4f && std::abs (p.y - q.y) < 1.0e-4f
-                                                     && std::abs (p.z - q.z) < 1.0e-4f; });
+            const bool known = std::any_of (points.begin(), points.end(), [p] (Vector3 q) { return std::abs (p.x - q.x) < 1.0e-4f && std::abs (p.y - q.y) < 1.0e-4f
+                                                                                                   && std::abs (p.z - q.z) < 1.0e-4f; });
             if (! known)
                 points.push_back (p);
         }

@@ -1,5 +1,5 @@
-#include "stage/geometry/ImageSourceModel.h"
 #include "stage/sources/SourceCapsulePath.h"
+#include "stage/geometry/ImageSourceModel.h"
 
 #include <gtest/gtest.h>
 

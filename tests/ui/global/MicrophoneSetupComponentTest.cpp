@@ -1,5 +1,5 @@
-#include "ui/global/GlobalSetFixture.h"
 #include "support/UiRender.h"
+#include "ui/global/GlobalSetFixture.h"
 
 #include "stage/microphones/MicrophoneSetup.h"
 #include "stage/rooms/TmvRoom.h"

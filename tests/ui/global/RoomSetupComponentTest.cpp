@@ -1,5 +1,5 @@
-#include "ui/global/GlobalSetFixture.h"
 #include "support/UiRender.h"
+#include "ui/global/GlobalSetFixture.h"
 
 #include "stage/rooms/TmvRoom.h"
 #include "ui/global/RoomSetupComponent.h"

@@ -27,11 +27,10 @@ struct HeaderFixture
                                                                &fixture.editor()->getWatcher());
         header->setBounds (310, 542, 676, 30);
         fixture.editor()->addAndMakeVisible (*header);
-        header->setSaveChooser ([this] (const juce::File& start, std::function<void (const juce::File&)> done)
-                                {
-                                    startFolders.add (start.getFullPathName());
-                                    done (nextChoice);
-                                });
+        header->setSaveChooser ([this] (const juce::File& start, std::function<void (const juce::File&)> done) {
+            startFolders.add (start.getFullPathName());
+            done (nextChoice);
+        });
     }
 
     ~HeaderFixture()
@@ -229,8 +228,7 @@ TEST (TmvInstanceHeaderComponent, TheMenuAndTheAlertsAreThoseOfTheEditorItIsHand
     tmvtest::EditorFixture fixture (1);
     tmvtest::FakeEditorContext editor;
     TmvInstanceHeaderComponent header (listtest::instanceOf (fixture, 0), editor);
-    header.setSaveChooser ([&] (const juce::File&, std::function<void (const juce::File&)> done)
-                           { done (existing.getSiblingFile ("Strings")); });
+    header.setSaveChooser ([&] (const juce::File&, std::function<void (const juce::File&)> done) { done (existing.getSiblingFile ("Strings")); });
 
     // Not a child of any editor: the menu is the one the handed editor builds, once, above "...".
     header.togglePresetMenu();

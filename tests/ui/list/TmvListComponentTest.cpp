@@ -1,6 +1,6 @@
+#include "ListTestSupport.h"
 #include "support/TestSupport.h"
 #include "support/UiRender.h"
-#include "ListTestSupport.h"
 
 #include "ui/list/TmvInstanceListHeaderComponent.h"
 

@@ -85,7 +85,7 @@ std::pair<juce::Colour, float> backgroundAndBrightest (const juce::Image& image,
         }
 
     const auto most = std::max_element (counts.begin(), counts.end(),
-                                         [] (const auto& a, const auto& b) { return a.second < b.second; });
+                                        [] (const auto& a, const auto& b) { return a.second < b.second; });
     return { juce::Colour (most->first), brightest };
 }
 

@@ -1,7 +1,7 @@
+#include "PresetTestSupport.h"
 #include "support/BlockingFifo.h"
 #include "support/TestSupport.h"
 #include "support/UiRender.h"
-#include "PresetTestSupport.h"
 
 #include "core/CoreTestHelpers.h"
 #include "core/TmvAudioProcessor.h"

@@ -1,6 +1,6 @@
+#include "PresetTestSupport.h"
 #include "support/TestSupport.h"
 #include "support/UiRender.h"
-#include "PresetTestSupport.h"
 #include "ui/list/ListTestSupport.h"
 
 #include "core/TmvAudioProcessor.h"
@@ -163,8 +163,7 @@ TEST (TmvPresetMenu, PresetsAndFoldersWhoseNamesAreNotUtf8AreLeftOut)
 
     // Names written by another system in Latin-1: made from raw bytes, as JUCE cannot name them.
     const auto rawPath = [&tree] (const char* relative) { return tree.root.getFullPathName().toStdString() + "/" + relative; };
-    const auto writeRaw = [&presetBytes] (const std::string& path)
-    {
+    const auto writeRaw = [&presetBytes] (const std::string& path) {
         const int fd = ::open (path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ASSERT_GE (fd, 0) << path;
         EXPECT_EQ (::write (fd, presetBytes.getData(), presetBytes.getSize()), (ssize_t) presetBytes.getSize());

@@ -11,8 +11,16 @@ using namespace stagetest;
 
 namespace
 {
-enum class Item { microphones, source };
-enum class Gesture { move, turn };
+enum class Item
+{
+    microphones,
+    source
+};
+enum class Gesture
+{
+    move,
+    turn
+};
 
 struct Outcome
 {

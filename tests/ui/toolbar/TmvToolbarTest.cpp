@@ -181,11 +181,10 @@ TEST (TmvToolbar, TheUserGuideOpensThroughTheLauncherAndAFailureShowsItsPath)
 
     juce::Array<juce::URL> asked;
     BrowserLaunch::Done pending;
-    toolbar.setLauncher ([&] (const juce::URL& address, BrowserLaunch::Done done)
-                         {
-                             asked.add (address);
-                             pending = std::move (done);
-                         });
+    toolbar.setLauncher ([&] (const juce::URL& address, BrowserLaunch::Done done) {
+        asked.add (address);
+        pending = std::move (done);
+    });
     toolbar.setDocumentationAddress (juce::URL (guide));
 
     // The launch reports later, as a browser start does; a shown guide shows nothing more.
@@ -206,7 +205,7 @@ TEST (TmvToolbar, TheUserGuideOpensThroughTheLauncherAndAFailureShowsItsPath)
     ASSERT_NE (openAlert(), nullptr);
     ASSERT_EQ (recording.messages.size(), 1);
     EXPECT_EQ (recording.messages[0], "Couldn't open Web Browser\n\nThe documentation can be found at :\n"
-                                      + guide.getFullPathName());
+                                          + guide.getFullPathName());
     EXPECT_EQ (recording.titles[0], "");
     EXPECT_EQ (recording.firstButtons[0], "OK");
     EXPECT_EQ (recording.icons[0], (int) juce::MessageBoxIconType::NoIcon);

@@ -1,7 +1,7 @@
 #include "vector/base/AlignedAllocation.h"
-#include "vector/kernels/entries/ClassImplementations.h"
-#include "vector/kernels/dispatch/VectorLibrary.h"
 #include "vector/VectorTestSupport.h"
+#include "vector/kernels/dispatch/VectorLibrary.h"
+#include "vector/kernels/entries/ClassImplementations.h"
 
 #include <cstdlib>
 

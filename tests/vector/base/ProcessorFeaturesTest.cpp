@@ -1,6 +1,6 @@
 #include "vector/base/ProcessorFeatures.h"
-#include "vector/kernels/dispatch/VectorLibrary.h"
 #include "vector/VectorTestSupport.h"
+#include "vector/kernels/dispatch/VectorLibrary.h"
 
 using namespace tmvtest::vector;
 namespace tv = tmv::vector;

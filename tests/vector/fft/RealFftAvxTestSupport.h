@@ -39,11 +39,11 @@ inline bool runs (const AvxRealFft& c)
     return tmv::vector::testing::processorSupports (static_cast<ProcessorClass> (c.entries.cls));
 }
 
-#define SKIP_UNLESS_RUNS(c)                                                                \
-    if (! runs (c))                                                                        \
-    {                                                                                      \
-        std::cout << (c).entries.name << " skipped: not supported by this processor\n";    \
-        continue;                                                                          \
+#define SKIP_UNLESS_RUNS(c)                                                             \
+    if (! runs (c))                                                                     \
+    {                                                                                   \
+        std::cout << (c).entries.name << " skipped: not supported by this processor\n"; \
+        continue;                                                                       \
     }
 
 inline const std::uint8_t* planStart (const RealFftSpec* spec) { return reinterpret_cast<const std::uint8_t*> (spec); }
@@ -69,7 +69,7 @@ inline std::vector<float> sineSource (int order, int& sineOrder)
     std::vector<float> s (static_cast<std::size_t> (n / 4 + 1));
     for (long long j = 0; j <= n / 4; ++j)
         s[static_cast<std::size_t> (j)] = static_cast<float> (j <= n / 8 ? std::sin (step * static_cast<double> (j))
-                                                                           : std::cos (step * static_cast<double> (n / 4 - j)));
+                                                                         : std::cos (step * static_cast<double> (n / 4 - j)));
     return s;
 }
 

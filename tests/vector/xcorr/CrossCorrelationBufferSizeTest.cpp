@@ -78,7 +78,7 @@ TEST (CrossCorrelationBufferSize, TypeThirteenIsTheClassOwnPlanSizesAndTwoArrays
         {
             const std::string name = "class " + std::to_string (entries.cls) + " order " + std::to_string (row.order);
             std::int32_t s = 0, i = 0, w = 0;
-            ASSERT_EQ (ownPlanSizes[entries.cls] (row.order, 2, 0, &s, &i, &w), ok) << name;
+            ASSERT_EQ (ownPlanSizes[entries.cls](row.order, 2, 0, &s, &i, &w), ok) << name;
             std::int32_t bytes = 0;
             ASSERT_EQ (entries.bufferSize (row.len1, row.len2, 1, 0, 13, 2, &bytes), ok) << name;
             EXPECT_EQ (bytes, r64 (s) + r64 (i) + r64 (w) + r64 (8 * (std::int64_t { 1 } << row.order)) + 64) << name;

@@ -19,8 +19,8 @@ struct PrivateFftSet
     decltype (&class0::realFftInit) init;
 };
 
-#define TMV_PRIVATE_FFT_SET(c, name)                                                                            \
-    { name, c::crossCorrelateForwardFft, c::crossCorrelateInverseFft, c::realFftForward, c::realFftInverse,     \
+#define TMV_PRIVATE_FFT_SET(c, name)                                                                        \
+    { name, c::crossCorrelateForwardFft, c::crossCorrelateInverseFft, c::realFftForward, c::realFftInverse, \
       c::realFftGetSize, c::realFftInit }
 // clang-format off
 const PrivateFftSet privateFftSets[] = {
@@ -359,7 +359,9 @@ TEST (CrossCorrelationFft, ConjugateProductsOfEveryClass)
                 EXPECT_EQ (out.damage(), "") << name;
                 auto inPlace = b;
                 ASSERT_EQ (same ? set.multiplyInPlace (inPlace.data(), inPlace.data(), n)
-                                : set.multiplyInPlace (a.data(), inPlace.data(), n), ok) << name;
+                                : set.multiplyInPlace (a.data(), inPlace.data(), n),
+                           ok)
+                    << name;
                 for (int i = 0; i < n; ++i)
                 {
                     const float got = out.data[i];

@@ -1,7 +1,7 @@
 #include "vector/xcorr/CrossCorrelationSiblingRoutines.h"
 
-#include "vector/base/ProcessorClass.h"
 #include "vector/VectorTestSupport.h"
+#include "vector/base/ProcessorClass.h"
 
 #include <gtest/gtest.h>
 
@@ -65,21 +65,21 @@ struct KernelSet
 template <class In>
 struct Element;
 
-#define TMV_SIBLING_SETS(Suffix)                                                                                   \
-    static std::vector<KernelSet<In, Out>> sets()                                                                  \
-    {                                                                                                              \
-        std::vector<KernelSet<In, Out>> s;                                                                         \
-        if (v::testing::processorSupports (v::sse3))                                                               \
-            s.push_back ({ v::sse3,                                                                                \
+#define TMV_SIBLING_SETS(Suffix)                                                                                          \
+    static std::vector<KernelSet<In, Out>> sets()                                                                         \
+    {                                                                                                                     \
+        std::vector<KernelSet<In, Out>> s;                                                                                \
+        if (v::testing::processorSupports (v::sse3))                                                                      \
+            s.push_back ({ v::sse3,                                                                                       \
                            { v::class1::crossCorrelateTrailingLags##Suffix, v::class1::crossCorrelateLeadingLags##Suffix, \
-                             v::class1::crossCorrelateFullLagsSecondLonger##Suffix,                                \
-                             v::class1::crossCorrelateFullLagsFirstLonger##Suffix } });                            \
-        if (v::testing::processorSupports (v::ssse3))                                                              \
-            s.push_back ({ v::ssse3,                                                                               \
+                             v::class1::crossCorrelateFullLagsSecondLonger##Suffix,                                       \
+                             v::class1::crossCorrelateFullLagsFirstLonger##Suffix } });                                   \
+        if (v::testing::processorSupports (v::ssse3))                                                                     \
+            s.push_back ({ v::ssse3,                                                                                      \
                            { v::class2::crossCorrelateTrailingLags##Suffix, v::class2::crossCorrelateLeadingLags##Suffix, \
-                             v::class2::crossCorrelateFullLagsSecondLonger##Suffix,                                \
-                             v::class2::crossCorrelateFullLagsFirstLonger##Suffix } });                            \
-        return s;                                                                                                  \
+                             v::class2::crossCorrelateFullLagsSecondLonger##Suffix,                                       \
+                             v::class2::crossCorrelateFullLagsFirstLonger##Suffix } });                                   \
+        return s;                                                                                                         \
     }
 
 template <>
@@ -336,7 +336,7 @@ CallResult<In> run (const KernelSet<In, typename Element<In>::Out>& set, const C
     if (prefill != nullptr)
         out.prefill (*prefill);
     Out* dst = c.shape == leadingShape ? out.data + (c.count - 1) : out.data;
-    set.kernels[c.shape] (window.data - windowFirst, taps.data, c.overlap, dst, c.count);
+    set.kernels[c.shape](window.data - windowFirst, taps.data, c.overlap, dst, c.count);
     CallResult<In> r;
     r.damage = out.damage();
     r.bytes = out.bytes();
@@ -583,13 +583,13 @@ void checkRegions()
             if (lf > lowest)
             {
                 const int l1 = lf - 1;
-                set.kernels[leadingShape] (src1.data - l1, src2.data, len1 + l1, dstAt (l1), lf - lowest);
+                set.kernels[leadingShape](src1.data - l1, src2.data, len1 + l1, dstAt (l1), lf - lowest);
             }
             if (len1 > len2)
-                set.kernels[fullFirstShape] (src1.data + (len1 - len2), src2.data, len2, dstAt (len2 - len1), len1 - len2);
+                set.kernels[fullFirstShape](src1.data + (len1 - len2), src2.data, len2, dstAt (len2 - len1), len1 - len2);
             else if (len1 < len2)
-                set.kernels[fullSecondShape] (src2.data, src1.data, len1, dstAt (0), len2 - len1);
-            set.kernels[trailingShape] (src2.data + lt, src1.data, len2 - lt, dstAt (lt), len2 - lt);
+                set.kernels[fullSecondShape](src2.data, src1.data, len1, dstAt (0), len2 - len1);
+            set.kernels[trailingShape](src2.data + lt, src1.data, len2 - lt, dstAt (lt), len2 - lt);
             const std::string name = std::string (E::name) + " class " + std::to_string (set.cls) + " len1 " + std::to_string (len1)
                                      + " len2 " + std::to_string (len2);
             EXPECT_EQ (out.damage(), "") << name;
@@ -632,7 +632,7 @@ void checkImaginaryUnit()
         for (const Shape shape : { trailingShape, leadingShape, fullSecondShape, fullFirstShape })
         {
             Out dst[1] = { { 7, 7 } };
-            set.kernels[shape] (window, taps, 1, dst, 1);
+            set.kernels[shape](window, taps, 1, dst, 1);
             const double expectedIm = (shape == trailingShape || shape == fullSecondShape) ? 1.0 : -1.0;
             EXPECT_EQ (dst[0].re, 0.0) << Element<In>::name << " " << shapeNames[shape];
             EXPECT_EQ (dst[0].im, expectedIm) << Element<In>::name << " " << shapeNames[shape];
@@ -690,13 +690,13 @@ void checkEmptyFullOverlap()
             std::mt19937 rng (1);
             const In one[] = { E::smallInteger (rng) };
             GuardedOutputs<Out> zeros (5, 0);
-            set.kernels[shape] (one, one, 0, zeros.data, 5);
+            set.kernels[shape](one, one, 0, zeros.data, 5);
             EXPECT_EQ (zeros.damage(), "") << E::name << " " << shapeNames[shape];
             const Out zero = E::zero();
             for (int k = 0; k < 5; ++k)
                 EXPECT_EQ (std::memcmp (&zeros.data[k], &zero, sizeof (Out)), 0) << E::name << " " << shapeNames[shape] << " k " << k;
             GuardedOutputs<Out> none (0, 0);
-            set.kernels[shape] (one, one, 1, none.data, 0);
+            set.kernels[shape](one, one, 1, none.data, 0);
             EXPECT_EQ (none.damage(), "") << E::name << " " << shapeNames[shape];
         }
 }
@@ -801,7 +801,7 @@ TEST (CrossCorrelationSiblings, Int16FullScalePairIsTwoToTheThirtyOne)
         {
             const std::int16_t window[] = { -32768, -32768 }, taps[] = { -32768, -32768 };
             float dst[1] = { 0.0f };
-            set.kernels[shape] (window, taps, 2, dst, 1);
+            set.kernels[shape](window, taps, 2, dst, 1);
             EXPECT_EQ (dst[0], 2147483648.0f) << "class " << set.cls << " " << shapeNames[shape];
         }
 }

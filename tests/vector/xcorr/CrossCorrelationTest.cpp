@@ -76,12 +76,16 @@ TEST (CrossCorrelation, DirectAndFftPathsAgree)
             const auto a = seededSignal (row.len1, 7), b = seededSignal (row.len2, 8);
             std::vector<float> direct (static_cast<std::size_t> (row.dstLen)), viaFft (direct.size());
             ASSERT_EQ (crossCorrelate (a.data(), row.len1, b.data(), row.len2, direct.data(), row.dstLen, row.lowLag, 1,
-                                       nullptr), ok) << rowName (row, cls);
+                                       nullptr),
+                       ok)
+                << rowName (row, cls);
             std::int32_t bytes = 0;
             ASSERT_EQ (crossCorrelateGetBufferSize (row.len1, row.len2, row.dstLen, row.lowLag, 13, 2, &bytes), ok);
             CanaryBuffer buffer (bytes);
             ASSERT_EQ (crossCorrelate (a.data(), row.len1, b.data(), row.len2, viaFft.data(), row.dstLen, row.lowLag, 2,
-                                       buffer.get()), ok) << rowName (row, cls);
+                                       buffer.get()),
+                       ok)
+                << rowName (row, cls);
             const double bound = 64.0 * FLT_EPSILON * norm (a) * norm (b);
             for (int k = 0; k < row.dstLen; ++k)
                 ASSERT_NEAR (direct[static_cast<std::size_t> (k)], viaFft[static_cast<std::size_t> (k)], bound)
@@ -154,7 +158,8 @@ TEST (CrossCorrelation, ArgumentTestsInTheirOrder)
         };
         for (const auto& row : rows)
             EXPECT_EQ (crossCorrelate (row.s1, row.l1, row.s2, row.l2, row.d, row.n, -2, row.selector, nullptr),
-                       row.expected) << "class " << cls << ": " << row.name;
+                       row.expected)
+                << "class " << cls << ": " << row.name;
     }
 }
 
@@ -190,7 +195,8 @@ TEST (CrossCorrelation, LagsWithoutProductsAreZeroWhateverBufferAndSelector)
         {
             GuardedOutput out (row.dstLen);
             EXPECT_EQ (crossCorrelate (a.data(), 10, b.data(), 12, out.data, row.dstLen, row.lowLag, row.selector, nullptr),
-                       ok) << "class " << cls << " lowLag " << row.lowLag;
+                       ok)
+                << "class " << cls << " lowLag " << row.lowLag;
             for (int k = 0; k < row.dstLen; ++k)
                 EXPECT_EQ (bitsOf (out.data[k]), 0u) << "class " << cls << " lowLag " << row.lowLag << " index " << k;
             EXPECT_EQ (out.damage(), "");
@@ -248,7 +254,8 @@ TEST (CrossCorrelation, LagsNearTheInt32Limits)
             {
                 GuardedOutput out (row.dstLen);
                 EXPECT_EQ (crossCorrelate (a.data(), 5, b.data(), 5, out.data, row.dstLen, row.lowLag, selector, nullptr),
-                           ok) << "class " << cls << " lowLag " << row.lowLag << " selector " << selector;
+                           ok)
+                    << "class " << cls << " lowLag " << row.lowLag << " selector " << selector;
                 for (int k = 0; k < row.dstLen; ++k)
                     EXPECT_EQ (bitsOf (out.data[k]), 0u) << "lowLag " << row.lowLag << " index " << k;
                 EXPECT_EQ (out.damage(), "");
@@ -378,18 +385,23 @@ TEST (CrossCorrelation, OwnEntriesAgreeWithClassZero)
                 std::int32_t bytes = 0, zeroBytes = 0;
                 ASSERT_EQ (entries.bufferSize (row.len1, row.len2, row.dstLen, row.lowLag, 13, row.selector, &bytes), ok);
                 ASSERT_EQ (class0::crossCorrelateGetBufferSize (row.len1, row.len2, row.dstLen, row.lowLag, 13, row.selector,
-                                                                &zeroBytes), ok);
+                                                                &zeroBytes),
+                           ok);
                 CanaryBuffer buffer (bytes), zeroBuffer (zeroBytes);
                 std::vector<float> mine (static_cast<std::size_t> (row.dstLen)), zero (mine.size()), one (mine.size());
                 ASSERT_EQ (entries.correlate (a.data(), row.len1, b.data(), row.len2, mine.data(), row.dstLen, row.lowLag,
-                                              row.selector, buffer.get()), ok) << rowName (row, entries.cls);
+                                              row.selector, buffer.get()),
+                           ok)
+                    << rowName (row, entries.cls);
                 ASSERT_EQ (class0::crossCorrelate (a.data(), row.len1, b.data(), row.len2, zero.data(), row.dstLen,
-                                                   row.lowLag, row.selector, zeroBuffer.get()), ok);
+                                                   row.lowLag, row.selector, zeroBuffer.get()),
+                           ok);
                 const bool sameCode = algorithm == 1 && entries.cls >= sse3 && entries.cls <= sse41;
                 if (sameCode)
                 {
                     ASSERT_EQ (class1::crossCorrelate (a.data(), row.len1, b.data(), row.len2, one.data(), row.dstLen,
-                                                       row.lowLag, row.selector, nullptr), ok);
+                                                       row.lowLag, row.selector, nullptr),
+                               ok);
                 }
                 const double bound = 64.0 * FLT_EPSILON * norm (a) * norm (b);
                 for (std::size_t k = 0; k < mine.size(); ++k)
@@ -431,7 +443,9 @@ TEST (CrossCorrelation, OneShotAndOverlapSaveAgree)
                 CanaryBuffer buffer (bytes);
                 std::vector<float> out (static_cast<std::size_t> (count));
                 EXPECT_EQ (entries.correlate (x.data(), static_cast<int> (x.size()), y.data(), static_cast<int> (y.size()), out.data(),
-                                              count, lowLag, 2, buffer.get()), ok) << name;
+                                              count, lowLag, 2, buffer.get()),
+                           ok)
+                    << name;
                 EXPECT_TRUE (buffer.canaryIntact()) << name;
                 return out;
             };

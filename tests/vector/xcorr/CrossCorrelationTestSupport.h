@@ -3,14 +3,14 @@
 // Shared helpers of the cross-correlation tests: seeded signals, a double-precision reference,
 // guarded outputs, canary-checked work buffers and the row check of the public entry.
 
-#include "vector/xcorr/CrossCorrelation.h"
+#include "vector/VectorTestSupport.h"
 #include "vector/base/AlignedAllocation.h"
-#include "vector/kernels/dispatch/VectorLibrary.h"
+#include "vector/fft/FftTestSupport.h"
 #include "vector/fft/plan/RealFftClassRoutines.h"
 #include "vector/fft/plan/RealFftSpec.h"
+#include "vector/kernels/dispatch/VectorLibrary.h"
+#include "vector/xcorr/CrossCorrelation.h"
 #include "vector/xcorr/CrossCorrelationClassRoutines.h"
-#include "vector/VectorTestSupport.h"
-#include "vector/fft/FftTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -183,7 +183,7 @@ inline void checkRowOn (const ClassEntries& entries, const CorrelationRow& row, 
     CanaryBuffer buffer (bytes, bufferOffset);
     GuardedOutput out (row.dstLen, 1);
     const auto status = entries.correlate (a.data(), row.len1, b.data(), row.len2, out.data, row.dstLen, row.lowLag,
-                                        row.selector, buffer.get());
+                                           row.selector, buffer.get());
     ASSERT_EQ (status, ok) << rowName (row, cls);
     EXPECT_EQ (out.damage(), "") << rowName (row, cls);
     EXPECT_TRUE (buffer.canaryIntact()) << rowName (row, cls);
@@ -206,8 +206,7 @@ inline void checkRowOn (const ClassEntries& entries, const CorrelationRow& row, 
             ASSERT_EQ (out.data[k], static_cast<float> (expected)) << rowName (row, cls) << " index " << k;
             continue;
         }
-        const double tol = scale * (8.0 * FLT_EPSILON * std::sqrt (static_cast<double> (ref.products) + 1.0) * ref.magnitude
-                                    + 8.0 * FLT_EPSILON * logN * peak)
+        const double tol = scale * (8.0 * FLT_EPSILON * std::sqrt (static_cast<double> (ref.products) + 1.0) * ref.magnitude + 8.0 * FLT_EPSILON * logN * peak)
                            + 4.0 * FLT_EPSILON * std::fabs (expected);
         ASSERT_NEAR (out.data[k], expected, tol) << rowName (row, cls) << " index " << k;
         if (ref.products == 0)

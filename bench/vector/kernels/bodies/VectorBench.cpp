@@ -1,5 +1,5 @@
-#include "vector/kernels/dispatch/VectorLibrary.h"
 #include "vector/baseline/PlainLoops.h"
+#include "vector/kernels/dispatch/VectorLibrary.h"
 
 #include <benchmark/benchmark.h>
 
@@ -44,7 +44,7 @@ struct PlainLoops
     decltype (&tmvbench::class0::plainSpectrumMultiply) spectrumMultiply;
 };
 
-#define TMV_PLAIN(ns)                                                                                               \
+#define TMV_PLAIN(ns)                                                                                                   \
     { &tmvbench::ns::plainCopy, &tmvbench::ns::plainZero, &tmvbench::ns::plainMultiply, &tmvbench::ns::plainAddProduct, \
       &tmvbench::ns::plainSqrt, &tmvbench::ns::plainSpectrumMultiply }
 const PlainLoops plainLoops[tv::numProcessorClasses] = { TMV_PLAIN (class0), TMV_PLAIN (class1), TMV_PLAIN (class2),

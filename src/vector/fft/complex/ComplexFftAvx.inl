@@ -219,7 +219,7 @@ struct WholeFft
         static const int reversed3[8] = { 0, 4, 2, 6, 1, 5, 3, 7 };
         const std::size_t eighth = n / 8;
         std::size_t base = 0;
-        for (std::size_t step = 0;; )
+        for (std::size_t step = 0;;)
         {
             // Run q holds points base + q n/8 + t, t = 0..7, in two vectors of four.
             V runs[8][2];

@@ -156,7 +156,7 @@ void columnRadix8 (const float* src, float* dst, std::int64_t span, std::int64_t
             y[0] = loadRun (runAt (src, base + p));
             for (int q = 1; q < 8; ++q)
                 y[q] = timesRecord<inverse> (loadRun (runAt (src, base + rowOfIndex[q] * span + p)),
-                                            record + 2 * columnLanes * (q - 1));
+                                             record + 2 * columnLanes * (q - 1));
             Run even[4];
             Run odd[4];
             columnDft4<inverse> (y[0], y[2], y[4], y[6], even);

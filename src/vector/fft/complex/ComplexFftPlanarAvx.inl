@@ -40,7 +40,7 @@ struct PlanarFft
         const std::size_t quarter = n / 4;
         const std::size_t step32 = n / 32;
         std::size_t base = 0;
-        for (std::size_t step = 0;; )
+        for (std::size_t step = 0;;)
         {
             Points8 q[4];
             for (int j = 0; j < 4; ++j)

@@ -44,7 +44,7 @@ VectorStatus realFftInverseFromSymmetric (const float* src, float* dst, const Re
 
 namespace testing
 {
-    /** The class whose real-FFT code the dispatch runs for cls (0-4), or -1 for none. */
-    int realFftDispatchTarget (ProcessorClass cls) noexcept;
+/** The class whose real-FFT code the dispatch runs for cls (0-4), or -1 for none. */
+int realFftDispatchTarget (ProcessorClass cls) noexcept;
 } // namespace testing
 } // namespace tmv::vector

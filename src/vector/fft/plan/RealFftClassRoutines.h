@@ -266,15 +266,15 @@ TMV_REAL_FFT_AVX_LARGE_ROUTINES
 // the 64-point kernels of complex order 6.
 #define TMV_REAL_FFT_AVX_ROUTINES                                                                                 \
     TMV_REAL_FFT_CLASS_ENTRIES                                                                                    \
-    std::uint8_t* realFftBuildBitReverseIndex (int complexOrder, std::uint8_t* position) noexcept;              \
+    std::uint8_t* realFftBuildBitReverseIndex (int complexOrder, std::uint8_t* position) noexcept;                \
     void complexFftForward (const float* src, float* dst, std::uint64_t complexPoints, const float* twiddleTable, \
-                            const std::int32_t* indexTable, float* work) noexcept;                               \
+                            const std::int32_t* indexTable, float* work) noexcept;                                \
     void complexFftInverse (const float* src, float* dst, std::uint64_t complexPoints, const float* twiddleTable, \
-                            const std::int32_t* indexTable, float* work) noexcept;                               \
-    void complexFftForwardPasses (float* data, std::uint64_t complexPoints, const float* twiddleTable,           \
-                                  float* work, int interleave) noexcept;                                         \
-    void complexFftInversePasses (float* data, std::uint64_t complexPoints, const float* twiddleTable,           \
-                                  float* work, int interleave) noexcept;                                         \
+                            const std::int32_t* indexTable, float* work) noexcept;                                \
+    void complexFftForwardPasses (float* data, std::uint64_t complexPoints, const float* twiddleTable,            \
+                                  float* work, int interleave) noexcept;                                          \
+    void complexFftInversePasses (float* data, std::uint64_t complexPoints, const float* twiddleTable,            \
+                                  float* work, int interleave) noexcept;                                          \
     TMV_REAL_FFT_KERNEL_PAIR (complexFftSmallForward6)                                                            \
     TMV_REAL_FFT_KERNEL_PAIR (complexFftSmallInverse6)                                                            \
     TMV_REAL_FFT_SCALED_KERNEL (complexFftSmallForwardScaled6)                                                    \
@@ -292,9 +292,9 @@ TMV_REAL_FFT_AVX_ROUTINES
 
 // Small-order kernels of classes 5 and 6: each class has its own real kernels of orders 2 (inverse)
 // to 5 and complex kernels of orders 2 to 5; the kernels that serve both classes are class 5's.
-#define TMV_REAL_FFT_AVX_SMALL_KERNELS      \
-    TMV_REAL_FFT_REAL_KERNELS_3_TO_5        \
-    TMV_REAL_FFT_COMPLEX_KERNELS_2_TO_5     \
+#define TMV_REAL_FFT_AVX_SMALL_KERNELS  \
+    TMV_REAL_FFT_REAL_KERNELS_3_TO_5    \
+    TMV_REAL_FFT_COMPLEX_KERNELS_2_TO_5 \
     TMV_REAL_FFT_KERNEL_PAIR (realFftSmallInverse2)
 
 namespace tmv::vector::class5

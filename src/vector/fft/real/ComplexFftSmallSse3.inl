@@ -169,4 +169,3 @@ void complexFftSmallInverseScaled2 (const float* src, float* dst, float scale) n
 void complexFftSmallInverseScaled3 (const float* src, float* dst, float scale) noexcept { complexPairs8<true, true> (src, dst, scale); }
 void complexFftSmallInverseScaled4 (const float* src, float* dst, float scale) noexcept { complexPairs16<true, true> (src, dst, scale); }
 void complexFftSmallInverseScaled5 (const float* src, float* dst, float scale) noexcept { complexPairs32<true, true> (src, dst, scale); }
-

@@ -186,7 +186,7 @@ struct SmallRealGraph
             // Radix-4 over the points n, n + 2, n + 4, n + 6 (lanes n = 0, 1), lane 1 turned by
             // W_8^q, then radix-2 across the lanes.
             C p[4][2];
-            #pragma GCC unroll 16
+#pragma GCC unroll 16
             for (int n = 0; n < 2; ++n)
             {
                 const C turned = quarterTurn<inverse> (diff[n + 2]);
@@ -197,7 +197,7 @@ struct SmallRealGraph
             }
             const C t[4] = { p[0][1], eighthTurn<inverse, 1> (p[1][1]), quarterTurn<inverse> (p[2][1]),
                              eighthTurn<inverse, 3> (p[3][1]) };
-            #pragma GCC unroll 16
+#pragma GCC unroll 16
             for (int q = 0; q < 4; ++q)
             {
                 out[q] = add (p[q][0], t[q]);
@@ -236,17 +236,17 @@ struct SmallRealGraph
             // Even bins X(2k): the transform of n/2 points of s.
             float halfSums[n / 4];
             C halfDifferences[n / 8];
-            #pragma GCC unroll 16
+#pragma GCC unroll 16
             for (int i = 0; i < n / 4; ++i)
                 halfSums[i] = s[i] + s[i + n / 4];
-            #pragma GCC unroll 16
+#pragma GCC unroll 16
             for (int i = 0; i < n / 8; ++i)
                 halfDifferences[i] = { s[i] - s[i + n / 4], s[i + 3 * n / 8] - s[i + n / 8] };
             float even[n / 2];
             forward<n / 2> (halfSums, halfDifferences, even);
             X[0] = even[0];
             X[1] = even[1];
-            #pragma GCC unroll 16
+#pragma GCC unroll 16
             for (int k = 1; k < quarter; ++k)
             {
                 X[4 * k] = even[2 * k];
@@ -256,11 +256,11 @@ struct SmallRealGraph
             // Odd bins: bin 4k + 1 is Z[k], the DFT of z W_n^i; above n/2 it is the conjugate of bin n - 4k - 1.
             C turned[quarter];
             turned[0] = z[0];
-            #pragma GCC unroll 16
+#pragma GCC unroll 16
             for (int i = 1; i < quarter; ++i)
                 turned[i] = forwardTwiddle<n> (z[i], i);
             C sums[quarter / 2], differences[quarter / 2];
-            #pragma GCC unroll 16
+#pragma GCC unroll 16
             for (int j = 0; j < quarter / 2; ++j)
             {
                 sums[j] = add (turned[j], turned[j + quarter / 2]);
@@ -268,7 +268,7 @@ struct SmallRealGraph
             }
             C odd[quarter];
             dftFromPairs<quarter, false> (sums, differences, odd);
-            #pragma GCC unroll 16
+#pragma GCC unroll 16
             for (int k = 0; k < quarter; ++k)
             {
                 const int bin = 4 * k + 1;
@@ -315,7 +315,7 @@ struct SmallRealGraph
             float even[n / 2];
             even[0] = X[0];
             even[1] = X[1];
-            #pragma GCC unroll 16
+#pragma GCC unroll 16
             for (int k = 1; k < quarter; ++k)
             {
                 even[2 * k] = X[4 * k];
@@ -327,7 +327,7 @@ struct SmallRealGraph
             // Odd bins 4m + 1 (conjugates of bins below n/2 above it): their first layer pairs bin
             // a = 4j + 1 with bin n/2 - a.
             C sums[quarter / 2], differences[quarter / 2];
-            #pragma GCC unroll 16
+#pragma GCC unroll 16
             for (int j = 0; j < quarter / 2; ++j)
             {
                 const int a = 4 * j + 1;
@@ -345,7 +345,7 @@ struct SmallRealGraph
 
             // w[i] = e^(2 pi i i / n) y[i]; x[i] = u[i] + 2 Re w[i], x[i + n/4] = u[i + n/4] - 2 Im w[i],
             // and the second half with the opposite signs. The factor 2 is a doubling or lies in sqrt(2).
-            #pragma GCC unroll 16
+#pragma GCC unroll 16
             for (int i = 0; i < quarter; ++i)
             {
                 const float u0 = u[i];
@@ -388,15 +388,15 @@ inline __attribute__ ((always_inline)) void smallRealForward (const float* src, 
 {
     using Graph = SmallRealGraph<fftClass == 6 && n >= 16>;
     float x[n];
-    #pragma GCC unroll 16
+#pragma GCC unroll 16
     for (int i = 0; i < n; ++i)
         x[i] = src[i];
     float s[n / 2];
     SmallComplex z[n / 4];
-    #pragma GCC unroll 16
+#pragma GCC unroll 16
     for (int i = 0; i < n / 2; ++i)
         s[i] = scaled ? (x[i] + x[i + n / 2]) * scale : x[i] + x[i + n / 2];
-    #pragma GCC unroll 16
+#pragma GCC unroll 16
     for (int i = 0; i < n / 4; ++i)
     {
         z[i] = { x[i] - x[i + n / 2], x[i + 3 * n / 4] - x[i + n / 4] };
@@ -405,7 +405,7 @@ inline __attribute__ ((always_inline)) void smallRealForward (const float* src, 
     }
     float X[n];
     Graph::template forward<n> (s, z, X);
-    #pragma GCC unroll 16
+#pragma GCC unroll 16
     for (int i = 0; i < n; ++i)
         dst[i] = X[i];
 }
@@ -415,12 +415,12 @@ inline __attribute__ ((always_inline)) void smallRealInverse (const float* src, 
 {
     using Graph = SmallRealGraph<fftClass == 6 && n >= 16>;
     float X[n];
-    #pragma GCC unroll 16
+#pragma GCC unroll 16
     for (int i = 0; i < n; ++i)
         X[i] = src[i];
     float x[n];
     Graph::template inverse<n, scaled> (X, x, scale);
-    #pragma GCC unroll 16
+#pragma GCC unroll 16
     for (int i = 0; i < n; ++i)
         dst[i] = x[i];
 }

@@ -123,20 +123,23 @@ inline void storeRun (float* d, std::int32_t i, std::int32_t end, bool stream, C
 
 struct AddOp
 {
-    template <class Ops> static typename Ops::V vector (typename Ops::V a, typename Ops::V b) noexcept { return Ops::add (a, b); }
+    template <class Ops>
+    static typename Ops::V vector (typename Ops::V a, typename Ops::V b) noexcept { return Ops::add (a, b); }
     static float scalar (float a, float b) noexcept { return a + b; }
 };
 
 /** The first operand is subtracted from the second. */
 struct SubtractOp
 {
-    template <class Ops> static typename Ops::V vector (typename Ops::V a, typename Ops::V b) noexcept { return Ops::sub (b, a); }
+    template <class Ops>
+    static typename Ops::V vector (typename Ops::V a, typename Ops::V b) noexcept { return Ops::sub (b, a); }
     static float scalar (float a, float b) noexcept { return b - a; }
 };
 
 struct MultiplyOp
 {
-    template <class Ops> static typename Ops::V vector (typename Ops::V a, typename Ops::V b) noexcept { return Ops::mul (a, b); }
+    template <class Ops>
+    static typename Ops::V vector (typename Ops::V a, typename Ops::V b) noexcept { return Ops::mul (a, b); }
     static float scalar (float a, float b) noexcept { return a * b; }
 };
 

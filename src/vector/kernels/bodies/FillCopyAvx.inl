@@ -1,7 +1,6 @@
 // Zero, set and copy kernels of classes 5 and 6: 32-byte fills streaming above 2 MiB, string
 // moves for copies from 32 KiB. Byte counts are 64-bit.
 
-
 /** Pieces of 128, 64, 32, 16, 8, 4, 2, 1 bytes by the bits of n (n below 256), unaligned. */
 template <class Ops>
 inline void fillPiecesAvx (Byte* p, std::int64_t n, __m256i v, std::uint64_t pattern8) noexcept

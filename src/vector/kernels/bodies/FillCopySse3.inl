@@ -1,7 +1,6 @@
 // Zero, set and copy kernels of classes 1 to 4: 16-byte stores, streaming decided by the
 // leaf-2 cache size (CacheLookup.inl). Byte counts are 64-bit.
 
-
 /** Fewer than 16 bytes of a repeating 4-byte pattern whose phase starts at p. */
 inline void fillSmall (Byte* p, std::int64_t n, std::uint64_t pattern8) noexcept
 {

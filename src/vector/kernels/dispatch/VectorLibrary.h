@@ -39,7 +39,7 @@ TMV_VECTOR_ENTRIES (TMV_DECLARE_VECTOR_ENTRY)
 
 namespace testing
 {
-    /** Test seam: the implementation a public entry's dispatch slot holds for a class. */
-    const void* dispatchTarget (const char* entryName, ProcessorClass cls) noexcept;
+/** Test seam: the implementation a public entry's dispatch slot holds for a class. */
+const void* dispatchTarget (const char* entryName, ProcessorClass cls) noexcept;
 } // namespace testing
 } // namespace tmv::vector

@@ -10,11 +10,11 @@
 // below are called directly by the real FFT and the cross-correlation. Byte counts are 64-bit.
 #define TMV_DECLARE_CLASS_ENTRY(name, result, params, args, c0, c1, c2, c3, c4, c5, c6) result name params noexcept;
 
-#define TMV_DECLARE_CLASS_KERNELS                                                                             \
-    TMV_VECTOR_ENTRIES (TMV_DECLARE_CLASS_ENTRY)                                                              \
-    /** Clears the bytes (count at least 1; class 0 also accepts 0). No checks. */                            \
-    void vectorZeroKernel (void* dst, std::int64_t bytes) noexcept;                                           \
-    /** Writes the 32-bit pattern into count elements (count at least 1). No checks. */                      \
+#define TMV_DECLARE_CLASS_KERNELS                                                       \
+    TMV_VECTOR_ENTRIES (TMV_DECLARE_CLASS_ENTRY)                                        \
+    /** Clears the bytes (count at least 1; class 0 also accepts 0). No checks. */      \
+    void vectorZeroKernel (void* dst, std::int64_t bytes) noexcept;                     \
+    /** Writes the 32-bit pattern into count elements (count at least 1). No checks. */ \
     void vectorSetKernel (std::uint32_t pattern, float* dst, std::int64_t count) noexcept;
 
 namespace tmv::vector::class0

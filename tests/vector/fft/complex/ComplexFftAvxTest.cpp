@@ -49,11 +49,11 @@ bool runs (const AvxFftClass& c)
     return tmv::vector::testing::processorSupports (static_cast<ProcessorClass> (c.cls));
 }
 
-#define SKIP_UNLESS_RUNS(c)                                                               \
-    if (! runs (c))                                                                       \
-    {                                                                                     \
-        std::cout << (c).name << " skipped: not supported by this processor\n";           \
-        continue;                                                                         \
+#define SKIP_UNLESS_RUNS(c)                                                     \
+    if (! runs (c))                                                             \
+    {                                                                           \
+        std::cout << (c).name << " skipped: not supported by this processor\n"; \
+        continue;                                                               \
     }
 
 /** A plan of real order log2(points) + 1, which holds the tables of a complex transform of `points`. */

@@ -31,9 +31,9 @@ struct ColumnClass
     void (*block) (float*, int, const std::int32_t*) noexcept;
 };
 
-#define TMV_COLUMN_CLASS(n, lanes)                                                                                \
-    ColumnClass                                                                                                   \
-    {                                                                                                             \
+#define TMV_COLUMN_CLASS(n, lanes)                                                                               \
+    ColumnClass                                                                                                  \
+    {                                                                                                            \
         n, lanes, class##n::fftBlockCopy, class##n::complexFftGatherColumns, class##n::complexFftScatterColumns, \
             class##n::complexFftForwardColumnRadix8, class##n::complexFftForwardColumnRadix4,                    \
             class##n::complexFftInverseColumnRadix8, class##n::complexFftInverseColumnRadix4,                    \

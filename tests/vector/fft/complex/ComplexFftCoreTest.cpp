@@ -213,7 +213,7 @@ struct TwiddleTable
         using Builder = std::uint8_t* (*) (int, const float*, int, std::uint8_t*) noexcept;
         const Builder builders[] = { class0::realFftBuildTwiddleTable, class1::realFftBuildTwiddleTable, class2::realFftBuildTwiddleTable,
                                      class3::realFftBuildTwiddleTable, class4::realFftBuildTwiddleTable };
-        builders[cls] (m, values, sineOrder, start);
+        builders[cls](m, values, sineOrder, start);
         table = reinterpret_cast<const float*> (start);
     }
 };
@@ -279,7 +279,7 @@ TEST (ComplexFftCore, Class1WholeTransformsMatchTheDft)
                 class1::complexFftInverse (src.floats(), out, points, twiddles.table, idx, work.floats());
             const auto expected = referenceComplexDft (input, sign);
             EXPECT_LE (relativeRmsError (out, expected, 2 * points), 1e-6) << "m " << row.m << " sign " << sign << " src+" << row.srcOffset
-                                                                          << " dst+" << row.dstOffset << (row.inPlace ? " in place" : "");
+                                                                           << " dst+" << row.dstOffset << (row.inPlace ? " in place" : "");
             if (! row.inPlace)
             {
                 EXPECT_TRUE (std::equal (input.begin(), input.end(), src.floats())) << "m " << row.m << " source changed";

@@ -47,14 +47,14 @@ struct PlanarClass
     const Direction& direction (bool inverseTransform) const { return inverseTransform ? inverse : forward; }
 };
 
-#define TMV_PLANAR_DIRECTION(ns, dir)                                                                               \
-    {                                                                                                               \
+#define TMV_PLANAR_DIRECTION(ns, dir)                                                                                  \
+    {                                                                                                                  \
         ns::complexFftPlanar##dir, ns::complexFftPlanar##dir##Passes, ns::complexFft##dir, ns::complexFft##dir##Passes \
     }
-#define TMV_PLANAR_CLASS(n)                                                                                         \
-    {                                                                                                               \
-        n, "class" #n, TMV_PLANAR_DIRECTION (class##n, Forward), TMV_PLANAR_DIRECTION (class##n, Inverse),            \
-            class##n::realFftInit, class##n::realFftBuildTwiddleTable, class##n::realFftBuildBitReverseIndex          \
+#define TMV_PLANAR_CLASS(n)                                                                                \
+    {                                                                                                      \
+        n, "class" #n, TMV_PLANAR_DIRECTION (class##n, Forward), TMV_PLANAR_DIRECTION (class##n, Inverse), \
+        class##n::realFftInit, class##n::realFftBuildTwiddleTable, class##n::realFftBuildBitReverseIndex   \
     }
 
 /** Classes 5 and 6 that this processor runs; the others are reported as skipped once. */

@@ -51,15 +51,15 @@ struct QuadClass
     std::string name() const { return "class" + std::to_string (cls); }
 };
 
-#define TMV_QUAD_ROUTINES(ns, dir)                                                                                  \
-    {                                                                                                               \
+#define TMV_QUAD_ROUTINES(ns, dir)                                                                                       \
+    {                                                                                                                    \
         ns::splitComplexFft##dir, ns::splitComplexFft##dir##Passes, ns::complexFft##dir, ns::complexFft##dir##Decimated, \
-            ns::splitComplexFft##dir##Decimated, ns::complexFft##dir##Radix8Join, ns::splitComplexFft##dir##Radix8Join \
+        ns::splitComplexFft##dir##Decimated, ns::complexFft##dir##Radix8Join, ns::splitComplexFft##dir##Radix8Join       \
     }
-#define TMV_QUAD_CLASS(n, lastOrder)                                                                                \
-    {                                                                                                               \
-        n, TMV_QUAD_ROUTINES (class##n, Forward), TMV_QUAD_ROUTINES (class##n, Inverse),                              \
-            class##n::realFftBuildTwiddleTable, class##n::realFftBuildBitReverseIndex, lastOrder                      \
+#define TMV_QUAD_CLASS(n, lastOrder)                                                         \
+    {                                                                                        \
+        n, TMV_QUAD_ROUTINES (class##n, Forward), TMV_QUAD_ROUTINES (class##n, Inverse),     \
+        class##n::realFftBuildTwiddleTable, class##n::realFftBuildBitReverseIndex, lastOrder \
     }
 
 /** Classes 2-4 that this processor runs (the real-FFT class list reports the others as skipped). */

@@ -6,8 +6,8 @@
 
 #include "vector/fft/FftTestSupport.h"
 
-#include "vector/fft/dispatch/RealFft.h"
 #include "vector/base/ProcessorClass.h"
+#include "vector/fft/dispatch/RealFft.h"
 
 #include <gtest/gtest.h>
 
@@ -130,7 +130,7 @@ public:
     using Visit = std::function<void (std::int64_t offset, std::uint32_t bits)>;
 
     QuadPlanModel (const QuadShape& s, int n, Visit v) : shape (s), order (n), visit (std::move (v)),
-          source (visit ? referenceSineSource (n) : std::vector<float>())
+                                                         source (visit ? referenceSineSource (n) : std::vector<float>())
     {
     }
 

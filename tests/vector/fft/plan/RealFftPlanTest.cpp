@@ -2,8 +2,8 @@
 
 #include "vector/fft/plan/RealFftQuarterSine.h"
 
-#include "vector/fft/dispatch/RealFft.h"
 #include "vector/base/ProcessorClass.h"
+#include "vector/fft/dispatch/RealFft.h"
 
 #include <gtest/gtest.h>
 
@@ -149,7 +149,7 @@ TEST (RealFftPlan, HeaderFieldsPerFlag)
                 EXPECT_EQ (spec->hint, -321);
                 EXPECT_EQ (spec->scaleForward, row.scaleForward) << c.name << " flag " << row.flag;
                 EXPECT_EQ (spec->scaleInverse, row.scaleInverse) << c.name << " flag " << row.flag;
-                const float expectedScale = row.flag == 8 ? 0.0f
+                const float expectedScale = row.flag == 8   ? 0.0f
                                             : row.flag == 4 ? static_cast<float> (1.0 / std::sqrt (n))
                                                             : 1.0f / static_cast<float> (n);
                 EXPECT_EQ (bitsOf (spec->scale), bitsOf (expectedScale)) << c.name << " order " << order << " flag " << row.flag;

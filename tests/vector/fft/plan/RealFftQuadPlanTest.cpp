@@ -1,7 +1,7 @@
 #include "RealFftPlanModel.h"
 
-#include "vector/fft/dispatch/RealFft.h"
 #include "vector/base/ProcessorClass.h"
+#include "vector/fft/dispatch/RealFft.h"
 
 #include <gtest/gtest.h>
 
@@ -176,7 +176,7 @@ TEST (RealFftPlan, Classes2To4SwapTablesOfTheirBlocks)
     const SwapRow rows[] = { { 2, 19, 6, 496, 31 }, { 4, 21, 6, 496, 31 }, { 3, 17, 5, 120, 15 }, { 3, 20, 5, 120, 15 } };
     for (const auto& row : rows)
     {
-        const auto build = row.cls == 2 ? class2::realFftBuildTwoLevelBitReverse
+        const auto build = row.cls == 2   ? class2::realFftBuildTwoLevelBitReverse
                            : row.cls == 3 ? class3::realFftBuildTwoLevelBitReverse
                                           : class4::realFftBuildTwoLevelBitReverse;
         const int coarse = 1 << (row.m - 2 * row.groupBits);
@@ -431,7 +431,7 @@ TEST (RealFftPlan, TransformsRefuseAPlanOfAnotherClass)
                                          + runner.name;
                 std::vector<std::uint8_t> memory (1 << 20), init (1 << 16);
                 RealFftSpec* spec = nullptr;
-                ASSERT_EQ (inits[builder] (&spec, order, 2, 0, memory.data(), init.data()), ok) << name;
+                ASSERT_EQ (inits[builder](&spec, order, 2, 0, memory.data(), init.data()), ok) << name;
                 const std::size_t n = std::size_t { 1 } << order;
                 // n + 2 floats: the symmetric inverse reads bins 0 .. N/2 as pairs.
                 const auto x = seededNoise (n + 2, 5);

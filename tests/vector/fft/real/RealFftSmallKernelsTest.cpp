@@ -231,7 +231,7 @@ TEST (RealFftSmallKernels, ImpulseConstantAndRoundTrip)
         std::vector<float> spectrum (n), back (n), scaledBack (n);
         realPairs[p].first (input.data(), spectrum.data());
         realPairs[p].second (spectrum.data(), back.data());
-        scaledInverses[p] (spectrum.data(), scaledBack.data(), 1.0f / static_cast<float> (n));
+        scaledInverses[p](spectrum.data(), scaledBack.data(), 1.0f / static_cast<float> (n));
         std::vector<double> expected (input.begin(), input.end());
         EXPECT_LE (relativeRmsError (scaledBack.data(), expected, n), 1e-6) << "pair " << p;
         for (auto& v : expected)
@@ -363,7 +363,7 @@ TEST (RealFftSmallKernels, Classes2To4AgainstTheDftAndEachOther)
     {
         const auto& row = quadKernelRows[r];
         const std::size_t count = (row.kind == realForward || row.kind == realInverse) ? (std::size_t { 1 } << row.order)
-                                                                                        : (std::size_t { 2 } << row.order);
+                                                                                       : (std::size_t { 2 } << row.order);
         const auto input = seededNoise (count, 2000u + static_cast<std::uint32_t> (r));
         const KernelRow asRow { "", row.kind, row.order, nullptr, nullptr };
         const auto expected = reference (asRow, input);
@@ -377,7 +377,7 @@ TEST (RealFftSmallKernels, Classes2To4AgainstTheDftAndEachOther)
             {
                 GuardedBuffer src (4 * count, offset), dst (4 * count, (offset + 4) % 16);
                 std::copy (input.begin(), input.end(), src.floats());
-                row.unscaled[c] (src.floats(), dst.floats());
+                row.unscaled[c](src.floats(), dst.floats());
                 const std::vector<float> out (dst.floats(), dst.floats() + count);
                 EXPECT_LE (relativeRmsError (out.data(), expected, count), 1e-6) << name << " offset " << offset;
                 if (first.empty())
@@ -385,17 +385,17 @@ TEST (RealFftSmallKernels, Classes2To4AgainstTheDftAndEachOther)
                 ASSERT_EQ (std::memcmp (out.data(), first.data(), 4 * count), 0) << name << " offset " << offset;
 
                 // Scale 1 gives the plain bits; a power of two gives exactly the product.
-                row.scaled[c] (src.floats(), dst.floats(), 1.0f);
+                row.scaled[c](src.floats(), dst.floats(), 1.0f);
                 ASSERT_EQ (std::memcmp (dst.floats(), first.data(), 4 * count), 0) << name << " scale 1";
-                row.scaled[c] (src.floats(), dst.floats(), 0.0625f);
+                row.scaled[c](src.floats(), dst.floats(), 0.0625f);
                 for (std::size_t i = 0; i < count; ++i)
                     ASSERT_EQ (bitsOf (dst.floats()[i]), bitsOf (first[i] * 0.0625f)) << name << " scale 1/16 at " << i;
-                row.scaled[c] (src.floats(), dst.floats(), 0.3f);
+                row.scaled[c](src.floats(), dst.floats(), 0.3f);
                 if (firstScaled.empty())
                     firstScaled.assign (dst.floats(), dst.floats() + count);
                 ASSERT_EQ (std::memcmp (dst.floats(), firstScaled.data(), 4 * count), 0) << name << " scale 0.3";
 
-                row.unscaled[c] (src.floats(), src.floats());
+                row.unscaled[c](src.floats(), src.floats());
                 ASSERT_EQ (std::memcmp (src.floats(), first.data(), 4 * count), 0) << name << " in place, offset " << offset;
                 EXPECT_TRUE (src.intact() && dst.intact()) << name;
             }
@@ -414,13 +414,13 @@ TEST (RealFftSmallKernels, Classes2To4ExactValues)
         const std::string name = "class " + std::to_string (c + 2);
         const float x[8] = { 1, 2, 3, 4, 5, 6, 7, 8 };
         float X[8];
-        forward3[c] (x, X);
+        forward3[c](x, X);
         const float expected[8] = { 36.0f, -4.0f, -4.0f, 9.656855f, -4.0f, 4.0f, -4.0f, 1.6568542f };
         for (int i = 0; i < 8; ++i)
             EXPECT_EQ (bitsOf (X[i]), bitsOf (expected[i])) << name << " index " << i;
         // a1 = a3: Im X(N/4) = 0 - (a1 - a3) is +0.
         const float flat[8] = { 1, 2, 1, 2, 1, 2, 1, 2 };
-        forward3[c] (flat, X);
+        forward3[c](flat, X);
         EXPECT_EQ (bitsOf (X[5]), 0u) << name;
 
         // Inverse impulse patterns at order 4: X0 gives ones, X8 gives +1, -1, ..., Re X1 gives 2 cos, Im X1 -2 sin.
@@ -429,7 +429,7 @@ TEST (RealFftSmallKernels, Classes2To4ExactValues)
             float spectrum[16] = {};
             spectrum[pattern] = 1.0f;
             float out[16];
-            inverse4[c] (spectrum, out);
+            inverse4[c](spectrum, out);
             for (int t = 0; t < 16; ++t)
             {
                 const double angle = 2.0 * M_PI * t / 16.0;
@@ -709,7 +709,7 @@ TEST (RealFftSmallKernels, Classes2To4ComplexOrders4And5MatchTheScalarGroupingBi
                     if (! tmv::vector::testing::processorSupports (static_cast<ProcessorClass> (c + 2)))
                         continue;
                     const std::string name = std::string (row.name) + " class " + std::to_string (c + 2) + " trial " + std::to_string (trial);
-                    row.unscaled[c] (input.data(), out.data());
+                    row.unscaled[c](input.data(), out.data());
                     for (std::size_t i = 0; i < count; ++i)
                     {
                         // Which NaN an operation with two NaN operands keeps depends on operand order, which is free.
@@ -718,7 +718,7 @@ TEST (RealFftSmallKernels, Classes2To4ComplexOrders4And5MatchTheScalarGroupingBi
                             ASSERT_EQ (bitsOf (out[i]), bitsOf (expected[i])) << name << " at " << i;
                         }
                     }
-                    row.scaled[c] (input.data(), out.data(), scale);
+                    row.scaled[c](input.data(), out.data(), scale);
                     for (std::size_t i = 0; i < count; ++i)
                     {
                         if (! (std::isnan (expectedScaled[i]) && std::isnan (out[i])))

@@ -1,5 +1,5 @@
-#include "vector/fft/FftTestSupport.h"
 #include "vector/VectorTestSupport.h"
+#include "vector/fft/FftTestSupport.h"
 
 #include "vector/base/AlignedAllocation.h"
 #include "vector/base/ProcessorClass.h"
@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
-#include <random>
 #include <map>
+#include <random>
 #include <thread>
 
 namespace

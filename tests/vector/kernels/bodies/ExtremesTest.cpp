@@ -1,5 +1,5 @@
-#include "vector/kernels/dispatch/VectorLibrary.h"
 #include "vector/VectorTestSupport.h"
+#include "vector/kernels/dispatch/VectorLibrary.h"
 
 #include <cmath>
 

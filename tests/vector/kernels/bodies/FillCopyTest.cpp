@@ -1,7 +1,7 @@
-#include "vector/kernels/entries/ClassImplementations.h"
+#include "vector/VectorTestSupport.h"
 #include "vector/base/ProcessorFeatures.h"
 #include "vector/kernels/dispatch/VectorLibrary.h"
-#include "vector/VectorTestSupport.h"
+#include "vector/kernels/entries/ClassImplementations.h"
 
 #include <cstdlib>
 
@@ -132,7 +132,8 @@ TEST (FillCopy, LargeEveryClassExactAcrossThresholds)
     // 16 KiB and 32 KiB (block and string paths of classes 5, 6), 128 KiB .. 2 MiB (streaming gates).
     EXPECT_EQ (runTable (supportedClasses(),
                          { { 4095, 4096, 4097, 8191, 8192, 8193, 32771, 131075, 262147, 524288, 524289 },
-                           { 0, 1, 2, 4, 12, 32, 60 }, { 0, 3, 4, 16, 44 } },
+                           { 0, 1, 2, 4, 12, 32, 60 },
+                           { 0, 3, 4, 16, 44 } },
                          { Op::zero, Op::set, Op::copy }),
                0);
 }
@@ -268,7 +269,7 @@ TEST (FillCopy, LargeNoStreamingLookupOnAnotherVendor)
 // whole instead of wrapping to a short count while returning success.
 TEST (FillCopy, HugeLengthByteCountDoesNotWrap)
 {
-#if defined (__SANITIZE_THREAD__)
+#if defined(__SANITIZE_THREAD__)
     // Two 2 GiB buffers: ThreadSanitizer's shadow memory multiplies that beyond the machine.
     GTEST_SKIP() << "needs 4 GiB of plain memory";
 #endif

@@ -1,6 +1,6 @@
-#include "vector/kernels/entries/ClassImplementations.h"
-#include "vector/kernels/dispatch/VectorLibrary.h"
 #include "vector/VectorTestSupport.h"
+#include "vector/kernels/dispatch/VectorLibrary.h"
+#include "vector/kernels/entries/ClassImplementations.h"
 
 #include <cstring>
 

@@ -1,4 +1,5 @@
 #include "support/BenchSignals.h"
+#include "vector/fft/real/RealFftClassEntries.h"
 
 #include "vector/base/ProcessorClass.h"
 #include "vector/fft/plan/RealFftClassRoutines.h"
@@ -24,26 +25,6 @@ namespace
 {
 using namespace tmv::vector;
 
-using TransformFn = VectorStatus (*) (const float*, float*, const RealFftSpec*, std::uint8_t*) noexcept;
-
-struct ClassEntries
-{
-    VectorStatus (*getSize) (std::int32_t, std::int32_t, std::int32_t, std::int32_t*, std::int32_t*, std::int32_t*) noexcept;
-    VectorStatus (*init) (RealFftSpec**, std::int32_t, std::int32_t, std::int32_t, std::uint8_t*, std::uint8_t*) noexcept;
-    TransformFn forward;
-    TransformFn inverse;
-};
-
-const ClassEntries entriesOf[7] = {
-    {},
-    { class1::realFftGetSize, class1::realFftInit, class1::realFftForward, class1::realFftInverse },
-    {},
-    {},
-    {},
-    { class5::realFftGetSize, class5::realFftInit, class5::realFftForward, class5::realFftInverse },
-    { class6::realFftGetSize, class6::realFftInit, class6::realFftForward, class6::realFftInverse },
-};
-
 template <int cls, bool inverse>
 void ourTransform (benchmark::State& state)
 {
@@ -53,7 +34,7 @@ void ourTransform (benchmark::State& state)
         return;
     }
     const int order = static_cast<int> (state.range (0));
-    const auto& entries = entriesOf[cls];
+    const auto& entries = tmvbench::realFftClassEntries[cls];
     std::int32_t specBytes, initBytes, workBytes;
     entries.getSize (order, 2, 0, &specBytes, &initBytes, &workBytes);
     std::vector<std::uint8_t> specMemory (static_cast<std::size_t> (specBytes));

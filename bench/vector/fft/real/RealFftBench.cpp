@@ -1,4 +1,5 @@
 #include "support/BenchSignals.h"
+#include "vector/fft/real/RealFftClassEntries.h"
 
 #include "vector/fft/plan/RealFftClassRoutines.h"
 
@@ -21,47 +22,11 @@ namespace
 {
 using namespace tmv::vector;
 
-using TransformFn = VectorStatus (*) (const float*, float*, const RealFftSpec*, std::uint8_t*) noexcept;
-
-struct ClassEntries
-{
-    VectorStatus (*getSize) (std::int32_t, std::int32_t, std::int32_t, std::int32_t*, std::int32_t*, std::int32_t*) noexcept;
-    VectorStatus (*init) (RealFftSpec**, std::int32_t, std::int32_t, std::int32_t, std::uint8_t*, std::uint8_t*) noexcept;
-    TransformFn forward;
-    TransformFn inverse;
-};
-
-const ClassEntries classEntries[5] = {
-    { class0::realFftGetSize, class0::realFftInit, class0::realFftForward, class0::realFftInverse },
-    { class1::realFftGetSize, class1::realFftInit, class1::realFftForward, class1::realFftInverse },
-    { class2::realFftGetSize, class2::realFftInit, class2::realFftForward, class2::realFftInverse },
-    { class3::realFftGetSize, class3::realFftInit, class3::realFftForward, class3::realFftInverse },
-    { class4::realFftGetSize, class4::realFftInit, class4::realFftForward, class4::realFftInverse },
-};
-
-using InitFn = VectorStatus (*) (RealFftSpec**, std::int32_t, std::int32_t, std::int32_t, std::uint8_t*, std::uint8_t*) noexcept;
-using GetSizeFn = VectorStatus (*) (std::int32_t, std::int32_t, std::int32_t, std::int32_t*, std::int32_t*, std::int32_t*) noexcept;
-
-struct PlanEntries
-{
-    GetSizeFn getSize;
-    InitFn init;
-};
-
-// The builders are plain code, so every class's initialisation runs on any processor.
-// clang-format off
-const PlanEntries planEntries[5] = {
-    { class0::realFftGetSize, class0::realFftInit }, { class1::realFftGetSize, class1::realFftInit },
-    { class2::realFftGetSize, class2::realFftInit }, { class3::realFftGetSize, class3::realFftInit },
-    { class4::realFftGetSize, class4::realFftInit },
-};
-
-// clang-format on
 template <int cls, bool inverse>
 void ourRealFft (benchmark::State& state)
 {
     const int order = static_cast<int> (state.range (0));
-    const auto& entries = classEntries[cls];
+    const auto& entries = tmvbench::realFftClassEntries[cls];
     std::int32_t specBytes, initBytes, workBytes;
     entries.getSize (order, 2, 0, &specBytes, &initBytes, &workBytes);
     std::vector<std::uint8_t> specMemory (static_cast<std::size_t> (specBytes));
@@ -164,7 +129,8 @@ template <int cls>
 void ourRealFftInit (benchmark::State& state)
 {
     const int order = static_cast<int> (state.range (0));
-    const auto& entries = planEntries[cls];
+    // The builders are plain code, so every class's initialisation runs on any processor.
+    const auto& entries = tmvbench::realFftClassEntries[cls];
     std::int32_t specBytes, initBytes, workBytes;
     entries.getSize (order, 2, 0, &specBytes, &initBytes, &workBytes);
     std::vector<std::uint8_t> specMemory (static_cast<std::size_t> (specBytes));

@@ -1,4 +1,5 @@
 #include "support/BenchSignals.h"
+#include "vector/fft/real/RealFftClassEntries.h"
 
 #include "vector/base/ProcessorClass.h"
 #include "vector/fft/plan/RealFftClassRoutines.h"
@@ -29,26 +30,7 @@ namespace
 {
 using namespace tmv::vector;
 
-using TransformFn = VectorStatus (*) (const float*, float*, const RealFftSpec*, std::uint8_t*) noexcept;
-using GetSizeFn = VectorStatus (*) (std::int32_t, std::int32_t, std::int32_t, std::int32_t*, std::int32_t*, std::int32_t*) noexcept;
-using InitFn = VectorStatus (*) (RealFftSpec**, std::int32_t, std::int32_t, std::int32_t, std::uint8_t*, std::uint8_t*) noexcept;
-
-struct ClassEntries
-{
-    GetSizeFn getSize;
-    InitFn init;
-    TransformFn forward;
-    TransformFn inverse;
-};
-
-#define TMV_RATIO_ENTRIES(ns) { ns::realFftGetSize, ns::realFftInit, ns::realFftForward, ns::realFftInverse }
-// clang-format off
-const ClassEntries entriesOf[7] = {
-    TMV_RATIO_ENTRIES (class0), TMV_RATIO_ENTRIES (class1), TMV_RATIO_ENTRIES (class2), TMV_RATIO_ENTRIES (class3),
-    TMV_RATIO_ENTRIES (class4), TMV_RATIO_ENTRIES (class5), TMV_RATIO_ENTRIES (class6),
-};
-// clang-format on
-#undef TMV_RATIO_ENTRIES
+using TransformFn = tmvbench::RealFftClassEntries::TransformFn;
 
 constexpr int roundCount = 21;
 
@@ -133,7 +115,7 @@ void ratioCase (benchmark::State& state, int cls, bool inverse)
     const int order = static_cast<int> (state.range (0));
     const int n = 1 << order;
     const std::size_t floats = static_cast<std::size_t> (n + 2);
-    const auto& entries = entriesOf[cls];
+    const auto& entries = tmvbench::realFftClassEntries[cls];
 
     std::int32_t specBytes = 0, initBytes = 0, workBytes = 0;
     entries.getSize (order, 2, 0, &specBytes, &initBytes, &workBytes);

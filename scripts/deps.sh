@@ -9,6 +9,7 @@ packages=(
     libxinerama-dev libxcursor-dev libxext-dev libxtst-dev libgl-dev libpng-dev libjpeg-dev zlib1g-dev
     lv2-dev libgtest-dev libgmock-dev googletest libbenchmark-dev libfftw3-dev
     xvfb xauth qemu-user clang libclang-rt-14-dev fonts-dejavu-extra jackd2
+    openbox x11-utils
 )
 
 missing=()

@@ -321,9 +321,10 @@ class EditorWhileProcessingTest : public ::testing::TestWithParam<const BundleFo
 };
 
 /** A two-second realtime run of noise that opens and closes the first instance's editor the
-    given number of times, on the X display that the sandbox hides (xvfb-run provides one); no
-    result when there is no display. */
-std::optional<HostResult> runWithEditorCycles (const BundleFormat& format, const char* cycles)
+    given number of times, on the X display that the sandbox hides (xvfb-run provides one); with
+    byCloseButton the editor is ended by its window's close button, not by the host. No result
+    when there is no display. */
+std::optional<HostResult> runWithEditorCycles (const BundleFormat& format, const char* cycles, bool byCloseButton = false)
 {
     const auto display = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
 
@@ -332,8 +333,11 @@ std::optional<HostResult> runWithEditorCycles (const BundleFormat& format, const
 
     BundleHost host (format);
     setenv ("DISPLAY", display.toRawUTF8(), 1);
-    auto result = host.run ({ "--block", "256", "--blocks", "375", "--signal", "noise", "--realtime",
-                              "--prepared-settle-ms", preparedSettleMs, "--editor-cycles", cycles });
+    juce::StringArray args { "--block", "256", "--blocks", "375", "--signal", "noise", "--realtime",
+                             "--prepared-settle-ms", preparedSettleMs, "--editor-cycles", cycles };
+    if (byCloseButton)
+        args.add ("--editor-close-button");
+    auto result = host.run (args);
     unsetenv ("DISPLAY");
     return result;
 }
@@ -365,6 +369,22 @@ TEST_P (EditorWhileProcessingTest, ClosesSoonAfterOpeningWhileAudioRuns)
     ASSERT_EQ (result->exitCode, 0) << tmvtest::describeRun (*result);
     EXPECT_EQ (result->value ("editor"), "yes");
     EXPECT_GE (tmvtest::numberValue (*result, "editor-cycles"), 4.0) << tmvtest::describeRun (*result);
+    expectCleanOutput (*result, 0.0);
+}
+
+TEST_P (EditorWhileProcessingTest, ClosedByItsWindowsCloseButtonWhileAudioRuns)
+{
+    // A user's click on the window's close button (the window manager's close request) reaches
+    // the host's window, which hides and has the host close the editor outside its own callback.
+    const auto result = runWithEditorCycles (*GetParam(), "4", true);
+
+    if (! result.has_value())
+        GTEST_SKIP() << "no X display";
+
+    ASSERT_EQ (result->exitCode, 0) << tmvtest::describeRun (*result);
+    EXPECT_EQ (result->value ("editor"), "yes");
+    EXPECT_EQ (result->value ("editor-cycles"), "4") << tmvtest::describeRun (*result);
+    EXPECT_EQ (result->value ("editor-closed-by-button"), "4") << tmvtest::describeRun (*result);
     expectCleanOutput (*result, 0.0);
 }
 

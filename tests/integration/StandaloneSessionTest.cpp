@@ -85,6 +85,19 @@ kill $server
 wait $server
 )";
 
+/** Starts a window manager (Openbox) on the screen and, once it manages the screen, runs the
+    command in its arguments; then ends the window manager. */
+const char* const underWindowManager = R"(
+openbox --sm-disable > /dev/null 2>&1 &
+manager=$!
+for i in $(seq 200); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.05; done
+xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && echo "window-manager: running"
+"$@"
+kill $manager
+wait $manager
+exit 0
+)";
+
 void expectEndedAsAsked (const tmvtest::HostResult& run, const char* end)
 {
     EXPECT_EQ (run.value ("standalone-window"), "found") << tmvtest::describeRun (run);
@@ -177,4 +190,24 @@ TEST (StandaloneState, PlaysThroughAJackServerWithAlsaStillThere)
                                     "Tamvira 2:out_1\n   system:playback_1", "Tamvira 2:out_2\n   system:playback_2" })
         EXPECT_TRUE (run.output.contains (connection)) << connection << "\n"
                                                        << tmvtest::describeRun (run);
+}
+
+TEST (StandaloneSession, IsFoundDrivenAndClosedInsideAWindowManagersFrame)
+{
+    if (! juce::File (TMV_STANDALONE_PROGRAM).existsAsFile())
+        GTEST_SKIP() << "the Standalone is not built";
+
+    if (! isInstalled ("openbox") || ! isInstalled ("xprop"))
+        GTEST_SKIP() << "no window manager installed (openbox, x11-utils)";
+
+    // A window manager puts the program's window into a frame of its own: the window is then no
+    // child of the screen's root, and its position is the frame's.
+    tmvtest::Sandbox sandbox;
+    const auto run = tmvtest::runProgram (tmvtest::onOwnScreen (
+        { "/bin/sh", "-c", underWindowManager, "sh", TMV_TMVHOST_PATH, "--standalone", TMV_STANDALONE_PROGRAM,
+          "--standalone-end", "close", "--editor-drive" }));
+    ASSERT_EQ (run.value ("window-manager"), "running") << tmvtest::describeRun (run);
+    expectEndedAsAsked (run, "close");
+    EXPECT_EQ (run.value ("editor-events"), "28") << tmvtest::describeRun (run);
+    EXPECT_EQ (run.value ("editor-events-off-screen"), "0") << tmvtest::describeRun (run);
 }

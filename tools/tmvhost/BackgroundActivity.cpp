@@ -3,6 +3,7 @@
 #include "StateChunk.h"
 
 #include <chrono>
+#include <functional>
 
 BackgroundActivity::BackgroundActivity (std::vector<std::unique_ptr<HostedPlugin>>& pluginsToUse,
                                         const HostOptions& optionsToUse,
@@ -45,6 +46,28 @@ double nowMs()
     return juce::Time::getMillisecondCounterHiRes();
 }
 
+/** The host's window around the editor. Its close button, or a window manager's close request,
+    hides the window and asks the host to close the editor: the window cannot delete itself or
+    its content inside its own callback. */
+class EditorWindow final : public juce::DocumentWindow
+{
+public:
+    explicit EditorWindow (std::function<void()> onCloseToUse)
+        : DocumentWindow ("tmvhost editor", juce::Colours::black, juce::DocumentWindow::closeButton),
+          onClose (std::move (onCloseToUse))
+    {
+    }
+
+    void closeButtonPressed() override
+    {
+        setVisible (false);
+        onClose();
+    }
+
+private:
+    std::function<void()> onClose;
+};
+
 juce::MemoryBlock pluginChunk (PluginFormatKind format, HostedPlugin& plugin)
 {
     juce::MemoryBlock chunk;
@@ -65,8 +88,8 @@ bool BackgroundActivity::openEditor()
     }
 
     // In a window of the host's, as a host shows it; the window does not own the editor.
-    editorWindow = std::make_unique<juce::DocumentWindow> ("tmvhost editor", juce::Colours::black,
-                                                           juce::DocumentWindow::closeButton);
+    closeRequested = false;
+    editorWindow = std::make_unique<EditorWindow> ([this] { closeRequested = true; });
     editorWindow->setContentNonOwned (editor.get(), true);
     editorWindow->setTopLeftPosition (0, 0);
     editorWindow->setVisible (true);
@@ -223,6 +246,12 @@ void BackgroundActivity::onMessageThread()
 {
     const auto done = progress->load();
 
+    if (closeRequested && editor != nullptr)
+    {
+        closeEditor();
+        ++closesByButton;
+    }
+
     if (hasStateWork() && options.stateThread == StateThreadKind::message && done >= nextStateBlock)
     {
         stateAction();
@@ -244,7 +273,7 @@ void BackgroundActivity::onMessageThread()
     }
     else
     {
-        closeEditor();
+        endEditor();
     }
 
     nextEditorBlock = done + spacing;
@@ -266,8 +295,31 @@ void BackgroundActivity::end()
         if (options.editorOpen)
             finishEditorRun();
 
-        closeEditor();
+        endEditor();
     }
+}
+
+void BackgroundActivity::endEditor()
+{
+    if (options.editorCloseButton)
+    {
+        if (driver == nullptr)
+            driver = std::make_unique<EditorDriver>();
+
+        // The window manager's close request, as a user's click on the close button sends it; the
+        // window answers it when the message loop next reads the display.
+        const auto window = (unsigned long) (juce::pointer_sized_uint) editorWindow->getWindowHandle();
+        const auto giveUpAt = nowMs() + 2000.0;
+
+        if (driver->requestClose (window))
+            while (! closeRequested && nowMs() < giveUpAt)
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+
+        if (closeRequested)
+            ++closesByButton;
+    }
+
+    closeEditor();
 }
 
 void BackgroundActivity::closeEditor()

@@ -53,6 +53,9 @@ public:
     /** With --editor-sizes: the size the editor window settled at after each requested one, as
         "WxH" texts in their order. */
     const juce::StringArray& editorSettledSizes() const { return settledSizes; }
+    /** Times the editor's window asked to close (its close button, a window manager's request)
+        and the editor was closed for it. */
+    int editorClosesByButton() const { return closesByButton; }
 
 private:
     bool hasStateWork() const;
@@ -60,6 +63,8 @@ private:
     void workerLoop();
     bool openEditor();
     void closeEditor();
+    /** Ends the editor the way the options say: closed by the host, or by its window's close button. */
+    void endEditor();
     /** Message thread: dispatches what is due until nothing is (at most 2 s). */
     void drainMessageQueue();
     void playPointerStep();
@@ -86,6 +91,9 @@ private:
     int editorCycles = 0;
     int nextEditorBlock = 0;
     bool noEditor = false;
+    /** Set by the window's close button; the editor is closed on the message thread's next turn. */
+    bool closeRequested = false;
+    int closesByButton = 0;
 
     std::unique_ptr<EditorDriver> driver;
     std::vector<PointerStep> script;

@@ -81,18 +81,18 @@ void EditorDriver::sync()
         XSync (asDisplay (display), False);
 }
 
-unsigned long EditorDriver::findTopLevelWindow (const juce::String& name, juce::Rectangle<int>& bounds)
+namespace
 {
-    if (display == nullptr)
-        return 0;
-
-    auto* d = asDisplay (display);
+/** The first viewable window with this name among `window`'s children and, down to `depth` levels,
+    their children: a window manager puts each top-level window into a frame of its own. */
+Window findNamedWindow (Display* d, Window window, const juce::String& name, int depth)
+{
     Window root = 0, parent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
-    unsigned long found = 0;
+    Window found = 0;
 
-    if (XQueryTree (d, DefaultRootWindow (d), &root, &parent, &children, &count) == 0)
+    if (XQueryTree (d, window, &root, &parent, &children, &count) == 0)
         return 0;
 
     for (unsigned int i = 0; i < count && found == 0; ++i)
@@ -101,15 +101,37 @@ unsigned long EditorDriver::findTopLevelWindow (const juce::String& name, juce::
 
         if (windowName (d, children[i]) == name && XGetWindowAttributes (d, children[i], &attributes) != 0
             && attributes.map_state == IsViewable)
-        {
             found = children[i];
-            bounds = { attributes.x, attributes.y, attributes.width, attributes.height };
-        }
     }
+
+    for (unsigned int i = 0; i < count && found == 0 && depth > 1; ++i)
+        found = findNamedWindow (d, children[i], name, depth - 1);
 
     if (children != nullptr)
         XFree (children);
 
+    return found;
+}
+} // namespace
+
+unsigned long EditorDriver::findTopLevelWindow (const juce::String& name, juce::Rectangle<int>& bounds)
+{
+    if (display == nullptr)
+        return 0;
+
+    auto* d = asDisplay (display);
+    const auto root = DefaultRootWindow (d);
+    const auto found = findNamedWindow (d, root, name, 3);
+    XWindowAttributes attributes {};
+
+    if (found == 0 || XGetWindowAttributes (d, found, &attributes) == 0)
+        return 0;
+
+    // Inside a frame the window's position is the frame's; the screen's is the root's.
+    int x = attributes.x, y = attributes.y;
+    Window child = 0;
+    XTranslateCoordinates (d, found, root, 0, 0, &x, &y, &child);
+    bounds = { x, y, attributes.width, attributes.height };
     return found;
 }
 

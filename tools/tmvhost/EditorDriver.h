@@ -27,7 +27,8 @@ public:
     /** The screen's bounds (the root window's); empty without a display. */
     juce::Rectangle<int> getScreenBounds() const;
 
-    /** The first top-level window with this name and its bounds on the screen; 0 when none. */
+    /** The first top-level window with this name (a child of the root, or inside a window manager's
+        frame) and its bounds on the screen; 0 when none. */
     unsigned long findTopLevelWindow (const juce::String& name, juce::Rectangle<int>& bounds);
 
     /** Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW). */

@@ -283,6 +283,10 @@ const std::vector<OptionRow>& optionTable()
         { "--editor-cycles", "N", "open and close the first instance's editor N times while audio runs",
           setNumber (&O::editorCycles, 0, maxCount) },
         { "--editor-open", nullptr, "keep the first instance's editor open for the whole run", setSwitch (&O::editorOpen) },
+        { "--editor-close-button", nullptr,
+          "end the editor where the host would close it by its window's close\n"
+          "button instead (the window manager's close request), as a user does",
+          setSwitch (&O::editorCloseButton) },
         { "--editor-drive", nullptr,
           "play a fixed pointer script on that editor through XTest while audio\n"
           "runs: drag the first source, turn the wheel on the stage, click the\n"
@@ -397,6 +401,9 @@ juce::String combinationRefusal (const ParseState& parse)
         && ! options.editorOpen)
         return "--editor-drive, --editor-snapshot and --editor-sizes need --editor-open";
 
+    if (options.editorCloseButton && ! options.editorOpen && options.editorCycles == 0)
+        return "--editor-close-button needs --editor-open or --editor-cycles";
+
     if (options.editorOpen && options.editorCycles > 0)
         return "give at most one of --editor-open and --editor-cycles";
 
@@ -479,7 +486,7 @@ juce::String hostUsage()
              "background-state-sets background-roundtrips background-roundtrip-mismatches\n"
              "background-roundtrip-chunk-mismatches] [editor editor-cycles | editor editor-events editor-width\n"
              "editor-height [editor-events-off-screen editor-changed-chunk] [editor-snapshot]\n"
-             "[editor-sizes-settled]] host-state-size\n"
+             "[editor-sizes-settled]] [editor-closed-by-button] host-state-size\n"
              "state-size state-head\n"
              "[state-reload-identical] [instances and, per instance K, instance-K-state-size\n"
              "instance-K-output-identical instance-K-process-allocations], then for every instance K\n"

@@ -85,6 +85,7 @@ struct HostOptions
     juce::int64 destroySeed = 0;            // seed of the order in which instances are destroyed
     int editorCycles = 0;                   // times the first instance's editor is opened and closed while audio runs
     bool editorOpen = false;                // the first instance's editor stays open for the whole run
+    bool editorCloseButton = false;         // the editor is ended by its window's close button
     bool editorDrive = false;               // a fixed XTest pointer script is played on the open editor
     juce::String editorSnapshotFile;        // PNG of the editor window's pixels at the end of the run
     std::vector<std::pair<int, int>> editorSizes; // width and height the host gives the open editor in turn at the end

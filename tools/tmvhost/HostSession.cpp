@@ -269,7 +269,9 @@ juce::String describeCallTrace (int index)
             continue;
         }
 
-        auto line = "  " + juce::File (info.dli_fname).getFileName() + "+0x"
+        // The loader gives the program's path as it was started, which may be relative: juce::File
+        // takes only absolute paths.
+        auto line = "  " + juce::String (info.dli_fname).fromLastOccurrenceOf ("/", false, false) + "+0x"
                     + juce::String::toHexString ((juce::pointer_sized_int) (address - static_cast<char*> (info.dli_fbase)));
 
         if (info.dli_sname != nullptr)
@@ -646,19 +648,10 @@ void reportBackground (const HostOptions& options, const BackgroundActivity& act
     report ("background-roundtrip-chunk-mismatches", juce::String (activity.roundTripChunkMismatches()));
 }
 
-/** What became of the first instance's editor: its cycles, or what the open editor received,
-    its size, snapshot and the sizes it settled at. */
-void reportEditor (const HostOptions& options, const BackgroundActivity& activity)
+/** What the editor kept open for the whole run received, its size, snapshot and the sizes it
+    settled at. */
+void reportOpenEditor (const HostOptions& options, const BackgroundActivity& activity)
 {
-    if (options.editorCycles > 0)
-    {
-        report ("editor", activity.editorMissing() ? "none" : "yes");
-        report ("editor-cycles", juce::String (activity.editorCyclesDone()));
-    }
-
-    if (! options.editorOpen)
-        return;
-
     report ("editor", activity.editorMissing() ? "none" : "yes");
     report ("editor-events", juce::String (activity.editorEvents()));
     report ("editor-width", juce::String (activity.editorSize().getWidth()));
@@ -675,6 +668,23 @@ void reportEditor (const HostOptions& options, const BackgroundActivity& activit
 
     if (! options.editorSizes.empty())
         report ("editor-sizes-settled", activity.editorSettledSizes().joinIntoString (" "));
+}
+
+/** What became of the first instance's editor: its cycles, or what the open editor received,
+    and how often its window's close button ended it. */
+void reportEditor (const HostOptions& options, const BackgroundActivity& activity)
+{
+    if (options.editorCycles > 0)
+    {
+        report ("editor", activity.editorMissing() ? "none" : "yes");
+        report ("editor-cycles", juce::String (activity.editorCyclesDone()));
+    }
+
+    if (options.editorOpen)
+        reportOpenEditor (options, activity);
+
+    if (options.editorCloseButton)
+        report ("editor-closed-by-button", juce::String (activity.editorClosesByButton()));
 }
 
 /** Writes --out and --write-input. */

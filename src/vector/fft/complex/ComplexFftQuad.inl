@@ -195,13 +195,17 @@ void radix4Pass (float* area, Sink out, std::uint64_t points, std::uint64_t leng
 }
 
 /** One radix-8 pass. The odd half (rows 4-7, exponents 1, 5, 3, 7) is transformed first and parked in
-    its own rows of the area, which nothing reads again; the even half (rows 0-3) then joins it from
-    there. Sixteen registers hold one whole butterfly with nothing to spare, so parking half of it
-    costs fewer moves than the spills it replaces, and gives the same values. */
+    a small buffer of its own; the even half (rows 0-3) then joins it from there. Sixteen registers
+    hold one whole butterfly with nothing to spare, so parking half of it costs fewer moves than the
+    spills it replaces, and gives the same values. The buffer is not the odd rows themselves: at the
+    long lengths of the last passes those lie a multiple of 4 KiB from the even rows, whose loads
+    follow the parking stores at once and can be held back by them as if they overlapped (parking
+    in the rows measured slower at real order 12). */
 template <bool inverse, typename Sink>
 void radix8Pass (float* area, Sink out, std::uint64_t points, std::uint64_t length, const float* records) noexcept
 {
     const V h = eighthTurnConstant();
+    alignas (16) float parked[32];
     for (std::uint64_t base = 0; base < points; base += 8 * length)
     {
         const float* record = records;
@@ -216,10 +220,10 @@ void radix8Pass (float* area, Sink out, std::uint64_t points, std::uint64_t leng
                 const Quad r7 = timesRecord<inverse> (loadQuad (area + i0 + 7 * step), record + 48);
                 Quad odd[4];
                 butterflyA<inverse> (r1, r5, r3, r7, odd);
-                storeQuad (area + i0 + 4 * step, odd[0]);
-                storeQuad (area + i0 + 5 * step, eighth1<inverse> (odd[1], h));
-                storeQuad (area + i0 + 6 * step, turnQuad<inverse> (odd[2]));
-                storeQuad (area + i0 + 7 * step, eighth3<inverse> (odd[3], h));
+                storeQuad (parked, odd[0]);
+                storeQuad (parked + 8, eighth1<inverse> (odd[1], h));
+                storeQuad (parked + 16, turnQuad<inverse> (odd[2]));
+                storeQuad (parked + 24, eighth3<inverse> (odd[3], h));
             }
             const Quad r0 = loadQuad (area + i0);
             const Quad r4 = timesRecord<inverse> (loadQuad (area + i0 + step), record + 24);
@@ -230,7 +234,7 @@ void radix8Pass (float* area, Sink out, std::uint64_t points, std::uint64_t leng
 #pragma GCC unroll 4
             for (int s = 0; s < 4; ++s)
             {
-                const Quad odds = loadQuad (area + i0 + (s + 4) * step);
+                const Quad odds = loadQuad (parked + 8 * s);
                 out.put (i0 + s * step, even[s] + odds);
                 out.put (i0 + (s + 4) * step, even[s] - odds);
             }

@@ -186,6 +186,13 @@ inline __attribute__ ((always_inline)) void radix4Butterfly (const float* area, 
 template <bool inverse, typename Sink>
 void radix4Pass (float* area, Sink out, std::uint64_t points, std::uint64_t length, const float* records) noexcept
 {
+    // Length 4 (the second pass): one butterfly a run and one record for all, in one flat loop.
+    if (length == 4)
+    {
+        for (std::uint64_t base = 0; base < points; base += 16)
+            radix4Butterfly<inverse> (area, out, 2 * base, 8, records);
+        return;
+    }
     for (std::uint64_t base = 0; base < points; base += 4 * length)
     {
         const float* record = records;
@@ -194,51 +201,61 @@ void radix4Pass (float* area, Sink out, std::uint64_t points, std::uint64_t leng
     }
 }
 
-/** One radix-8 pass. The odd half (rows 4-7, exponents 1, 5, 3, 7) is transformed first and parked in
-    a small buffer of its own; the even half (rows 0-3) then joins it from there. Sixteen registers
+/** One radix-8 butterfly of a pass on the quads at float indices i0 + r step, r = 0 .. 7. The odd half
+    (rows 4-7, exponents 1, 5, 3, 7) is transformed first and parked in a small buffer of its own; the even half (rows 0-3) then joins it from there. Sixteen registers
     hold one whole butterfly with nothing to spare, so parking half of it costs fewer moves than the
     spills it replaces, and gives the same values. The buffer is not the odd rows themselves: at the
     long lengths of the last passes those lie a multiple of 4 KiB from the even rows, whose loads
     follow the parking stores at once and can be held back by them as if they overlapped (parking
     in the rows measured slower at real order 12). */
 template <bool inverse, typename Sink>
+inline __attribute__ ((always_inline)) void radix8Butterfly (float* area, Sink out, std::uint64_t i0, std::uint64_t step,
+                                                             const float* record, V h, float* parked) noexcept
+{
+    {
+        const Quad r1 = timesRecord<inverse> (loadQuad (area + i0 + 4 * step), record);
+        const Quad r5 = timesRecord<inverse> (loadQuad (area + i0 + 5 * step), record + 32);
+        const Quad r3 = timesRecord<inverse> (loadQuad (area + i0 + 6 * step), record + 16);
+        const Quad r7 = timesRecord<inverse> (loadQuad (area + i0 + 7 * step), record + 48);
+        Quad odd[4];
+        butterflyA<inverse> (r1, r5, r3, r7, odd);
+        storeQuad (parked, odd[0]);
+        storeQuad (parked + 8, eighth1<inverse> (odd[1], h));
+        storeQuad (parked + 16, turnQuad<inverse> (odd[2]));
+        storeQuad (parked + 24, eighth3<inverse> (odd[3], h));
+    }
+    const Quad r0 = loadQuad (area + i0);
+    const Quad r4 = timesRecord<inverse> (loadQuad (area + i0 + step), record + 24);
+    const Quad r2 = timesRecord<inverse> (loadQuad (area + i0 + 2 * step), record + 8);
+    const Quad r6 = timesRecord<inverse> (loadQuad (area + i0 + 3 * step), record + 40);
+    Quad even[4];
+    butterflyA<inverse> (r0, r4, r2, r6, even);
+#pragma GCC unroll 4
+    for (int s = 0; s < 4; ++s)
+    {
+        const Quad odds = loadQuad (parked + 8 * s);
+        out.put (i0 + s * step, even[s] + odds);
+        out.put (i0 + (s + 4) * step, even[s] - odds);
+    }
+}
+
+template <bool inverse, typename Sink>
 void radix8Pass (float* area, Sink out, std::uint64_t points, std::uint64_t length, const float* records) noexcept
 {
     const V h = eighthTurnConstant();
     alignas (16) float parked[32];
+    // Length 4 (the second pass): one butterfly a run and one record for all, in one flat loop.
+    if (length == 4)
+    {
+        for (std::uint64_t base = 0; base < points; base += 32)
+            radix8Butterfly<inverse> (area, out, 2 * base, 8, records, h, parked);
+        return;
+    }
     for (std::uint64_t base = 0; base < points; base += 8 * length)
     {
         const float* record = records;
         for (std::uint64_t j = 0; j < length; j += 4, record += 56)
-        {
-            const std::uint64_t i0 = 2 * (base + j);
-            const std::uint64_t step = 2 * length;
-            {
-                const Quad r1 = timesRecord<inverse> (loadQuad (area + i0 + 4 * step), record);
-                const Quad r5 = timesRecord<inverse> (loadQuad (area + i0 + 5 * step), record + 32);
-                const Quad r3 = timesRecord<inverse> (loadQuad (area + i0 + 6 * step), record + 16);
-                const Quad r7 = timesRecord<inverse> (loadQuad (area + i0 + 7 * step), record + 48);
-                Quad odd[4];
-                butterflyA<inverse> (r1, r5, r3, r7, odd);
-                storeQuad (parked, odd[0]);
-                storeQuad (parked + 8, eighth1<inverse> (odd[1], h));
-                storeQuad (parked + 16, turnQuad<inverse> (odd[2]));
-                storeQuad (parked + 24, eighth3<inverse> (odd[3], h));
-            }
-            const Quad r0 = loadQuad (area + i0);
-            const Quad r4 = timesRecord<inverse> (loadQuad (area + i0 + step), record + 24);
-            const Quad r2 = timesRecord<inverse> (loadQuad (area + i0 + 2 * step), record + 8);
-            const Quad r6 = timesRecord<inverse> (loadQuad (area + i0 + 3 * step), record + 40);
-            Quad even[4];
-            butterflyA<inverse> (r0, r4, r2, r6, even);
-#pragma GCC unroll 4
-            for (int s = 0; s < 4; ++s)
-            {
-                const Quad odds = loadQuad (parked + 8 * s);
-                out.put (i0 + s * step, even[s] + odds);
-                out.put (i0 + (s + 4) * step, even[s] - odds);
-            }
-        }
+            radix8Butterfly<inverse> (area, out, 2 * (base + j), 2 * length, record, h, parked);
     }
 }
 

@@ -17,8 +17,8 @@ void forwardInCache (const RealFftSpec* spec, const float* src, float* dst, floa
 
 /** The in-cache forward transform with its scale and split step. Into an aligned dst with
     one-level split tables, the last pass leaves the split-by-8 layout in dst, which the split
-    step reads and rewrites as packed points in place (a pass of lane moves fewer); otherwise the
-    interleaved sequence of the other classes. */
+    step reads and rewrites as packed, scaled points in place (a pass of lane moves and the
+    scaling pass fewer); otherwise the interleaved sequence of the other classes. */
 template <int cls>
 void forwardInCacheWithSplit (const RealFftSpec* spec, const float* src, float* dst, float* work, bool scaled) noexcept
 {
@@ -30,19 +30,21 @@ void forwardInCacheWithSplit (const RealFftSpec* spec, const float* src, float* 
         float* buf = src != dst ? dst : work;
         Whole::firstPass (src, buf, points, spec->bitReverseTable);
         Whole::laterPasses (buf, dst, points, spec->twiddleTable, Whole::Output::split);
-        SplitSteps<FftOps>::forwardFromGroups (dst, n / 2, spec->forwardPostprocessTable);
         if (scaled)
-            realFftScale (spec->scale, dst, n);
+            SplitSteps<FftOps>::forwardFromGroups<true> (dst, n / 2, spec->forwardPostprocessTable, spec->scale);
+        else
+            SplitSteps<FftOps>::forwardFromGroups<false> (dst, n / 2, spec->forwardPostprocessTable, 1.0f);
         return;
     }
+    // The scale after the split step, as above, so that both sequences give the same bits.
     forwardInCache (spec, src, dst, work);
-    if (scaled)
-        realFftScale (spec->scale, dst, n);
     const float t = dst[1];
     const float u = dst[0];
     dst[0] = u + t;
     dst[1] = u - t;
     realFftForwardPostprocess (dst, n / 2, 1, spec->forwardPostprocessTable);
+    if (scaled)
+        realFftScale (spec->scale, dst, n);
 }
 
 void inverseInCache (const RealFftSpec* spec, float* dst, float* work) noexcept

@@ -242,9 +242,13 @@ struct SplitSteps
         straddle two runs, the last point coming from the next run; their mirrors M-k-7 .. M-k
         fill one run, which the step rewrites where it lies. The front stores reach two floats
         into the next run, whose first real parts the step has by then loaded and carries over.
-        The same sums as forwardFour, on separate parts. */
-    static void forwardFromGroups (float* data, int m, const float* table) noexcept
+        The same sums as forwardFour, on separate parts; scaled, every result is then multiplied
+        by `scale`, as a scaling pass over the packed spectrum would. */
+    template <bool scaled>
+    static void forwardFromGroups (float* data, int m, const float* table, float scale) noexcept
     {
+        const V factor = Ops::set1 (scale);
+        const auto out = [factor] (V v) { return scaled ? Ops::mul (factor, v) : v; };
         const float u = data[0];
         const float t = data[8];
         V next = _mm256_loadu_ps (data + 1);
@@ -267,11 +271,11 @@ struct SplitSteps
             const V di = Ops::add (zi, mi);
             const V pr = Ops::mulAdd (alpha, di, Ops::mul (beta, dr));
             const V pi = Ops::negMulAdd (alpha, dr, Ops::mul (beta, di));
-            GroupLanes::storeFronts (front + 2, Ops::add (mr, pr), Ops::sub (pi, mi));
-            GroupLanes::storeMirrors (mirror, Ops::sub (zr, pr), Ops::sub (pi, zi));
+            GroupLanes::storeFronts (front + 2, out (Ops::add (mr, pr)), out (Ops::sub (pi, mi)));
+            GroupLanes::storeMirrors (mirror, out (Ops::sub (zr, pr)), out (Ops::sub (pi, zi)));
         }
-        data[0] = u + t;
-        data[1] = u - t;
+        data[0] = scaled ? scale * (u + t) : u + t;
+        data[1] = scaled ? scale * (u - t) : u - t;
     }
 
     template <bool twoLevel>

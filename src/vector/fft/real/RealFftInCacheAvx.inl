@@ -30,10 +30,7 @@ void forwardInCacheWithSplit (const RealFftSpec* spec, const float* src, float* 
         float* buf = src != dst ? dst : work;
         Whole::firstPass (src, buf, points, spec->bitReverseTable);
         Whole::laterPasses (buf, dst, points, spec->twiddleTable, Whole::Output::split);
-        if (scaled)
-            SplitSteps<FftOps>::forwardFromGroups<true> (dst, n / 2, spec->forwardPostprocessTable, spec->scale);
-        else
-            SplitSteps<FftOps>::forwardFromGroups<false> (dst, n / 2, spec->forwardPostprocessTable, 1.0f);
+        realFftForwardPostprocessFromGroups (dst, n / 2, spec->forwardPostprocessTable, scaled, spec->scale);
         return;
     }
     // The scale after the split step, as above, so that both sequences give the same bits.

@@ -309,6 +309,21 @@ void realFftForwardPostprocess (float* data, int complexPoints, int, const float
         SplitSteps<FftOps>::forward<false> (data, complexPoints, table);
 }
 
+namespace
+{
+/** The forward split step from the split-by-8 layout (SplitSteps::forwardFromGroups), scaled by
+    `scale` when asked; out of line like the step on interleaved points, whose products class 6
+    fuses the same way. */
+__attribute__ ((noinline)) void realFftForwardPostprocessFromGroups (float* data, int complexPoints, const float* table,
+                                                                     bool scaled, float scale) noexcept
+{
+    if (scaled)
+        SplitSteps<FftOps>::forwardFromGroups<true> (data, complexPoints, table, scale);
+    else
+        SplitSteps<FftOps>::forwardFromGroups<false> (data, complexPoints, table, 1.0f);
+}
+} // namespace
+
 void realFftInversePreprocess (const float* src, float* dst, int complexPoints, int, const float* table) noexcept
 {
     if (complexPoints >= splitTwoLevelPoints)

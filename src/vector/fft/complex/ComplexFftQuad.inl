@@ -168,70 +168,94 @@ struct ScaledSink
     void put (std::uint64_t index, Quad q) const noexcept { sink.put (index, { O::mul (q.re, factor), O::mul (q.im, factor) }); }
 };
 
+/** One radix-4 butterfly of a pass on the quads at float indices i0 + r step, r = 0 .. 3. */
+template <bool inverse, typename Sink>
+inline __attribute__ ((always_inline)) void radix4Butterfly (const float* area, Sink out, std::uint64_t i0, std::uint64_t step, const float* record) noexcept
+{
+    const Quad a = loadQuad (area + i0);
+    const Quad b = timesRecord<inverse> (loadQuad (area + i0 + step), record + 8);
+    const Quad c = timesRecord<inverse> (loadQuad (area + i0 + 2 * step), record);
+    const Quad d = timesRecord<inverse> (loadQuad (area + i0 + 3 * step), record + 16);
+    Quad result[4];
+    butterflyA<inverse> (a, b, c, d, result);
+#pragma GCC unroll 4
+    for (int r = 0; r < 4; ++r)
+        out.put (i0 + r * step, result[r]);
+}
+
 template <bool inverse, typename Sink>
 void radix4Pass (float* area, Sink out, std::uint64_t points, std::uint64_t length, const float* records) noexcept
 {
+    // Length 4 (the second pass): one butterfly a run and one record for all, in one flat loop.
+    if (length == 4)
+    {
+        for (std::uint64_t base = 0; base < points; base += 16)
+            radix4Butterfly<inverse> (area, out, 2 * base, 8, records);
+        return;
+    }
     for (std::uint64_t base = 0; base < points; base += 4 * length)
     {
         const float* record = records;
         for (std::uint64_t j = 0; j < length; j += 4, record += 24)
-        {
-            const std::uint64_t i0 = 2 * (base + j);
-            const std::uint64_t step = 2 * length;
-            const Quad a = loadQuad (area + i0);
-            const Quad b = timesRecord<inverse> (loadQuad (area + i0 + step), record + 8);
-            const Quad c = timesRecord<inverse> (loadQuad (area + i0 + 2 * step), record);
-            const Quad d = timesRecord<inverse> (loadQuad (area + i0 + 3 * step), record + 16);
-            Quad result[4];
-            butterflyA<inverse> (a, b, c, d, result);
-#pragma GCC unroll 4
-            for (int r = 0; r < 4; ++r)
-                out.put (i0 + r * step, result[r]);
-        }
+            radix4Butterfly<inverse> (area, out, 2 * (base + j), 2 * length, record);
     }
 }
 
-/** One radix-8 pass. The odd half (rows 4-7, exponents 1, 5, 3, 7) is transformed first and parked in
-    its own rows of the area, which nothing reads again; the even half (rows 0-3) then joins it from
-    there. Sixteen registers hold one whole butterfly with nothing to spare, so parking half of it
-    costs fewer moves than the spills it replaces, and gives the same values. */
+/** One radix-8 butterfly of a pass on the quads at float indices i0 + r step, r = 0 .. 7. The odd half
+    (rows 4-7, exponents 1, 5, 3, 7) is transformed first and parked in a small buffer of its own; the even half (rows 0-3) then joins it from there. Sixteen registers
+    hold one whole butterfly with nothing to spare, so parking half of it costs fewer moves than the
+    spills it replaces, and gives the same values. The buffer is not the odd rows themselves: at the
+    long lengths of the last passes those lie a multiple of 4 KiB from the even rows, whose loads
+    follow the parking stores at once and can be held back by them as if they overlapped (parking
+    in the rows measured slower at real order 12). */
+template <bool inverse, typename Sink>
+inline __attribute__ ((always_inline)) void radix8Butterfly (float* area, Sink out, std::uint64_t i0, std::uint64_t step,
+                                                             const float* record, V h, float* parked) noexcept
+{
+    {
+        const Quad r1 = timesRecord<inverse> (loadQuad (area + i0 + 4 * step), record);
+        const Quad r5 = timesRecord<inverse> (loadQuad (area + i0 + 5 * step), record + 32);
+        const Quad r3 = timesRecord<inverse> (loadQuad (area + i0 + 6 * step), record + 16);
+        const Quad r7 = timesRecord<inverse> (loadQuad (area + i0 + 7 * step), record + 48);
+        Quad odd[4];
+        butterflyA<inverse> (r1, r5, r3, r7, odd);
+        storeQuad (parked, odd[0]);
+        storeQuad (parked + 8, eighth1<inverse> (odd[1], h));
+        storeQuad (parked + 16, turnQuad<inverse> (odd[2]));
+        storeQuad (parked + 24, eighth3<inverse> (odd[3], h));
+    }
+    const Quad r0 = loadQuad (area + i0);
+    const Quad r4 = timesRecord<inverse> (loadQuad (area + i0 + step), record + 24);
+    const Quad r2 = timesRecord<inverse> (loadQuad (area + i0 + 2 * step), record + 8);
+    const Quad r6 = timesRecord<inverse> (loadQuad (area + i0 + 3 * step), record + 40);
+    Quad even[4];
+    butterflyA<inverse> (r0, r4, r2, r6, even);
+#pragma GCC unroll 4
+    for (int s = 0; s < 4; ++s)
+    {
+        const Quad odds = loadQuad (parked + 8 * s);
+        out.put (i0 + s * step, even[s] + odds);
+        out.put (i0 + (s + 4) * step, even[s] - odds);
+    }
+}
+
 template <bool inverse, typename Sink>
 void radix8Pass (float* area, Sink out, std::uint64_t points, std::uint64_t length, const float* records) noexcept
 {
     const V h = eighthTurnConstant();
+    alignas (16) float parked[32];
+    // Length 4 (the second pass): one butterfly a run and one record for all, in one flat loop.
+    if (length == 4)
+    {
+        for (std::uint64_t base = 0; base < points; base += 32)
+            radix8Butterfly<inverse> (area, out, 2 * base, 8, records, h, parked);
+        return;
+    }
     for (std::uint64_t base = 0; base < points; base += 8 * length)
     {
         const float* record = records;
         for (std::uint64_t j = 0; j < length; j += 4, record += 56)
-        {
-            const std::uint64_t i0 = 2 * (base + j);
-            const std::uint64_t step = 2 * length;
-            {
-                const Quad r1 = timesRecord<inverse> (loadQuad (area + i0 + 4 * step), record);
-                const Quad r5 = timesRecord<inverse> (loadQuad (area + i0 + 5 * step), record + 32);
-                const Quad r3 = timesRecord<inverse> (loadQuad (area + i0 + 6 * step), record + 16);
-                const Quad r7 = timesRecord<inverse> (loadQuad (area + i0 + 7 * step), record + 48);
-                Quad odd[4];
-                butterflyA<inverse> (r1, r5, r3, r7, odd);
-                storeQuad (area + i0 + 4 * step, odd[0]);
-                storeQuad (area + i0 + 5 * step, eighth1<inverse> (odd[1], h));
-                storeQuad (area + i0 + 6 * step, turnQuad<inverse> (odd[2]));
-                storeQuad (area + i0 + 7 * step, eighth3<inverse> (odd[3], h));
-            }
-            const Quad r0 = loadQuad (area + i0);
-            const Quad r4 = timesRecord<inverse> (loadQuad (area + i0 + step), record + 24);
-            const Quad r2 = timesRecord<inverse> (loadQuad (area + i0 + 2 * step), record + 8);
-            const Quad r6 = timesRecord<inverse> (loadQuad (area + i0 + 3 * step), record + 40);
-            Quad even[4];
-            butterflyA<inverse> (r0, r4, r2, r6, even);
-#pragma GCC unroll 4
-            for (int s = 0; s < 4; ++s)
-            {
-                const Quad odds = loadQuad (area + i0 + (s + 4) * step);
-                out.put (i0 + s * step, even[s] + odds);
-                out.put (i0 + (s + 4) * step, even[s] - odds);
-            }
-        }
+            radix8Butterfly<inverse> (area, out, 2 * (base + j), 2 * length, record, h, parked);
     }
 }
 
@@ -306,23 +330,50 @@ void gatherButterfly (V a, V b, V c, V d, float* lowGroup, float* highGroup) noe
     O::store (highGroup + 4, O::highHalves (hi01, hi23));
 }
 
+/** Step t of the first pass: sixteen points through the index table into four groups. */
+template <bool inverse>
+inline __attribute__ ((always_inline)) void gatherStep (const float* src, float* area, std::uint64_t points, std::uint64_t t, const std::int32_t* indexTable) noexcept
+{
+    const std::uint64_t q = 2 * (points / 4);
+    const std::uint64_t r1 = t == 0 ? 0 : static_cast<std::uint64_t> (indexTable[4 * t]);
+    const std::uint64_t r2 = static_cast<std::uint64_t> (indexTable[4 * t + 2]);
+    for (int half = 0; half < 2; ++half)
+    {
+        const float* p = src + 2 * (half == 0 ? r1 : r2);
+        float* low = area + 16 * t + 8 * half;
+        gatherButterfly<inverse> (O::loadu (p), O::loadu (p + 2 * q), O::loadu (p + q), O::loadu (p + 3 * q), low,
+                                  low + points);
+    }
+}
+
 template <bool inverse>
 void gatherFirstPass (const float* src, float* area, std::uint64_t points, const std::int32_t* indexTable) noexcept
 {
-    const std::uint64_t q = 2 * (points / 4);
-    const std::uint64_t steps = points / 16;
-    for (std::uint64_t t = 0; t < steps; ++t)
-    {
-        const std::uint64_t r1 = t == 0 ? 0 : static_cast<std::uint64_t> (indexTable[4 * t]);
-        const std::uint64_t r2 = static_cast<std::uint64_t> (indexTable[4 * t + 2]);
-        for (int half = 0; half < 2; ++half)
-        {
-            const float* p = src + 2 * (half == 0 ? r1 : r2);
-            float* low = area + 16 * t + 8 * half;
-            gatherButterfly<inverse> (O::loadu (p), O::loadu (p + 2 * q), O::loadu (p + q),
-                                      O::loadu (p + 3 * q), low, low + points);
-        }
-    }
+    for (std::uint64_t t = 0; t < points / 16; ++t)
+        gatherStep<inverse> (src, area, points, t, indexTable);
+}
+
+/** Points of the smallest whole transform of the real transforms (real order 7). */
+constexpr std::uint64_t smallestWholePoints = 64;
+
+/** The whole transform of 64 points, its pass plan (radix 4, 4, 4) built in: the butterflies, twiddle
+    records and order of operations of the general form, so the same bits, with every count and
+    offset fixed, so that the three passes run straight, without loop counters, pass plan or
+    dispatch; the last pass writes through `last`. */
+template <bool inverse, typename Sink>
+void sixtyFourPoints (const float* src, float* area, const float* twiddles, const std::int32_t* indexTable, Sink last) noexcept
+{
+    constexpr std::uint64_t points = smallestWholePoints;
+#pragma GCC unroll 4
+    for (std::uint64_t t = 0; t < points / 16; ++t)
+        gatherStep<inverse> (src, area, points, t, indexTable);
+    // Length 4: one record for the four butterflies; length 16: one record a butterfly.
+#pragma GCC unroll 4
+    for (std::uint64_t b = 0; b < 4; ++b)
+        radix4Butterfly<inverse> (area, WorkAreaSink { area }, 32 * b, 8, twiddles);
+#pragma GCC unroll 4
+    for (std::uint64_t j = 0; j < 4; ++j)
+        radix4Butterfly<inverse> (area, last, 8 * j, 32, twiddles + 24 + 24 * j);
 }
 
 /** The 8-point transform, src to dst (which may be src): no table, every value read first. */
@@ -385,6 +436,11 @@ void wholeTransform (const float* src, float* dst, std::uint64_t points, const f
     }
     const bool dstAligned = (reinterpret_cast<std::uintptr_t> (dst) & 15) == 0;
     float* area = (src != dst && dstAligned) ? dst : work;
+    if (points == smallestWholePoints)
+    {
+        sixtyFourPoints<inverse> (src, area, twiddles, indexTable, InterleavedSink { dst });
+        return;
+    }
     gatherFirstPass<inverse> (src, area, points, indexTable);
     runLaterPasses<inverse> (area, dst, points, twiddles, PassOutput::interleaved);
 }
@@ -396,6 +452,11 @@ void wholeTransformInto (const float* src, float* dst, std::uint64_t points, con
 {
     const bool dstAligned = (reinterpret_cast<std::uintptr_t> (dst) & 15) == 0;
     float* area = (src != dst && dstAligned) ? dst : work;
+    if (points == smallestWholePoints)
+    {
+        sixtyFourPoints<inverse> (src, area, twiddles, indexTable, makeSink (dst));
+        return;
+    }
     gatherFirstPass<inverse> (src, area, points, indexTable);
     runLaterPassesInto<inverse> (area, points, twiddles, makeSink (dst));
 }

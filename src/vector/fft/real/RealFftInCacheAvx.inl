@@ -15,6 +15,35 @@ void forwardInCache (const RealFftSpec* spec, const float* src, float* dst, floa
     complexFftForward (src, dst, 1ull << (spec->order - 1), spec->twiddleTable, spec->bitReverseTable, work);
 }
 
+/** The in-cache forward transform with its scale and split step. Into an aligned dst with
+    one-level split tables, the last pass leaves the split-by-8 layout in dst, which the split
+    step reads and rewrites as packed, scaled points in place (a pass of lane moves and the
+    scaling pass fewer); otherwise the interleaved sequence of the other classes. */
+template <int cls>
+void forwardInCacheWithSplit (const RealFftSpec* spec, const float* src, float* dst, float* work, bool scaled) noexcept
+{
+    using Whole = WholeFft<FftOps, false>;
+    const int n = 1 << spec->order;
+    const std::size_t points = std::size_t { 1 } << (spec->order - 1);
+    if (isAligned32 (dst) && static_cast<int> (points) < splitTwoLevelPoints)
+    {
+        float* buf = src != dst ? dst : work;
+        Whole::firstPass (src, buf, points, spec->bitReverseTable);
+        Whole::laterPasses (buf, dst, points, spec->twiddleTable, Whole::Output::split);
+        realFftForwardPostprocessFromGroups (dst, n / 2, spec->forwardPostprocessTable, scaled, spec->scale);
+        return;
+    }
+    // The scale after the split step, as above, so that both sequences give the same bits.
+    forwardInCache (spec, src, dst, work);
+    const float t = dst[1];
+    const float u = dst[0];
+    dst[0] = u + t;
+    dst[1] = u - t;
+    realFftForwardPostprocess (dst, n / 2, 1, spec->forwardPostprocessTable);
+    if (scaled)
+        realFftScale (spec->scale, dst, n);
+}
+
 void inverseInCache (const RealFftSpec* spec, float* dst, float* work) noexcept
 {
     complexFftInverse (dst, dst, 1ull << (spec->order - 1), spec->twiddleTable, spec->bitReverseTable, work);

@@ -58,7 +58,11 @@ void forwardInCacheWithSplit (const RealFftSpec* spec, const float* src, float* 
     {
         wholeForwardIntoGroups (src, dst, points, spec->twiddleTable, spec->bitReverseTable, work,
                                 scaled ? spec->scale : 1.0f);
-        forwardStepsFromGroups (dst, n / 2, spec->forwardPostprocessTable);
+        // The steps inline: with the smallest order's count fixed they run without a loop counter.
+        if (points == smallestWholePoints)
+            forwardStepsFromGroups (dst, static_cast<int> (smallestWholePoints), spec->forwardPostprocessTable);
+        else
+            forwardStepsFromGroups (dst, n / 2, spec->forwardPostprocessTable);
         return;
     }
     forwardInCache (spec, src, dst, work);

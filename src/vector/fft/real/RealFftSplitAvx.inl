@@ -4,7 +4,10 @@
 // k are read four at a time as they lie (k+1, k, k+3, k+2). From M = 2^18 the table is two-level
 // (1024 fine pairs, then coarse pairs per block of 1024 k) and every twiddle is the product of the
 // two. Class 6 fuses the alpha product of the forward step (the cosine product in the two-level
-// form, and the halving of Z(k)); the inverse step rounds every product in both classes.
+// form, and the halving of Z(k)); the inverse step rounds every product in both classes. The
+// forward step of the in-cache transform reads the split-by-8 layout that the complex transform's
+// last pass leaves (forwardFromGroups): the same sums on separate real and imaginary parts, with
+// fewer lane moves than deinterleaving and the step on interleaved points took.
 // Included inside the class namespace.
 
 namespace
@@ -56,6 +59,95 @@ inline void storeMirror (float* data, int last, SplitVector v) noexcept
 {
     _mm256_storeu_ps (data + 2 * (last - 3), reversePoints (v));
 }
+
+/** Lane moves of the forward step from the split-by-8 layout, whose eight lanes hold eight front
+    points k .. k+7 (and their mirrors) in one order throughout: class 6 keeps them in the order
+    k, k+1, k+4, k+5, k+2, k+3, k+6, k+7, in which one in-lane shuffle takes the table parts and
+    one unpack per four points interleaves the results; class 5, without lane-crossing
+    permutations of single floats, keeps them in point order. Lane-crossing moves are the scarce
+    ones, so loads and blends do what they can. */
+struct GroupLanes
+{
+    using V = SplitVector;
+
+#if defined(__AVX2__)
+    /** The eight points in point order, to the lane order. */
+    static V fromPointOrder (V v) noexcept
+    {
+        return _mm256_castpd_ps (_mm256_permute4x64_pd (_mm256_castps_pd (v), _MM_SHUFFLE (3, 1, 2, 0)));
+    }
+
+    /** The mirrors M-k-7 .. M-k at p, each to the lane of its front point. */
+    static V loadMirrors (const float* p) noexcept
+    {
+        return _mm256_permutevar8x32_ps (_mm256_load_ps (p), _mm256_setr_epi32 (7, 6, 3, 2, 5, 4, 1, 0));
+    }
+
+    /** The table parts of k .. k+7 from the pairs of k+1, k, k+3, k+2, ... as they lie. */
+    static SplitPairs loadPairs (const float* pairs) noexcept
+    {
+        const V low = _mm256_loadu_ps (pairs);
+        const V high = _mm256_loadu_ps (pairs + 8);
+        return { _mm256_shuffle_ps (low, high, _MM_SHUFFLE (0, 2, 0, 2)), _mm256_shuffle_ps (low, high, _MM_SHUFFLE (1, 3, 1, 3)) };
+    }
+
+    /** The front results out to p as the interleaved points k .. k+7. */
+    static void storeFronts (float* p, V re, V im) noexcept
+    {
+        _mm256_storeu_ps (p, _mm256_unpacklo_ps (re, im));
+        _mm256_storeu_ps (p + 8, _mm256_unpackhi_ps (re, im));
+    }
+
+    /** The mirror results out to p as the interleaved points M-k-7 .. M-k. */
+    static void storeMirrors (float* p, V re, V im) noexcept
+    {
+        const auto reverse = [] (V v) {
+            return _mm256_castpd_ps (_mm256_permute4x64_pd (_mm256_castps_pd (v), _MM_SHUFFLE (0, 1, 2, 3)));
+        };
+        _mm256_store_ps (p, reverse (_mm256_unpackhi_ps (re, im)));
+        _mm256_store_ps (p + 8, reverse (_mm256_unpacklo_ps (re, im)));
+    }
+#else
+    /** The four floats at lo in the low half and the four at hi in the high half: two 128-bit
+        broadcasts and a blend. */
+    static V loadHalves (const float* lo, const float* hi) noexcept
+    {
+        return _mm256_blend_ps (_mm256_broadcast_ps (reinterpret_cast<const __m128*> (lo)),
+                                _mm256_broadcast_ps (reinterpret_cast<const __m128*> (hi)), 0xF0);
+    }
+
+    static V fromPointOrder (V v) noexcept { return v; }
+
+    static V loadMirrors (const float* p) noexcept { return _mm256_permute_ps (loadHalves (p + 4, p), _MM_SHUFFLE (0, 1, 2, 3)); }
+
+    static SplitPairs loadPairs (const float* pairs) noexcept
+    {
+        const V low = loadHalves (pairs, pairs + 8);
+        const V high = loadHalves (pairs + 4, pairs + 12);
+        return { _mm256_shuffle_ps (low, high, _MM_SHUFFLE (0, 2, 0, 2)), _mm256_shuffle_ps (low, high, _MM_SHUFFLE (1, 3, 1, 3)) };
+    }
+
+    static void storeFronts (float* p, V re, V im) noexcept
+    {
+        const V lo = _mm256_unpacklo_ps (re, im);
+        const V hi = _mm256_unpackhi_ps (re, im);
+        _mm256_storeu_ps (p, _mm256_permute2f128_ps (lo, hi, 0x20));
+        _mm256_storeu_ps (p + 8, _mm256_permute2f128_ps (lo, hi, 0x31));
+    }
+
+    /** The lanes run in falling point order: the reversal within each half goes before the
+        interleave, whose moves across the halves reverse the rest. */
+    static void storeMirrors (float* p, V re, V im) noexcept
+    {
+        const V r = _mm256_permute_ps (re, _MM_SHUFFLE (0, 1, 2, 3));
+        const V i = _mm256_permute_ps (im, _MM_SHUFFLE (0, 1, 2, 3));
+        const V lo = _mm256_unpacklo_ps (r, i);
+        const V hi = _mm256_unpackhi_ps (r, i);
+        _mm256_store_ps (p, _mm256_permute2f128_ps (lo, hi, 0x31));
+        _mm256_store_ps (p + 8, _mm256_permute2f128_ps (lo, hi, 0x20));
+    }
+#endif
+};
 
 /** (c, s) pairs of four points k .. k+3 from a two-level table: coarse pair times fine pairs. */
 inline SplitPairs twoLevelPairs (const float* table, int k) noexcept
@@ -144,6 +236,48 @@ struct SplitSteps
         }
     }
 
+    /** Forward step in place from the split-by-8 layout of the complex spectrum (8 real parts,
+        then the 8 imaginary parts, of each run of 8 points) to the packed spectrum, the points
+        Z(0) and Z(M/2) included; one-level tables only. The front points k .. k+7 (k = 1 mod 8)
+        straddle two runs, the last point coming from the next run; their mirrors M-k-7 .. M-k
+        fill one run, which the step rewrites where it lies. The front stores reach two floats
+        into the next run, whose first real parts the step has by then loaded and carries over.
+        The same sums as forwardFour, on separate parts; scaled, every result is then multiplied
+        by `scale`, as a scaling pass over the packed spectrum would. */
+    template <bool scaled>
+    static void forwardFromGroups (float* data, int m, const float* table, float scale) noexcept
+    {
+        const V factor = Ops::set1 (scale);
+        const auto out = [factor] (V v) { return scaled ? Ops::mul (factor, v) : v; };
+        const float u = data[0];
+        const float t = data[8];
+        V next = _mm256_loadu_ps (data + 1);
+        for (int k = 1; k <= m / 2; k += 8)
+        {
+            float* front = data + 2 * (k - 1);
+            float* mirror = data + 2 * (m - k - 7);
+            const V a = next;
+            const V b = _mm256_loadu_ps (front + 9);
+            next = _mm256_loadu_ps (front + 17);
+            const V zr = GroupLanes::fromPointOrder (_mm256_blend_ps (a, b, 0x80));
+            const V zi = GroupLanes::fromPointOrder (_mm256_blend_ps (b, next, 0x80));
+            const V mr = GroupLanes::loadMirrors (mirror);
+            const V mi = GroupLanes::loadMirrors (mirror + 8);
+            const SplitPairs pairs = GroupLanes::loadPairs (table + 2 * (k - 1));
+            const V alpha = pairs.first;
+            const V beta = pairs.second;
+            // D = Z - conj(mirror), P = beta D + alpha (Im D, -Re D).
+            const V dr = Ops::sub (zr, mr);
+            const V di = Ops::add (zi, mi);
+            const V pr = Ops::mulAdd (alpha, di, Ops::mul (beta, dr));
+            const V pi = Ops::negMulAdd (alpha, dr, Ops::mul (beta, di));
+            GroupLanes::storeFronts (front + 2, out (Ops::add (mr, pr)), out (Ops::sub (pi, mi)));
+            GroupLanes::storeMirrors (mirror, out (Ops::sub (zr, pr)), out (Ops::sub (pi, zi)));
+        }
+        data[0] = scaled ? scale * (u + t) : u + t;
+        data[1] = scaled ? scale * (u - t) : u - t;
+    }
+
     template <bool twoLevel>
     static void inverse (const float* src, float* dst, int m, const float* table) noexcept
     {
@@ -174,6 +308,21 @@ void realFftForwardPostprocess (float* data, int complexPoints, int, const float
     else
         SplitSteps<FftOps>::forward<false> (data, complexPoints, table);
 }
+
+namespace
+{
+/** The forward split step from the split-by-8 layout (SplitSteps::forwardFromGroups), scaled by
+    `scale` when asked; out of line like the step on interleaved points, whose products class 6
+    fuses the same way. */
+__attribute__ ((noinline)) void realFftForwardPostprocessFromGroups (float* data, int complexPoints, const float* table,
+                                                                     bool scaled, float scale) noexcept
+{
+    if (scaled)
+        SplitSteps<FftOps>::forwardFromGroups<true> (data, complexPoints, table, scale);
+    else
+        SplitSteps<FftOps>::forwardFromGroups<false> (data, complexPoints, table, 1.0f);
+}
+} // namespace
 
 void realFftInversePreprocess (const float* src, float* dst, int complexPoints, int, const float* table) noexcept
 {

@@ -127,7 +127,7 @@ void loadSplitEntriesNatural (const float* entries, V& first, V& second) noexcep
     lane the first of group s+1, which the next step keeps) and the partners M-k as group
     M/4-s-1 reversed; the front results overwrite the first point of group s+1, so that group is
     read before, and the partners' results are written last (at k = M/2 their result stands). */
-void forwardStepsFromGroups (float* data, int complexPoints, const float* table) noexcept
+inline __attribute__ ((always_inline)) void forwardStepsFromGroups (float* data, int complexPoints, const float* table) noexcept
 {
     const float u = data[0];
     const float t = data[4];

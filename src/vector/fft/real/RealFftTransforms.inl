@@ -39,6 +39,10 @@ void releaseWork (CallWork& work) noexcept
     others run them below. */
 constexpr bool inCacheRunsScaleAndSplit = fftClass >= 2 && fftClass <= 4;
 
+/** Classes 5 and 6 run the forward split step and scale of their in-cache transform themselves
+    too (RealFftInCacheAvx.inl), the split step on the layout their last pass leaves. */
+constexpr bool inCacheRunsForwardSplit = fftClass >= 2;
+
 template <int cls>
 void forwardInCacheWithSplit (const RealFftSpec* spec, const float* src, float* dst, float* work, bool scaled) noexcept;
 
@@ -135,7 +139,7 @@ VectorStatus realFftForward (const float* src, float* dst, const RealFftSpec* sp
     }
     else if (spec->order <= limits.lastInCacheOrder)
     {
-        if constexpr (inCacheRunsScaleAndSplit)
+        if constexpr (inCacheRunsForwardSplit)
         {
             forwardInCacheWithSplit<fftClass> (spec, src, dst, work.area, scaled);
             releaseWork (work);

@@ -66,6 +66,11 @@ inline void transpose8 (FftVector* r) noexcept
 
 constexpr std::size_t fftBlockPoints = 2048;
 
+/** Up to this many points the first two passes run as one (16 source runs per step); above, the
+    16 runs and the whole buffer they write leave the first-level cache, and the first pass runs
+    alone with the second inside each block. */
+constexpr std::size_t fusedPassesPoints = 4096;
+
 template <class Ops, bool inverse>
 struct WholeFft
 {
@@ -255,6 +260,57 @@ struct WholeFft
         }
     }
 
+    /** The first two passes in one, fused with the bit reversal: source (interleaved, natural
+        order) to buf, split-by-8, each 16-point block transformed. A step takes the 16 runs of 8
+        points at base + q n/16 (q = 0..15): the first radix-4 stage runs on the interleaved points
+        of runs q1, q1 + 4, q1 + 8, q1 + 12 and leaves each group's four outputs as the lanes of a
+        128-bit half, which is the second pass's layout; the second stage and its twiddles (the
+        span-4 records) follow in registers, so that the split-by-4 rows never go through memory. */
+    static void firstTwoPasses (const float* src, float* buf, std::size_t n, const std::int32_t* index,
+                                const float* table) noexcept
+    {
+        static const int reversed3[8] = { 0, 4, 2, 6, 1, 5, 3, 7 };
+        V w[6];
+        loadSpanFourTwiddles (table, w);
+        const std::size_t sixteenth = n / 16;
+        const std::size_t eighth = n / 8;
+        std::size_t base = 0;
+        for (std::size_t step = 0;;)
+        {
+            for (int h = 0; h < 2; ++h)
+            {
+                // parts[q1]: the stage-1 outputs of runs q1 + 4 q2 for the points base + 4h + t.
+                V parts[4][4];
+                for (int q1 = 0; q1 < 4; ++q1)
+                {
+                    const float* p = src + 2 * (base + q1 * sixteenth) + 8 * h;
+                    interleavedButterflies (_mm256_loadu_ps (p), _mm256_loadu_ps (p + 8 * sixteenth),
+                                            _mm256_loadu_ps (p + 16 * sixteenth), _mm256_loadu_ps (p + 24 * sixteenth),
+                                            parts[q1]);
+                }
+                // Groups 4h, 4h + 2 (e = 0) and 4h + 1, 4h + 3 (e = 1), in the low and high halves.
+                for (int e = 0; e < 2; ++e)
+                {
+                    const Points8 d[4] = { { parts[0][2 * e], parts[0][2 * e + 1] },
+                                           turn ({ parts[1][2 * e], parts[1][2 * e + 1] }, w[0], w[1]),
+                                           turn ({ parts[2][2 * e], parts[2][2 * e + 1] }, w[2], w[3]),
+                                           turn ({ parts[3][2 * e], parts[3][2 * e + 1] }, w[4], w[5]) };
+                    Points8 y[4];
+                    radix4 (d, y);
+                    float* low = buf + 2 * (16 * step + reversed3[4 * h + e] * eighth);
+                    float* high = buf + 2 * (16 * step + reversed3[4 * h + e + 2] * eighth);
+                    storeSpanFourOutputs (y, low, high);
+                }
+            }
+
+            ++step;
+            const std::int32_t next = index[32 * step];
+            if (next == 0)
+                break;
+            base = 4 * static_cast<std::size_t> (next);
+        }
+    }
+
     /** First pass of the pass routines on bit-reversed data: 4 consecutive points a, c, b, d. */
     static void firstPassInPlace (const float* data, float* buf, std::size_t points) noexcept
     {
@@ -278,15 +334,34 @@ struct WholeFft
         return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_load_ps (lo)), _mm_load_ps (hi), 1);
     }
 
+    /** The twiddles of span 4 (the table's first 24 floats), each record of 4 over both halves:
+        w[0], w[1] the cosines and negated sines of W16^k, w[2], w[3] of W16^2k, w[4], w[5] of W16^3k. */
+    static void loadSpanFourTwiddles (const float* table, V* w) noexcept
+    {
+        for (int j = 0; j < 6; ++j)
+            w[j] = _mm256_broadcast_ps (reinterpret_cast<const __m128*> (table + 4 * j));
+    }
+
+    /** The outputs of a radix-4 step on span 4 whose lanes are (4 points of one group | 4 of
+        another): the low halves to the 16 points at `low`, the high halves to those at `high`,
+        split-by-8. */
+    static void storeSpanFourOutputs (const Points8* y, float* low, float* high) noexcept
+    {
+        _mm256_store_ps (low, _mm256_permute2f128_ps (y[0].re, y[1].re, 0x20));
+        _mm256_store_ps (low + 8, _mm256_permute2f128_ps (y[0].im, y[1].im, 0x20));
+        _mm256_store_ps (low + 16, _mm256_permute2f128_ps (y[2].re, y[3].re, 0x20));
+        _mm256_store_ps (low + 24, _mm256_permute2f128_ps (y[2].im, y[3].im, 0x20));
+        _mm256_store_ps (high, _mm256_permute2f128_ps (y[0].re, y[1].re, 0x31));
+        _mm256_store_ps (high + 8, _mm256_permute2f128_ps (y[0].im, y[1].im, 0x31));
+        _mm256_store_ps (high + 16, _mm256_permute2f128_ps (y[2].re, y[3].re, 0x31));
+        _mm256_store_ps (high + 24, _mm256_permute2f128_ps (y[2].im, y[3].im, 0x31));
+    }
+
     /** Second pass: radix 4 on span 4, split-by-4 in, split-by-8 out, in place, two groups of 16 per step. */
     static void secondPass (float* buf, std::size_t points, const float* table) noexcept
     {
-        const V w1r = _mm256_broadcast_ps (reinterpret_cast<const __m128*> (table));
-        const V w1i = _mm256_broadcast_ps (reinterpret_cast<const __m128*> (table + 4));
-        const V w2r = _mm256_broadcast_ps (reinterpret_cast<const __m128*> (table + 8));
-        const V w2i = _mm256_broadcast_ps (reinterpret_cast<const __m128*> (table + 12));
-        const V w3r = _mm256_broadcast_ps (reinterpret_cast<const __m128*> (table + 16));
-        const V w3i = _mm256_broadcast_ps (reinterpret_cast<const __m128*> (table + 20));
+        V w[6];
+        loadSpanFourTwiddles (table, w);
         for (std::size_t pos = 0; pos < points; pos += 32)
         {
             float* g0 = buf + 2 * pos;
@@ -294,17 +369,10 @@ struct WholeFft
             Points8 p[4];
             for (int j = 0; j < 4; ++j)
                 p[j] = { loadHalves (g0 + 8 * j, g1 + 8 * j), loadHalves (g0 + 8 * j + 4, g1 + 8 * j + 4) };
-            const Points8 d[4] = { p[0], turn (p[2], w1r, w1i), turn (p[1], w2r, w2i), turn (p[3], w3r, w3i) };
+            const Points8 d[4] = { p[0], turn (p[2], w[0], w[1]), turn (p[1], w[2], w[3]), turn (p[3], w[4], w[5]) };
             Points8 y[4];
             radix4 (d, y);
-            _mm256_store_ps (g0, _mm256_permute2f128_ps (y[0].re, y[1].re, 0x20));
-            _mm256_store_ps (g0 + 8, _mm256_permute2f128_ps (y[0].im, y[1].im, 0x20));
-            _mm256_store_ps (g0 + 16, _mm256_permute2f128_ps (y[2].re, y[3].re, 0x20));
-            _mm256_store_ps (g0 + 24, _mm256_permute2f128_ps (y[2].im, y[3].im, 0x20));
-            _mm256_store_ps (g1, _mm256_permute2f128_ps (y[0].re, y[1].re, 0x31));
-            _mm256_store_ps (g1 + 8, _mm256_permute2f128_ps (y[0].im, y[1].im, 0x31));
-            _mm256_store_ps (g1 + 16, _mm256_permute2f128_ps (y[2].re, y[3].re, 0x31));
-            _mm256_store_ps (g1 + 24, _mm256_permute2f128_ps (y[2].im, y[3].im, 0x31));
+            storeSpanFourOutputs (y, g0, g1);
         }
     }
 
@@ -355,9 +423,10 @@ struct WholeFft
     }
 
     /** Passes of one 2048-point block after the first; returns the twiddles that follow them. */
-    static const float* blockPasses (float* block, bool oddOrder, const float* table) noexcept
+    static const float* blockPasses (float* block, bool oddOrder, const float* table, bool runSecondPass = true) noexcept
     {
-        secondPass (block, fftBlockPoints, table);
+        if (runSecondPass)
+            secondPass (block, fftBlockPoints, table);
         const float* record = table + 24;
         std::size_t span = 16;
         if (oddOrder)
@@ -377,13 +446,15 @@ struct WholeFft
     }
 
     /** Every pass after the first on buf (split-by-4 in); the last pass writes `out` in `layout`. */
-    static void laterPasses (float* buf, float* out, std::size_t n, const float* table, Output layout) noexcept
+    static void laterPasses (float* buf, float* out, std::size_t n, const float* table, Output layout,
+                             bool runSecondPass = true) noexcept
     {
         const float* record = table + 24;
         std::size_t span = 16;
         if (n <= fftBlockPoints)
         {
-            secondPass (buf, n, table);
+            if (runSecondPass)
+                secondPass (buf, n, table);
         }
         else
         {
@@ -391,7 +462,7 @@ struct WholeFft
             while ((std::size_t { 1 } << order) < n)
                 ++order;
             for (std::size_t start = 0; start < n; start += fftBlockPoints)
-                record = blockPasses (buf + 2 * start, (order & 1) != 0, table);
+                record = blockPasses (buf + 2 * start, (order & 1) != 0, table, runSecondPass);
             span = (order & 1) != 0 ? 2048 : 1024;
         }
 
@@ -427,6 +498,12 @@ struct WholeFft
                        float* work) noexcept
     {
         float* buf = (src != dst && isAligned32 (dst)) ? dst : work;
+        if (n <= fusedPassesPoints)
+        {
+            firstTwoPasses (src, buf, n, index, table);
+            laterPasses (buf, dst, n, table, Output::interleaved, false);
+            return;
+        }
         firstPass (src, buf, n, index);
         laterPasses (buf, dst, n, table, Output::interleaved);
     }

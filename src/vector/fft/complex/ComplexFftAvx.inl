@@ -129,37 +129,57 @@ struct WholeFft
     /** Eight-point DFT of d[0..7]: two four-point DFTs over the even and odd digits, joined by W8^v. */
     static void radix8 (const Points8* d, Points8* y) noexcept
     {
-        const Points8 even[4] = { d[0], d[2], d[4], d[6] };
-        const Points8 odd[4] = { d[1], d[3], d[5], d[7] };
-        Points8 e[4], o[4];
-        radix4 (even, e);
-        radix4 (odd, o);
+        radix8Streamed ([d] (int u) { return d[u]; }, [y] (int v, Points8 x) { y[v] = x; });
+    }
 
-        const V root = Ops::bits (0x3F3504F4u);
-        const V negRoot = Ops::bits (0xBF3504F4u);
+    /** radix8 on the inputs in (u) (digit u), giving output v to out (v, value): the odd half first,
+        then the even half, each output going out as soon as it is made, so that at most the four
+        rotated odd outputs and the even half's sums are live at once. */
+    template <class Input, class Sink>
+    static inline __attribute__ ((always_inline)) void radix8Streamed (Input in, Sink out) noexcept
+    {
         Points8 w[4];
-        w[0] = o[0];
-        const V sum1 = add (o[1].re, o[1].im);
-        const V diff1 = sub (o[1].im, o[1].re);
-        const V sum3 = add (o[3].re, o[3].im);
-        const V diff3 = sub (o[3].im, o[3].re);
-        if (! inverse)
         {
-            w[1] = { Ops::mul (sum1, root), Ops::mul (diff1, root) };
-            w[2] = { o[2].im, _mm256_xor_ps (o[2].re, Ops::bits (0x80000000u)) };
-            w[3] = { Ops::mul (diff3, root), Ops::mul (sum3, negRoot) };
+            const Points8 odd[4] = { in (1), in (3), in (5), in (7) };
+            Points8 o[4];
+            radix4 (odd, o);
+            const V root = Ops::bits (0x3F3504F4u);
+            const V negRoot = Ops::bits (0xBF3504F4u);
+            w[0] = o[0];
+            const V sum1 = add (o[1].re, o[1].im);
+            const V diff1 = sub (o[1].im, o[1].re);
+            const V sum3 = add (o[3].re, o[3].im);
+            const V diff3 = sub (o[3].im, o[3].re);
+            if (! inverse)
+            {
+                w[1] = { Ops::mul (sum1, root), Ops::mul (diff1, root) };
+                w[2] = { o[2].im, _mm256_xor_ps (o[2].re, Ops::bits (0x80000000u)) };
+                w[3] = { Ops::mul (diff3, root), Ops::mul (sum3, negRoot) };
+            }
+            else
+            {
+                w[1] = { Ops::mul (diff1, negRoot), Ops::mul (sum1, root) };
+                w[2] = { _mm256_xor_ps (o[2].im, Ops::bits (0x80000000u)), o[2].re };
+                w[3] = { Ops::mul (sum3, negRoot), Ops::mul (diff3, negRoot) };
+            }
         }
-        else
-        {
-            w[1] = { Ops::mul (diff1, negRoot), Ops::mul (sum1, root) };
-            w[2] = { _mm256_xor_ps (o[2].im, Ops::bits (0x80000000u)), o[2].re };
-            w[3] = { Ops::mul (sum3, negRoot), Ops::mul (diff3, negRoot) };
-        }
-        for (int v = 0; v < 4; ++v)
-        {
-            y[v] = plus (e[v], w[v]);
-            y[v + 4] = minus (e[v], w[v]);
-        }
+        const Points8 d0 = in (0), d2 = in (2), d4 = in (4), d6 = in (6);
+        const Points8 s04 = plus (d0, d4);
+        const Points8 s26 = plus (d2, d6);
+        const Points8 e0 = plus (s04, s26);
+        out (0, plus (e0, w[0]));
+        out (4, minus (e0, w[0]));
+        const Points8 e2 = minus (s04, s26);
+        out (2, plus (e2, w[2]));
+        out (6, minus (e2, w[2]));
+        const Points8 d04 = minus (d0, d4);
+        const Points8 d26 = minus (d2, d6);
+        const Points8 e1 = minusI (d04, d26);
+        out (1, plus (e1, w[1]));
+        out (5, minus (e1, w[1]));
+        const Points8 e3 = plusI (d04, d26);
+        out (3, plus (e3, w[3]));
+        out (7, minus (e3, w[3]));
     }
 
     /** Radix-4 butterflies of 4 consecutive points a, c, b, d (or, fused with the bit reversal,
@@ -398,25 +418,32 @@ struct WholeFft
             for (std::size_t k = 0; k < span; k += 8, record += 16 * (radix - 1))
             {
                 const std::size_t first = group + k;
-                Points8 d[radix];
-                d[0] = loadSplit (buf + 2 * first);
-                for (int u = 1; u < radix; ++u)
-                {
+                const auto input = [&] (int u) __attribute__ ((always_inline)) {
                     const int p = radix == 8 ? digit8[u] : digit4[u];
-                    d[u] = turn (loadSplit (buf + 2 * (first + p * span)), record + 16 * (u - 1));
-                }
-                Points8 y[radix];
-                if (radix == 8)
-                    radix8 (d, y);
-                else
-                    radix4 (d, y);
-                for (int v = 0; v < radix; ++v)
-                {
+                    const Points8 x = loadSplit (buf + 2 * (first + p * span));
+                    return u == 0 ? x : turn (x, record + 16 * (u - 1));
+                };
+                const auto output = [&] (int v, Points8 y) __attribute__ ((always_inline)) {
                     float* at = out + 2 * (first + v * span);
                     if (layout == Output::interleaved)
-                        storeInterleaved (at, y[v]);
+                        storeInterleaved (at, y);
                     else
-                        storeSplit (at, y[v]);
+                        storeSplit (at, y);
+                };
+                if constexpr (radix == 8)
+                {
+                    Points8 y[8];
+                    radix8Streamed (input, [&y] (int v, Points8 x) { y[v] = x; });
+                    for (int v = 0; v < 8; ++v)
+                        output (v, y[v]);
+                }
+                else
+                {
+                    const Points8 d[4] = { input (0), input (1), input (2), input (3) };
+                    Points8 y[4];
+                    radix4 (d, y);
+                    for (int v = 0; v < 4; ++v)
+                        output (v, y[v]);
                 }
             }
         }

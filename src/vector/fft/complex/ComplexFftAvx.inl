@@ -294,9 +294,19 @@ struct WholeFft
         loadSpanFourTwiddles (table, w);
         const std::size_t sixteenth = n / 16;
         const std::size_t eighth = n / 8;
+        // From 2048 points on, source and buffer no longer both fit the first-level cache, and
+        // the scattered runs of the next step are fetched ahead.
+        const bool prefetch = n >= fftBlockPoints;
         std::size_t base = 0;
         for (std::size_t step = 0;;)
         {
+            const std::int32_t next = index[32 * (step + 1)];
+            if (prefetch)
+            {
+                const float* ahead = src + 8 * static_cast<std::size_t> (next);
+                for (int q = 0; q < 16; ++q)
+                    _mm_prefetch (reinterpret_cast<const char*> (ahead + 2 * q * sixteenth), _MM_HINT_T0);
+            }
             for (int h = 0; h < 2; ++h)
             {
                 // parts[q1]: the stage-1 outputs of runs q1 + 4 q2 for the points base + 4h + t.
@@ -324,7 +334,6 @@ struct WholeFft
             }
 
             ++step;
-            const std::int32_t next = index[32 * step];
             if (next == 0)
                 break;
             base = 4 * static_cast<std::size_t> (next);

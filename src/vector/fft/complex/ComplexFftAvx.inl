@@ -116,10 +116,24 @@ struct WholeFft
     /** Four-point DFT of d[0..3] (digit order) into y[0..3]. */
     static void radix4 (const Points8* d, Points8* y) noexcept
     {
-        const Points8 s02 = plus (d[0], d[2]);
-        const Points8 d02 = minus (d[0], d[2]);
-        const Points8 s13 = plus (d[1], d[3]);
-        const Points8 d13 = minus (d[1], d[3]);
+        radix4Join (plus (d[0], d[2]), minus (d[0], d[2]), plus (d[1], d[3]), minus (d[1], d[3]), y);
+    }
+
+    /** radix4 on the inputs in (u) (digit u), the odd digits loaded and summed before the even
+        ones are loaded. */
+    template <class Input>
+    static inline __attribute__ ((always_inline)) void radix4Streamed (Input in, Points8* y) noexcept
+    {
+        const Points8 d1 = in (1), d3 = in (3);
+        const Points8 s13 = plus (d1, d3);
+        const Points8 d13 = minus (d1, d3);
+        const Points8 d0 = in (0), d2 = in (2);
+        radix4Join (plus (d0, d2), minus (d0, d2), s13, d13, y);
+    }
+
+    /** The four outputs of a four-point DFT from the sums and differences of its even and odd digits. */
+    static void radix4Join (Points8 s02, Points8 d02, Points8 s13, Points8 d13, Points8* y) noexcept
+    {
         y[0] = plus (s02, s13);
         y[1] = minusI (d02, d13);
         y[2] = minus (s02, s13);
@@ -448,9 +462,8 @@ struct WholeFft
                 }
                 else
                 {
-                    const Points8 d[4] = { input (0), input (1), input (2), input (3) };
                     Points8 y[4];
-                    radix4 (d, y);
+                    radix4Streamed (input, y);
                     for (int v = 0; v < 4; ++v)
                         output (v, y[v]);
                 }

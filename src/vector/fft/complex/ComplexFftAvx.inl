@@ -89,9 +89,15 @@ struct WholeFft
         return { Ops::mulAdd (wi, x.im, pr), Ops::negMulAdd (wi, x.re, pi) };
     }
 
+    /** turn by the twiddle record at `record`. Each part of the twiddle is loaded once into a
+        register: left to itself the compiler folds the load into both products that use it,
+        which doubles the twiddle loads of a pass. */
     static Points8 turn (Points8 x, const float* record) noexcept
     {
-        return turn (x, _mm256_load_ps (record), _mm256_load_ps (record + 8));
+        V wr = _mm256_load_ps (record);
+        V wi = _mm256_load_ps (record + 8);
+        __asm__ ("" : "+x"(wr), "+x"(wi));
+        return turn (x, wr, wi);
     }
 
     static Points8 plus (Points8 a, Points8 b) noexcept { return { add (a.re, b.re), add (a.im, b.im) }; }

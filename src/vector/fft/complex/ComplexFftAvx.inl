@@ -66,6 +66,11 @@ inline void transpose8 (FftVector* r) noexcept
 
 constexpr std::size_t fftBlockPoints = 2048;
 
+/** Up to this many points the first two passes run as one (16 source runs per step); above, the
+    16 runs and the whole buffer they write leave the first-level cache, and the first pass runs
+    alone with the second inside each block. */
+constexpr std::size_t fusedPassesPoints = 4096;
+
 template <class Ops, bool inverse>
 struct WholeFft
 {
@@ -84,9 +89,15 @@ struct WholeFft
         return { Ops::mulAdd (wi, x.im, pr), Ops::negMulAdd (wi, x.re, pi) };
     }
 
+    /** turn by the twiddle record at `record`. Each part of the twiddle is loaded once into a
+        register: left to itself the compiler folds the load into both products that use it,
+        which doubles the twiddle loads of a pass. */
     static Points8 turn (Points8 x, const float* record) noexcept
     {
-        return turn (x, _mm256_load_ps (record), _mm256_load_ps (record + 8));
+        V wr = _mm256_load_ps (record);
+        V wi = _mm256_load_ps (record + 8);
+        __asm__ ("" : "+x"(wr), "+x"(wi));
+        return turn (x, wr, wi);
     }
 
     static Points8 plus (Points8 a, Points8 b) noexcept { return { add (a.re, b.re), add (a.im, b.im) }; }
@@ -111,10 +122,24 @@ struct WholeFft
     /** Four-point DFT of d[0..3] (digit order) into y[0..3]. */
     static void radix4 (const Points8* d, Points8* y) noexcept
     {
-        const Points8 s02 = plus (d[0], d[2]);
-        const Points8 d02 = minus (d[0], d[2]);
-        const Points8 s13 = plus (d[1], d[3]);
-        const Points8 d13 = minus (d[1], d[3]);
+        radix4Join (plus (d[0], d[2]), minus (d[0], d[2]), plus (d[1], d[3]), minus (d[1], d[3]), y);
+    }
+
+    /** radix4 on the inputs in (u) (digit u), the odd digits loaded and summed before the even
+        ones are loaded. */
+    template <class Input>
+    static inline __attribute__ ((always_inline)) void radix4Streamed (Input in, Points8* y) noexcept
+    {
+        const Points8 d1 = in (1), d3 = in (3);
+        const Points8 s13 = plus (d1, d3);
+        const Points8 d13 = minus (d1, d3);
+        const Points8 d0 = in (0), d2 = in (2);
+        radix4Join (plus (d0, d2), minus (d0, d2), s13, d13, y);
+    }
+
+    /** The four outputs of a four-point DFT from the sums and differences of its even and odd digits. */
+    static void radix4Join (Points8 s02, Points8 d02, Points8 s13, Points8 d13, Points8* y) noexcept
+    {
         y[0] = plus (s02, s13);
         y[1] = minusI (d02, d13);
         y[2] = minus (s02, s13);
@@ -124,37 +149,57 @@ struct WholeFft
     /** Eight-point DFT of d[0..7]: two four-point DFTs over the even and odd digits, joined by W8^v. */
     static void radix8 (const Points8* d, Points8* y) noexcept
     {
-        const Points8 even[4] = { d[0], d[2], d[4], d[6] };
-        const Points8 odd[4] = { d[1], d[3], d[5], d[7] };
-        Points8 e[4], o[4];
-        radix4 (even, e);
-        radix4 (odd, o);
+        radix8Streamed ([d] (int u) { return d[u]; }, [y] (int v, Points8 x) { y[v] = x; });
+    }
 
-        const V root = Ops::bits (0x3F3504F4u);
-        const V negRoot = Ops::bits (0xBF3504F4u);
+    /** radix8 on the inputs in (u) (digit u), giving output v to out (v, value): the odd half first,
+        then the even half, each output going out as soon as it is made, so that at most the four
+        rotated odd outputs and the even half's sums are live at once. */
+    template <class Input, class Sink>
+    static inline __attribute__ ((always_inline)) void radix8Streamed (Input in, Sink out) noexcept
+    {
         Points8 w[4];
-        w[0] = o[0];
-        const V sum1 = add (o[1].re, o[1].im);
-        const V diff1 = sub (o[1].im, o[1].re);
-        const V sum3 = add (o[3].re, o[3].im);
-        const V diff3 = sub (o[3].im, o[3].re);
-        if (! inverse)
         {
-            w[1] = { Ops::mul (sum1, root), Ops::mul (diff1, root) };
-            w[2] = { o[2].im, _mm256_xor_ps (o[2].re, Ops::bits (0x80000000u)) };
-            w[3] = { Ops::mul (diff3, root), Ops::mul (sum3, negRoot) };
+            const Points8 odd[4] = { in (1), in (3), in (5), in (7) };
+            Points8 o[4];
+            radix4 (odd, o);
+            const V root = Ops::bits (0x3F3504F4u);
+            const V negRoot = Ops::bits (0xBF3504F4u);
+            w[0] = o[0];
+            const V sum1 = add (o[1].re, o[1].im);
+            const V diff1 = sub (o[1].im, o[1].re);
+            const V sum3 = add (o[3].re, o[3].im);
+            const V diff3 = sub (o[3].im, o[3].re);
+            if (! inverse)
+            {
+                w[1] = { Ops::mul (sum1, root), Ops::mul (diff1, root) };
+                w[2] = { o[2].im, _mm256_xor_ps (o[2].re, Ops::bits (0x80000000u)) };
+                w[3] = { Ops::mul (diff3, root), Ops::mul (sum3, negRoot) };
+            }
+            else
+            {
+                w[1] = { Ops::mul (diff1, negRoot), Ops::mul (sum1, root) };
+                w[2] = { _mm256_xor_ps (o[2].im, Ops::bits (0x80000000u)), o[2].re };
+                w[3] = { Ops::mul (sum3, negRoot), Ops::mul (diff3, negRoot) };
+            }
         }
-        else
-        {
-            w[1] = { Ops::mul (diff1, negRoot), Ops::mul (sum1, root) };
-            w[2] = { _mm256_xor_ps (o[2].im, Ops::bits (0x80000000u)), o[2].re };
-            w[3] = { Ops::mul (sum3, negRoot), Ops::mul (diff3, negRoot) };
-        }
-        for (int v = 0; v < 4; ++v)
-        {
-            y[v] = plus (e[v], w[v]);
-            y[v + 4] = minus (e[v], w[v]);
-        }
+        const Points8 d0 = in (0), d2 = in (2), d4 = in (4), d6 = in (6);
+        const Points8 s04 = plus (d0, d4);
+        const Points8 s26 = plus (d2, d6);
+        const Points8 e0 = plus (s04, s26);
+        out (0, plus (e0, w[0]));
+        out (4, minus (e0, w[0]));
+        const Points8 e2 = minus (s04, s26);
+        out (2, plus (e2, w[2]));
+        out (6, minus (e2, w[2]));
+        const Points8 d04 = minus (d0, d4);
+        const Points8 d26 = minus (d2, d6);
+        const Points8 e1 = minusI (d04, d26);
+        out (1, plus (e1, w[1]));
+        out (5, minus (e1, w[1]));
+        const Points8 e3 = plusI (d04, d26);
+        out (3, plus (e3, w[3]));
+        out (7, minus (e3, w[3]));
     }
 
     /** Radix-4 butterflies of 4 consecutive points a, c, b, d (or, fused with the bit reversal,
@@ -255,6 +300,66 @@ struct WholeFft
         }
     }
 
+    /** The first two passes in one, fused with the bit reversal: source (interleaved, natural
+        order) to buf, split-by-8, each 16-point block transformed. A step takes the 16 runs of 8
+        points at base + q n/16 (q = 0..15): the first radix-4 stage runs on the interleaved points
+        of runs q1, q1 + 4, q1 + 8, q1 + 12 and leaves each group's four outputs as the lanes of a
+        128-bit half, which is the second pass's layout; the second stage and its twiddles (the
+        span-4 records) follow in registers, so that the split-by-4 rows never go through memory. */
+    static void firstTwoPasses (const float* src, float* buf, std::size_t n, const std::int32_t* index,
+                                const float* table) noexcept
+    {
+        static const int reversed3[8] = { 0, 4, 2, 6, 1, 5, 3, 7 };
+        V w[6];
+        loadSpanFourTwiddles (table, w);
+        const std::size_t sixteenth = n / 16;
+        const std::size_t eighth = n / 8;
+        // From 2048 points on, source and buffer no longer both fit the first-level cache, and
+        // the scattered runs of the next step are fetched ahead.
+        const bool prefetch = n >= fftBlockPoints;
+        std::size_t base = 0;
+        for (std::size_t step = 0;;)
+        {
+            const std::int32_t next = index[32 * (step + 1)];
+            if (prefetch)
+            {
+                const float* ahead = src + 8 * static_cast<std::size_t> (next);
+                for (int q = 0; q < 16; ++q)
+                    _mm_prefetch (reinterpret_cast<const char*> (ahead + 2 * q * sixteenth), _MM_HINT_T0);
+            }
+            for (int h = 0; h < 2; ++h)
+            {
+                // parts[q1]: the stage-1 outputs of runs q1 + 4 q2 for the points base + 4h + t.
+                V parts[4][4];
+                for (int q1 = 0; q1 < 4; ++q1)
+                {
+                    const float* p = src + 2 * (base + q1 * sixteenth) + 8 * h;
+                    interleavedButterflies (_mm256_loadu_ps (p), _mm256_loadu_ps (p + 8 * sixteenth),
+                                            _mm256_loadu_ps (p + 16 * sixteenth), _mm256_loadu_ps (p + 24 * sixteenth),
+                                            parts[q1]);
+                }
+                // Groups 4h, 4h + 2 (e = 0) and 4h + 1, 4h + 3 (e = 1), in the low and high halves.
+                for (int e = 0; e < 2; ++e)
+                {
+                    const Points8 d[4] = { { parts[0][2 * e], parts[0][2 * e + 1] },
+                                           turn ({ parts[1][2 * e], parts[1][2 * e + 1] }, w[0], w[1]),
+                                           turn ({ parts[2][2 * e], parts[2][2 * e + 1] }, w[2], w[3]),
+                                           turn ({ parts[3][2 * e], parts[3][2 * e + 1] }, w[4], w[5]) };
+                    Points8 y[4];
+                    radix4 (d, y);
+                    float* low = buf + 2 * (16 * step + reversed3[4 * h + e] * eighth);
+                    float* high = buf + 2 * (16 * step + reversed3[4 * h + e + 2] * eighth);
+                    storeSpanFourOutputs (y, low, high);
+                }
+            }
+
+            ++step;
+            if (next == 0)
+                break;
+            base = 4 * static_cast<std::size_t> (next);
+        }
+    }
+
     /** First pass of the pass routines on bit-reversed data: 4 consecutive points a, c, b, d. */
     static void firstPassInPlace (const float* data, float* buf, std::size_t points) noexcept
     {
@@ -278,15 +383,34 @@ struct WholeFft
         return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_load_ps (lo)), _mm_load_ps (hi), 1);
     }
 
+    /** The twiddles of span 4 (the table's first 24 floats), each record of 4 over both halves:
+        w[0], w[1] the cosines and negated sines of W16^k, w[2], w[3] of W16^2k, w[4], w[5] of W16^3k. */
+    static void loadSpanFourTwiddles (const float* table, V* w) noexcept
+    {
+        for (int j = 0; j < 6; ++j)
+            w[j] = _mm256_broadcast_ps (reinterpret_cast<const __m128*> (table + 4 * j));
+    }
+
+    /** The outputs of a radix-4 step on span 4 whose lanes are (4 points of one group | 4 of
+        another): the low halves to the 16 points at `low`, the high halves to those at `high`,
+        split-by-8. */
+    static void storeSpanFourOutputs (const Points8* y, float* low, float* high) noexcept
+    {
+        _mm256_store_ps (low, _mm256_permute2f128_ps (y[0].re, y[1].re, 0x20));
+        _mm256_store_ps (low + 8, _mm256_permute2f128_ps (y[0].im, y[1].im, 0x20));
+        _mm256_store_ps (low + 16, _mm256_permute2f128_ps (y[2].re, y[3].re, 0x20));
+        _mm256_store_ps (low + 24, _mm256_permute2f128_ps (y[2].im, y[3].im, 0x20));
+        _mm256_store_ps (high, _mm256_permute2f128_ps (y[0].re, y[1].re, 0x31));
+        _mm256_store_ps (high + 8, _mm256_permute2f128_ps (y[0].im, y[1].im, 0x31));
+        _mm256_store_ps (high + 16, _mm256_permute2f128_ps (y[2].re, y[3].re, 0x31));
+        _mm256_store_ps (high + 24, _mm256_permute2f128_ps (y[2].im, y[3].im, 0x31));
+    }
+
     /** Second pass: radix 4 on span 4, split-by-4 in, split-by-8 out, in place, two groups of 16 per step. */
     static void secondPass (float* buf, std::size_t points, const float* table) noexcept
     {
-        const V w1r = _mm256_broadcast_ps (reinterpret_cast<const __m128*> (table));
-        const V w1i = _mm256_broadcast_ps (reinterpret_cast<const __m128*> (table + 4));
-        const V w2r = _mm256_broadcast_ps (reinterpret_cast<const __m128*> (table + 8));
-        const V w2i = _mm256_broadcast_ps (reinterpret_cast<const __m128*> (table + 12));
-        const V w3r = _mm256_broadcast_ps (reinterpret_cast<const __m128*> (table + 16));
-        const V w3i = _mm256_broadcast_ps (reinterpret_cast<const __m128*> (table + 20));
+        V w[6];
+        loadSpanFourTwiddles (table, w);
         for (std::size_t pos = 0; pos < points; pos += 32)
         {
             float* g0 = buf + 2 * pos;
@@ -294,17 +418,10 @@ struct WholeFft
             Points8 p[4];
             for (int j = 0; j < 4; ++j)
                 p[j] = { loadHalves (g0 + 8 * j, g1 + 8 * j), loadHalves (g0 + 8 * j + 4, g1 + 8 * j + 4) };
-            const Points8 d[4] = { p[0], turn (p[2], w1r, w1i), turn (p[1], w2r, w2i), turn (p[3], w3r, w3i) };
+            const Points8 d[4] = { p[0], turn (p[2], w[0], w[1]), turn (p[1], w[2], w[3]), turn (p[3], w[4], w[5]) };
             Points8 y[4];
             radix4 (d, y);
-            _mm256_store_ps (g0, _mm256_permute2f128_ps (y[0].re, y[1].re, 0x20));
-            _mm256_store_ps (g0 + 8, _mm256_permute2f128_ps (y[0].im, y[1].im, 0x20));
-            _mm256_store_ps (g0 + 16, _mm256_permute2f128_ps (y[2].re, y[3].re, 0x20));
-            _mm256_store_ps (g0 + 24, _mm256_permute2f128_ps (y[2].im, y[3].im, 0x20));
-            _mm256_store_ps (g1, _mm256_permute2f128_ps (y[0].re, y[1].re, 0x31));
-            _mm256_store_ps (g1 + 8, _mm256_permute2f128_ps (y[0].im, y[1].im, 0x31));
-            _mm256_store_ps (g1 + 16, _mm256_permute2f128_ps (y[2].re, y[3].re, 0x31));
-            _mm256_store_ps (g1 + 24, _mm256_permute2f128_ps (y[2].im, y[3].im, 0x31));
+            storeSpanFourOutputs (y, g0, g1);
         }
     }
 
@@ -330,34 +447,41 @@ struct WholeFft
             for (std::size_t k = 0; k < span; k += 8, record += 16 * (radix - 1))
             {
                 const std::size_t first = group + k;
-                Points8 d[radix];
-                d[0] = loadSplit (buf + 2 * first);
-                for (int u = 1; u < radix; ++u)
-                {
+                const auto input = [&] (int u) __attribute__ ((always_inline)) {
                     const int p = radix == 8 ? digit8[u] : digit4[u];
-                    d[u] = turn (loadSplit (buf + 2 * (first + p * span)), record + 16 * (u - 1));
-                }
-                Points8 y[radix];
-                if (radix == 8)
-                    radix8 (d, y);
-                else
-                    radix4 (d, y);
-                for (int v = 0; v < radix; ++v)
-                {
+                    const Points8 x = loadSplit (buf + 2 * (first + p * span));
+                    return u == 0 ? x : turn (x, record + 16 * (u - 1));
+                };
+                const auto output = [&] (int v, Points8 y) __attribute__ ((always_inline)) {
                     float* at = out + 2 * (first + v * span);
                     if (layout == Output::interleaved)
-                        storeInterleaved (at, y[v]);
+                        storeInterleaved (at, y);
                     else
-                        storeSplit (at, y[v]);
+                        storeSplit (at, y);
+                };
+                if constexpr (radix == 8)
+                {
+                    Points8 y[8];
+                    radix8Streamed (input, [&y] (int v, Points8 x) { y[v] = x; });
+                    for (int v = 0; v < 8; ++v)
+                        output (v, y[v]);
+                }
+                else
+                {
+                    Points8 y[4];
+                    radix4Streamed (input, y);
+                    for (int v = 0; v < 4; ++v)
+                        output (v, y[v]);
                 }
             }
         }
     }
 
     /** Passes of one 2048-point block after the first; returns the twiddles that follow them. */
-    static const float* blockPasses (float* block, bool oddOrder, const float* table) noexcept
+    static const float* blockPasses (float* block, bool oddOrder, const float* table, bool runSecondPass = true) noexcept
     {
-        secondPass (block, fftBlockPoints, table);
+        if (runSecondPass)
+            secondPass (block, fftBlockPoints, table);
         const float* record = table + 24;
         std::size_t span = 16;
         if (oddOrder)
@@ -377,13 +501,15 @@ struct WholeFft
     }
 
     /** Every pass after the first on buf (split-by-4 in); the last pass writes `out` in `layout`. */
-    static void laterPasses (float* buf, float* out, std::size_t n, const float* table, Output layout) noexcept
+    static void laterPasses (float* buf, float* out, std::size_t n, const float* table, Output layout,
+                             bool runSecondPass = true) noexcept
     {
         const float* record = table + 24;
         std::size_t span = 16;
         if (n <= fftBlockPoints)
         {
-            secondPass (buf, n, table);
+            if (runSecondPass)
+                secondPass (buf, n, table);
         }
         else
         {
@@ -391,7 +517,7 @@ struct WholeFft
             while ((std::size_t { 1 } << order) < n)
                 ++order;
             for (std::size_t start = 0; start < n; start += fftBlockPoints)
-                record = blockPasses (buf + 2 * start, (order & 1) != 0, table);
+                record = blockPasses (buf + 2 * start, (order & 1) != 0, table, runSecondPass);
             span = (order & 1) != 0 ? 2048 : 1024;
         }
 
@@ -427,6 +553,12 @@ struct WholeFft
                        float* work) noexcept
     {
         float* buf = (src != dst && isAligned32 (dst)) ? dst : work;
+        if (n <= fusedPassesPoints)
+        {
+            firstTwoPasses (src, buf, n, index, table);
+            laterPasses (buf, dst, n, table, Output::interleaved, false);
+            return;
+        }
         firstPass (src, buf, n, index);
         laterPasses (buf, dst, n, table, Output::interleaved);
     }

@@ -549,18 +549,19 @@ struct WholeFft
         }
     }
 
+    /** The whole transform from src to dst; the last pass writes dst in `layout`. */
     static void whole (const float* src, float* dst, std::size_t n, const float* table, const std::int32_t* index,
-                       float* work) noexcept
+                       float* work, Output layout = Output::interleaved) noexcept
     {
         float* buf = (src != dst && isAligned32 (dst)) ? dst : work;
         if (n <= fusedPassesPoints)
         {
             firstTwoPasses (src, buf, n, index, table);
-            laterPasses (buf, dst, n, table, Output::interleaved, false);
+            laterPasses (buf, dst, n, table, layout, false);
             return;
         }
         firstPass (src, buf, n, index);
-        laterPasses (buf, dst, n, table, Output::interleaved);
+        laterPasses (buf, dst, n, table, layout);
     }
 
     static void passes (float* data, std::size_t n, const float* table, float* work, int interleave) noexcept

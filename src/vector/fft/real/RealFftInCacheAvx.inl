@@ -27,9 +27,7 @@ void forwardInCacheWithSplit (const RealFftSpec* spec, const float* src, float* 
     const std::size_t points = std::size_t { 1 } << (spec->order - 1);
     if (isAligned32 (dst) && static_cast<int> (points) < splitTwoLevelPoints)
     {
-        float* buf = src != dst ? dst : work;
-        Whole::firstPass (src, buf, points, spec->bitReverseTable);
-        Whole::laterPasses (buf, dst, points, spec->twiddleTable, Whole::Output::split);
+        Whole::whole (src, dst, points, spec->twiddleTable, spec->bitReverseTable, work, Whole::Output::split);
         realFftForwardPostprocessFromGroups (dst, n / 2, spec->forwardPostprocessTable, scaled, spec->scale);
         return;
     }

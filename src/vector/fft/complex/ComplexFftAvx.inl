@@ -500,7 +500,8 @@ struct WholeFft
         return record;
     }
 
-    /** Every pass after the first on buf (split-by-4 in); the last pass writes `out` in `layout`. */
+    /** Every pass after the first on buf (split-by-4 in); the last pass writes `out` in `layout`.
+        Without runSecondPass buf already holds the first two passes (split-by-8, firstTwoPasses). */
     static void laterPasses (float* buf, float* out, std::size_t n, const float* table, Output layout,
                              bool runSecondPass = true) noexcept
     {

@@ -201,13 +201,14 @@ void radix4Pass (float* area, Sink out, std::uint64_t points, std::uint64_t leng
     }
 }
 
-/** One radix-8 butterfly of a pass on the quads at float indices i0 + r step, r = 0 .. 7. The odd half
-    (rows 4-7, exponents 1, 5, 3, 7) is transformed first and parked in a small buffer of its own; the even half (rows 0-3) then joins it from there. Sixteen registers
-    hold one whole butterfly with nothing to spare, so parking half of it costs fewer moves than the
-    spills it replaces, and gives the same values. The buffer is not the odd rows themselves: at the
-    long lengths of the last passes those lie a multiple of 4 KiB from the even rows, whose loads
-    follow the parking stores at once and can be held back by them as if they overlapped (parking
-    in the rows measured slower at real order 12). */
+/** One radix-8 butterfly of a pass on the quads at float indices i0 + r step, r = 0 .. 7. The
+    odd half (rows 4-7, exponents 1, 5, 3, 7) is transformed first and parked in a small buffer of
+    its own; the even half (rows 0-3) then joins it from there. Sixteen registers hold one whole
+    butterfly with nothing to spare, so parking half of it costs fewer moves than the spills it
+    replaces, and gives the same values. The buffer is not the odd rows themselves: at the long
+    lengths of the last passes those lie a multiple of 4 KiB from the even rows, whose loads follow
+    the parking stores at once and can be held back by them as if they overlapped (parking in the
+    rows measured slower at real order 12). */
 template <bool inverse, typename Sink>
 inline __attribute__ ((always_inline)) void radix8Butterfly (float* area, Sink out, std::uint64_t i0, std::uint64_t step,
                                                              const float* record, V h, float* parked) noexcept

@@ -34,13 +34,13 @@ void releaseWork (CallWork& work) noexcept
         freeWork (work.area);
 }
 
-/** Classes 2-4 run the scale of their in-cache transforms, and the split step of the forward one,
-    themselves (RealFftInCacheQuad.inl), in their last pass and on the layout it leaves; the
-    others run them below. */
-constexpr bool inCacheRunsScaleAndSplit = fftClass >= 2 && fftClass <= 4;
+/** Classes 2-4 apply the scale of their in-cache inverse transform themselves, in its last pass
+    (RealFftInCacheQuad.inl); the others apply it below. */
+constexpr bool inCacheRunsInverseScale = fftClass >= 2 && fftClass <= 4;
 
-/** Classes 5 and 6 run the forward split step and scale of their in-cache transform themselves
-    too (RealFftInCacheAvx.inl), the split step on the layout their last pass leaves. */
+/** Classes 2-6 run the split step and scale of their in-cache forward transform themselves
+    (RealFftInCacheQuad.inl, RealFftInCacheAvx.inl), the split step on the layout their last pass
+    leaves; classes 0 and 1 run them below. */
 constexpr bool inCacheRunsForwardSplit = fftClass >= 2;
 
 template <int cls>
@@ -96,7 +96,7 @@ VectorStatus finishInverse (int set, const RealFftSpec* spec, float* dst, CallWo
     }
     else if (spec->order <= limits.lastInCacheOrder)
     {
-        if constexpr (inCacheRunsScaleAndSplit)
+        if constexpr (inCacheRunsInverseScale)
         {
             inverseInCacheWithScale<fftClass> (spec, dst, work.area, scaled);
             releaseWork (work);

@@ -84,12 +84,16 @@ Quad turnQuad (Quad v) noexcept
     return { v.im, O::flip (v.re, negativeZero()) };
 }
 
-/** z times the record pair (cos, -sin), or times its conjugate in the inverse. */
+/** z times the record pair (cos, -sin), or times its conjugate in the inverse. The two parts of z
+    and of the record are each loaded once into a register: left to itself the compiler folds every
+    load into both products that use it, and the passes then run on the processor's vector loads
+    (two a cycle) rather than on its adds. */
 template <bool inverse>
 Quad timesRecord (Quad z, const float* record) noexcept
 {
-    const V wr = O::load (record);
-    const V wi = O::load (record + 4);
+    V wr = O::load (record);
+    V wi = O::load (record + 4);
+    __asm__ ("" : "+x"(wr), "+x"(wi), "+x"(z.re), "+x"(z.im));
     if (inverse)
         return { O::add (O::mul (z.re, wr), O::mul (z.im, wi)),
                  O::sub (O::mul (z.im, wr), O::mul (z.re, wi)) };

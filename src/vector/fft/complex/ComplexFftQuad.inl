@@ -84,6 +84,22 @@ Quad turnQuad (Quad v) noexcept
     return { v.im, O::flip (v.re, negativeZero()) };
 }
 
+/** t + turnQuad (v) and t - turnQuad (v), the turn's negation taken by the add or subtract itself:
+    the same values without a sign flip. */
+template <bool inverse>
+Quad plusTurned (Quad t, Quad v) noexcept
+{
+    if (inverse)
+        return { O::sub (t.re, v.im), O::add (t.im, v.re) };
+    return { O::add (t.re, v.im), O::sub (t.im, v.re) };
+}
+
+template <bool inverse>
+Quad minusTurned (Quad t, Quad v) noexcept
+{
+    return plusTurned<! inverse> (t, v);
+}
+
 /** z times the record pair (cos, -sin), or times its conjugate in the inverse. The two parts of z
     and of the record are each loaded once into a register: left to itself the compiler folds every
     load into both products that use it, and the passes then run on the processor's vector loads
@@ -131,9 +147,9 @@ void butterflyA (Quad a, Quad b, Quad c, Quad d, Quad* out) noexcept
     const Quad u = c + d;
     const Quad v = c - d;
     out[0] = s + u;
-    out[1] = t + turnQuad<inverse> (v);
+    out[1] = plusTurned<inverse> (t, v);
     out[2] = s - u;
-    out[3] = t - turnQuad<inverse> (v);
+    out[3] = minusTurned<inverse> (t, v);
 }
 
 /** How the final pass writes the destination: interleaved points, or the group-split layout. */
@@ -226,7 +242,7 @@ inline __attribute__ ((always_inline)) void radix8Butterfly (float* area, Sink o
         butterflyA<inverse> (r1, r5, r3, r7, odd);
         storeQuad (parked, odd[0]);
         storeQuad (parked + 8, eighth1<inverse> (odd[1], h));
-        storeQuad (parked + 16, turnQuad<inverse> (odd[2]));
+        storeQuad (parked + 16, odd[2]);
         storeQuad (parked + 24, eighth3<inverse> (odd[3], h));
     }
     const Quad r0 = loadQuad (area + i0);
@@ -239,8 +255,9 @@ inline __attribute__ ((always_inline)) void radix8Butterfly (float* area, Sink o
     for (int s = 0; s < 4; ++s)
     {
         const Quad odds = loadQuad (parked + 8 * s);
-        out.put (i0 + s * step, even[s] + odds);
-        out.put (i0 + (s + 4) * step, even[s] - odds);
+        // Row 2 of the odd half is parked before its quarter turn, which the join applies.
+        out.put (i0 + s * step, s == 2 ? plusTurned<inverse> (even[s], odds) : even[s] + odds);
+        out.put (i0 + (s + 4) * step, s == 2 ? minusTurned<inverse> (even[s], odds) : even[s] - odds);
     }
 }
 
